@@ -1,0 +1,168 @@
+#include "torvel/datastructures/zarn/realisation/RealisedVariable.h"
+#include "torvel/datastructures/zarn/syntax/expressions/ExpressionTreeVisitor.h"
+#include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
+#include "torvel/datastructures/zarn/syntax/expressions/TypedZarnVariable.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace torvel;
+
+namespace {
+
+// Records which visit operation was called with which node and answers a
+// preset result.
+class RecordingVisitor : public ExpressionTreeVisitor {
+public:
+    explicit RecordingVisitor(ZarnExpressionTree* answer) : mAnswer(answer) {}
+
+    ZarnExpressionTree* visit(const ZarnVariable* node) override { return record("variable", node); }
+    ZarnExpressionTree* visit(const ZarnValue* node) override { return record("value", node); }
+    ZarnExpressionTree* visit(const BinaryOperator* node) override { return record("binary", node); }
+    ZarnExpressionTree* visit(const UnaryOperator* node) override { return record("unary", node); }
+    ZarnExpressionTree* visit(const CaseOperator* node) override { return record("case", node); }
+    ZarnExpressionTree* visit(const RealisedVariable* node) override {
+        return record("realised", node);
+    }
+
+    std::vector<std::string> calls;
+    std::vector<const void*> nodes;
+
+private:
+    ZarnExpressionTree* record(const char* kind, const void* node) {
+        calls.push_back(kind);
+        nodes.push_back(node);
+        return mAnswer;
+    }
+
+    ZarnExpressionTree* mAnswer;
+};
+
+template <class T>
+class TypedLayerTest : public ::testing::Test {};
+
+using AllValueTypes = ::testing::Types<ZarnBool, ZarnReal, ZarnInt, ZarnContinuous, ZarnClock,
+                                       ZarnEnum, ZarnInterval, ZarnModeVal>;
+TYPED_TEST_SUITE(TypedLayerTest, AllValueTypes);
+
+// Both leaf kinds of every value type, seen through the untyped root.
+template <class T>
+std::vector<std::unique_ptr<ZarnExpressionTree>> leavesOf() {
+    std::vector<std::unique_ptr<ZarnExpressionTree>> leaves;
+    leaves.emplace_back(new TypedZarnValue<T>(typename T::AssociatedDataType(T::DefaultValue)));
+    leaves.emplace_back(new TypedZarnVariable<T>("sub.x"));
+    return leaves;
+}
+
+template <class Other>
+struct TypedLayer {
+    template <class Tree>
+    static bool reachable(Tree* tree) {
+        return dynamic_cast<TypedZarnExpressionTree<Other>*>(tree) != nullptr;
+    }
+};
+
+TYPED_TEST(TypedLayerTest, TypeIsTheTagOfTheLayerWhateverTheNodeKind) {
+    using T = TypeParam;
+    for (const auto& leaf : leavesOf<T>()) {
+        EXPECT_EQ(leaf->type(), T::tag);
+        EXPECT_NE(dynamic_cast<TypedZarnExpressionTree<T>*>(leaf.get()), nullptr);
+
+        // Exactly one typed layer is reachable.
+        int layers = 0;
+        for (unsigned int tag = 0; tag < NumZarnDataTypes; ++tag) {
+            layers += dispatchOnTag(static_cast<ZarnDataTypeTag>(tag), [&](auto other) {
+                return TypedLayer<typename decltype(other)::type>::reachable(leaf.get());
+            });
+        }
+        EXPECT_EQ(layers, 1);
+    }
+}
+
+TYPED_TEST(TypedLayerTest, PrintZarnWritesWhatPrintExpressionWrites) {
+    using T = TypeParam;
+    for (const auto& leaf : leavesOf<T>()) {
+        std::ostringstream viaZarn;
+        std::ostringstream viaExpression;
+        const Zarn& element = *leaf;
+        EXPECT_EQ(&element.printZarn(viaZarn), &viaZarn);
+        EXPECT_EQ(&leaf->printExpression(viaExpression), &viaExpression);
+        EXPECT_EQ(viaZarn.str(), viaExpression.str());
+    }
+}
+
+TYPED_TEST(TypedLayerTest, AcceptCallsTheVisitOfItsKindAndPassesTheResultOn) {
+    using T = TypeParam;
+    const TypedZarnValue<T> constant(typename T::AssociatedDataType(T::DefaultValue));
+    const TypedZarnVariable<T> variable("x");
+    TypedZarnValue<ZarnInt> answer(1);
+
+    RecordingVisitor answering(&answer);
+    EXPECT_EQ(constant.accept(&answering), &answer);
+    EXPECT_EQ(variable.accept(&answering), &answer);
+    EXPECT_EQ(answering.calls, (std::vector<std::string>{"value", "variable"}));
+    EXPECT_EQ(answering.nodes[0], static_cast<const ZarnValue*>(&constant));
+    EXPECT_EQ(answering.nodes[1], static_cast<const ZarnVariable*>(&variable));
+
+    RecordingVisitor silent(nullptr);
+    EXPECT_EQ(constant.accept(&silent), nullptr);
+    EXPECT_EQ(variable.accept(&silent), nullptr);
+}
+
+TEST(ExpressionTreeTest, CloneThroughTheRootIsAnIndependentDeepCopy) {
+    std::unique_ptr<ZarnExpressionTree> original(new TypedZarnValue<ZarnEnum>(std::string("red")));
+    const std::unique_ptr<ZarnExpressionTree> copy(original->clone());
+    original.reset();
+    EXPECT_EQ(copy->type(), ZarnEnumTag);
+    std::ostringstream text;
+    copy->printZarn(text);
+    EXPECT_EQ(text.str(), "red");
+    const std::unique_ptr<ZarnValue> value(copy->evaluationResult());
+    EXPECT_EQ(dynamic_cast<TypedZarnValue<ZarnEnum>&>(*value).value(), "red");
+}
+
+// A realised-variable node over a slot that is simply a member here: the
+// node kind meets its typed layer in a single ZarnExpressionTree part.
+class SlotVariable : public RealisedVariable, public TypedZarnExpressionTree<ZarnClock> {
+public:
+    explicit SlotVariable(double* slot) : mSlot(slot) {}
+    double evaluateDirect() const override { return *mSlot; }
+    SlotVariable* clone() const override { return new SlotVariable(mSlot); }
+    SlotVariable* clone(const std::list<ZarnExpressionTree*>&) const override { return clone(); }
+    ZarnExpressionTree* accept(ExpressionTreeVisitor* visitor) const override {
+        return visitor->visit(static_cast<const RealisedVariable*>(this));
+    }
+    std::ostream& printExpression(std::ostream& stream) const override {
+        return stream << "t{=" << *mSlot << ":clock}";
+    }
+
+private:
+    double* mSlot;
+};
+
+TEST(ExpressionTreeTest, RealisedVariableKindSharesTheOneRootAndEvaluatesTheCurrentValue) {
+    double slot = 1.5;
+    const std::unique_ptr<ZarnExpressionTree> tree(new SlotVariable(&slot));
+    EXPECT_EQ(tree->type(), ZarnClockTag);
+
+    const std::unique_ptr<ZarnValue> before(tree->evaluationResult());
+    slot = 2.0;
+    const std::unique_ptr<ZarnValue> after(tree->evaluationResult());
+    EXPECT_EQ(dynamic_cast<TypedZarnValue<ZarnClock>&>(*before).value(), 1.5);
+    EXPECT_EQ(dynamic_cast<TypedZarnValue<ZarnClock>&>(*after).value(), 2.0);
+
+    RecordingVisitor visitor(nullptr);
+    tree->accept(&visitor);
+    EXPECT_EQ(visitor.calls, std::vector<std::string>{"realised"});
+    EXPECT_EQ(visitor.nodes[0], dynamic_cast<const RealisedVariable*>(tree.get()));
+    std::ostringstream text;
+    tree->printZarn(text);
+    EXPECT_EQ(text.str(), "t{=2:clock}");
+}
+
+}  // namespace
