@@ -3,6 +3,8 @@
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnVariable.h"
 
+#include "ValueTypeList.h"
+
 #include <gtest/gtest.h>
 
 #include <list>
@@ -46,9 +48,7 @@ private:
 template <class T>
 class TypedLayerTest : public ::testing::Test {};
 
-using AllValueTypes = ::testing::Types<ZarnBool, ZarnReal, ZarnInt, ZarnContinuous, ZarnClock,
-                                       ZarnEnum, ZarnInterval, ZarnModeVal>;
-TYPED_TEST_SUITE(TypedLayerTest, AllValueTypes);
+TYPED_TEST_SUITE(TypedLayerTest, testparts::AllValueTypes);
 
 // Both leaf kinds of every value type, seen through the untyped root.
 template <class T>

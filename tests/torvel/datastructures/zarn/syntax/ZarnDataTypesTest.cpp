@@ -1,5 +1,7 @@
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnDataTypes.h"
 
+#include "ValueTypeList.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -13,9 +15,7 @@ namespace {
 template <class T>
 class ValueTypeClassTest : public ::testing::Test {};
 
-using AllValueTypes = ::testing::Types<ZarnBool, ZarnReal, ZarnInt, ZarnContinuous, ZarnClock,
-                                       ZarnEnum, ZarnInterval, ZarnModeVal>;
-TYPED_TEST_SUITE(ValueTypeClassTest, AllValueTypes);
+TYPED_TEST_SUITE(ValueTypeClassTest, testparts::AllValueTypes);
 
 struct Expected {
     unsigned int tag;

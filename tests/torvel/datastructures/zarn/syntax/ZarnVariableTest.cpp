@@ -2,6 +2,8 @@
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnVariable.h"
 
+#include "ValueTypeList.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -23,9 +25,7 @@ std::string printed(const ZarnExpressionTree& tree) {
 template <class T>
 class SyntaxVariableTest : public ::testing::Test {};
 
-using AllValueTypes = ::testing::Types<ZarnBool, ZarnReal, ZarnInt, ZarnContinuous, ZarnClock,
-                                       ZarnEnum, ZarnInterval, ZarnModeVal>;
-TYPED_TEST_SUITE(SyntaxVariableTest, AllValueTypes);
+TYPED_TEST_SUITE(SyntaxVariableTest, testparts::AllValueTypes);
 
 template <class Call>
 std::string thrownText(Call call) {
