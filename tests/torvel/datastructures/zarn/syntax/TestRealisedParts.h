@@ -3,8 +3,11 @@
 #include "torvel/datastructures/zarn/realisation/RealisedTrajectoryEquation.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
 
+#include "TestNodes.h"
+
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace testparts {
 
@@ -25,20 +28,18 @@ private:
     int* mDestroyed;
 };
 
-// Invariant that prints a fixed text and counts its destructions.
+// Invariant over a fixed-text condition that counts its destructions.
 class FakeInvariant : public torvel::ZarnLinearExpression {
 public:
     FakeInvariant(std::string text, int* destroyed = nullptr)
-        : mText(std::move(text)), mDestroyed(destroyed) {}
+        : ZarnLinearExpression(new TestCondition(std::move(text), true), {}), mDestroyed(destroyed) {}
     ~FakeInvariant() override {
         if (mDestroyed != nullptr) {
             ++*mDestroyed;
         }
     }
-    std::ostream& printZarn(std::ostream& stream) const override { return stream << mText; }
 
 private:
-    std::string mText;
     int* mDestroyed;
 };
 
