@@ -1,6 +1,7 @@
 #include "torvel/datastructures/zarn/syntax/RealisedMode.h"
 
 #include "torvel/datastructures/zarn/realisation/RealisedTrajectoryEquation.h"
+#include "torvel/datastructures/zarn/syntax/ModePrinting.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
 #include "torvel/datastructures/zarn/syntax/infix_ostream_iterator.h"
 
@@ -24,19 +25,27 @@ std::ostream& RealisedMode::print(std::ostream& stream) const {
 }
 
 std::ostream& RealisedMode::printInvariants(std::ostream& stream) const {
-    if (invariant == nullptr && trajectories.empty()) {
+    return printModeConditions(stream, invariant, trajectories);
+}
+
+bool RealisedMode::invariantHolds() const {
+    return invariant == nullptr || invariant->holds();
+}
+
+TimeInterval RealisedMode::invariantHoldsWhile() const {
+    if (invariant == nullptr) {
+        return TimeInterval(0.0, TimeInterval::INF_TIME);
+    }
+    return invariant->holdsWhile();
+}
+
+std::ostream& operator<<(std::ostream& stream, const std::vector<const RealisedMode*>& modes) {
+    if (modes.empty()) {
         return stream;
     }
-    stream << " while ";
-    if (invariant != nullptr) {
-        invariant->printZarn(stream);
-        if (!trajectories.empty()) {
-            stream << " and ";
-        }
-    }
-    std::copy(trajectories.begin(), trajectories.end(),
-              infix_ostream_iterator<RealisedTrajectoryEquation>(stream, " and "));
-    return stream;
+    stream << " in modes (";
+    std::copy(modes.begin(), modes.end(), infix_ostream_iterator<RealisedMode>(stream, ", "));
+    return stream << ')';
 }
 
 }  // namespace torvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "torvel/datastructures/zarn/syntax/Realisation.h"
+#include "torvel/datastructures/zarn/syntax/TimeInterval.h"
 #include "torvel/datastructures/zarn/syntax/ZarnModeType.h"
 
 #include <ostream>
@@ -28,6 +29,13 @@ public:
     RealisedMode(const RealisedMode&) = delete;
     RealisedMode& operator=(const RealisedMode&) = delete;
 
+    // Whether the invariant holds now; true without an invariant.
+    bool invariantHolds() const;
+    // When from now the invariant keeps holding as time passes; always
+    // without an invariant. Updates the invariant's caches.
+    TimeInterval invariantHoldsWhile() const;
+
+    // "name: kind mode" and the invariant and equations, without ";".
     std::ostream& print(std::ostream& stream) const override;
     std::ostream& printInvariants(std::ostream& stream) const;
 
@@ -39,5 +47,9 @@ public:
     std::vector<RealisedTrajectoryEquation*> trajectories;  // owned
     ZarnModeType type;
 };
+
+// " in modes (a: initial mode, b: mode)" with every mode as print writes it;
+// nothing for an empty list.
+std::ostream& operator<<(std::ostream& stream, const std::vector<const RealisedMode*>& modes);
 
 }  // namespace torvel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "torvel/datastructures/zarn/syntax/infix_ostream_iterator.h"
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+namespace torvel {
+
+// The part of a printed mode after its kind: " while ", the invariant, and
+// the trajectory equations joined by " and ". Writes nothing for a mode
+// without either. Syntax and realised modes share it; the elements print
+// through printZarn or print, whichever they have.
+template <class Invariant, class Equation>
+std::ostream& printModeConditions(std::ostream& stream, const Invariant* invariant,
+                                  const std::vector<Equation*>& trajectories) {
+    if (invariant == nullptr && trajectories.empty()) {
+        return stream;
+    }
+    stream << " while ";
+    if (invariant != nullptr) {
+        invariant->printZarn(stream);
+        if (!trajectories.empty()) {
+            stream << " and ";
+        }
+    }
+    std::copy(trajectories.begin(), trajectories.end(),
+              infix_ostream_iterator<Equation>(stream, " and "));
+    return stream;
+}
+
+}  // namespace torvel
