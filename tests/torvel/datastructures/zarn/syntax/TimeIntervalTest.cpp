@@ -131,7 +131,7 @@ TEST(TimeIntervalTest, UnifyWithAnEmptyIntervalReturnsTheOtherUnchanged) {
 TEST(TimeIntervalTest, IntersectKeepsCommonPartsIncludingSinglePoints) {
     const SetCase cases[] = {
         {"touching", TimeInterval(0, 1), TimeInterval(1, 2), "[1.000000, 1.000000]", 1, 1, 0},
-        {"three pieces", TimeInterval(0, 10), intervalOf({{1, 2}, {4, 5}, {9, 12}}),
+        {"three ranges", TimeInterval(0, 10), intervalOf({{1, 2}, {4, 5}, {9, 12}}),
          "[1.000000, 2.000000][4.000000, 5.000000][9.000000, 10.000000]", 1, 10, 3},
         {"interleaved", intervalOf({{0, 3}, {5, 8}}), intervalOf({{2, 6}, {7, INF}}),
          "[2.000000, 3.000000][5.000000, 6.000000][7.000000, 8.000000]", 2, 8, 3},

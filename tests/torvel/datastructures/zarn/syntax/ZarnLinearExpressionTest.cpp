@@ -37,15 +37,15 @@ struct Variable {
     double rate;
 };
 
-struct TermSpec {
+struct TermShape {
     const Variable* variable;
     long factor;
 };
 
 // `factor1 * v1 + ... op constant` over the variables' slots.
-LinExp* constraint(std::initializer_list<TermSpec> terms, Op op, double constant) {
+LinExp* constraint(std::initializer_list<TermShape> terms, Op op, double constant) {
     auto result = std::make_unique<LinExp>(new TypedZarnValue<ZarnReal>(constant), op);
-    for (const TermSpec& term : terms) {
+    for (const TermShape& term : terms) {
         result->addTerm(new TestSlot<ZarnContinuous>(term.variable->name, &term.variable->value),
                         new TestSlot<ZarnReal>(term.variable->name + "'", &term.variable->rate),
                         new TypedZarnValue<ZarnInt>(term.factor));
@@ -396,7 +396,7 @@ bool contains(const TimeInterval& interval, double t) {
     return false;
 }
 
-struct ConstraintSpec {
+struct ConstraintShape {
     std::vector<std::pair<int, long>> terms;  // variable index, factor
     Op op;
     double constant;
@@ -414,28 +414,28 @@ TEST(ZarnLinearExpressionTest, HoldsWhileAgreesWithPointwiseEvaluation) {
     for (int round = 0; round < 400; ++round) {
         Variable variables[2] = {{"x", valueDraw(random) * 0.5, rateDraw(random) * 0.5},
                                  {"y", valueDraw(random) * 0.5, rateDraw(random) * 0.5}};
-        std::vector<std::vector<ConstraintSpec>> clauseSpecs(countDraw(random));
-        for (auto& constraints : clauseSpecs) {
+        std::vector<std::vector<ConstraintShape>> clauseShapes(countDraw(random));
+        for (auto& constraints : clauseShapes) {
             constraints.resize(countDraw(random));
-            for (ConstraintSpec& spec : constraints) {
+            for (ConstraintShape& shape : constraints) {
                 for (int i = countDraw(random); i > 0; --i) {
-                    spec.terms.emplace_back(variableDraw(random), factorDraw(random));
+                    shape.terms.emplace_back(variableDraw(random), factorDraw(random));
                 }
-                spec.op = static_cast<Op>(opDraw(random));
-                spec.constant = valueDraw(random) * 0.5;
+                shape.op = static_cast<Op>(opDraw(random));
+                shape.constant = valueDraw(random) * 0.5;
             }
         }
 
         std::vector<Clause*> clauses;
         std::vector<double> crossings;
         std::ostringstream description;
-        for (const auto& constraints : clauseSpecs) {
+        for (const auto& constraints : clauseShapes) {
             auto built = std::make_unique<Clause>(nullptr);
-            for (const ConstraintSpec& spec : constraints) {
-                auto linear = std::make_unique<LinExp>(new TypedZarnValue<ZarnReal>(spec.constant), spec.op);
+            for (const ConstraintShape& shape : constraints) {
+                auto linear = std::make_unique<LinExp>(new TypedZarnValue<ZarnReal>(shape.constant), shape.op);
                 double start = 0;
                 double rate = 0;
-                for (const auto& [index, factor] : spec.terms) {
+                for (const auto& [index, factor] : shape.terms) {
                     const Variable& v = variables[index];
                     linear->addTerm(new TestSlot<ZarnContinuous>(v.name, &v.value),
                                     new TestSlot<ZarnReal>(v.name + "'", &v.rate),
@@ -444,7 +444,7 @@ TEST(ZarnLinearExpressionTest, HoldsWhileAgreesWithPointwiseEvaluation) {
                     rate += factor * v.rate;
                 }
                 if (rate != 0) {
-                    crossings.push_back((spec.constant - start) / rate);
+                    crossings.push_back((shape.constant - start) / rate);
                 }
                 linear->print(description);
                 description << "; ";
@@ -469,16 +469,16 @@ TEST(ZarnLinearExpressionTest, HoldsWhileAgreesWithPointwiseEvaluation) {
                 continue;
             }
             bool holds = false;
-            for (const auto& constraints : clauseSpecs) {
+            for (const auto& constraints : clauseShapes) {
                 bool all = true;
-                for (const ConstraintSpec& spec : constraints) {
+                for (const ConstraintShape& shape : constraints) {
                     double lhs = 0;
                     double rate = 0;
-                    for (const auto& [index, factor] : spec.terms) {
+                    for (const auto& [index, factor] : shape.terms) {
                         lhs += factor * variables[index].value;
                         rate += factor * variables[index].rate;
                     }
-                    all = all && compare(spec.op, lhs + rate * t, spec.constant);
+                    all = all && compare(shape.op, lhs + rate * t, shape.constant);
                 }
                 holds = holds || all;
             }
