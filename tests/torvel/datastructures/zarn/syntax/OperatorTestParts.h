@@ -1,0 +1,84 @@
+#pragma once
+
+#include "torvel/datastructures/zarn/realisation/RealisedVariable.h"
+#include "torvel/datastructures/zarn/syntax/expressions/ExpressionTreeVisitor.h"
+#include "torvel/datastructures/zarn/syntax/expressions/TypedZarnExpressionTree.h"
+#include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
+
+#include <list>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace testparts {
+
+// What probes report: "eval x" when evaluated, "delete x" when destroyed.
+using Journal = std::vector<std::string>;
+
+// Leaf of value type T that records its evaluations and destruction in a
+// journal and can be told to throw when evaluated. It visits as a realised
+// variable, the leaf kind that evaluates.
+template <class T>
+class Probe : public torvel::RealisedVariable, public torvel::TypedZarnExpressionTree<T> {
+public:
+    using Raw = typename T::AssociatedDataType;
+
+    Probe(std::string name, Raw value, Journal* journal = nullptr, bool throws = false)
+        : mName(std::move(name)), mValue(std::move(value)), mJournal(journal), mThrows(throws) {}
+    ~Probe() override { note("delete "); }
+
+    Raw evaluateDirect() const override {
+        note("eval ");
+        if (mThrows) {
+            throw std::runtime_error("probe " + mName);
+        }
+        return mValue;
+    }
+    Probe* clone() const override { return new Probe(mName + "'", mValue, mJournal, mThrows); }
+    Probe* clone(const std::list<torvel::ZarnExpressionTree*>&) const override { return clone(); }
+    torvel::ZarnExpressionTree* accept(torvel::ExpressionTreeVisitor* visitor) const override {
+        return visitor->visit(static_cast<const torvel::RealisedVariable*>(this));
+    }
+    std::ostream& printExpression(std::ostream& stream) const override { return stream << mName; }
+
+private:
+    void note(const char* what) const {
+        if (mJournal != nullptr) {
+            mJournal->push_back(what + mName);
+        }
+    }
+
+    std::string mName;
+    Raw mValue;
+    Journal* mJournal;
+    bool mThrows;
+};
+
+// A leaf that throws when evaluated.
+template <class T>
+Probe<T>* failing(const std::string& name, Journal* journal = nullptr) {
+    return new Probe<T>(name, typename T::AssociatedDataType(T::DefaultValue), journal, true);
+}
+
+template <class T>
+torvel::TypedZarnValue<T>* constant(typename T::AssociatedDataType value) {
+    return new torvel::TypedZarnValue<T>(std::move(value));
+}
+
+// Raw value of a tree, through the typed interface.
+template <class T>
+typename T::AssociatedDataType valueOf(const torvel::TypedZarnExpressionTree<T>& tree) {
+    return tree.evaluateDirect();
+}
+
+template <class Tree>
+std::string printed(const Tree& tree) {
+    std::ostringstream text;
+    tree.printExpression(text);
+    return text.str();
+}
+
+}  // namespace testparts
