@@ -1,7 +1,9 @@
 #pragma once
 
 #include "torvel/datastructures/zarn/realisation/RealisedVariable.h"
+#include "torvel/datastructures/zarn/syntax/expressions/AbstractOperator.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ExpressionTreeVisitor.h"
+#include "torvel/datastructures/zarn/syntax/expressions/ZarnVariable.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnExpressionTree.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 
@@ -80,5 +82,35 @@ std::string printed(const Tree& tree) {
     tree.printExpression(text);
     return text.str();
 }
+
+// Rebuilds a tree from the leaves upwards the way the realisation does:
+// leaves are copied (a probe's copy carries a "'"), operator nodes visit
+// their children in order and are rebuilt over the results with clone(list).
+class RebuildingVisitor : public torvel::ExpressionTreeVisitor {
+public:
+    using Tree = torvel::ZarnExpressionTree;
+
+    Tree* visit(const torvel::ZarnVariable* node) override { return node->clone(); }
+    Tree* visit(const torvel::ZarnValue* node) override { return node->clone(); }
+    Tree* visit(const torvel::RealisedVariable* node) override { return node->clone(); }
+    Tree* visit(const torvel::BinaryOperator* node) override {
+        std::list<Tree*> children;
+        children.push_back(node->getLeftTree()->accept(this));
+        children.push_back(node->getRightTree()->accept(this));
+        return node->clone(children);
+    }
+    Tree* visit(const torvel::UnaryOperator* node) override {
+        return node->clone(std::list<Tree*>{node->getSubTree()->accept(this)});
+    }
+    Tree* visit(const torvel::CaseOperator* node) override {
+        std::list<Tree*> children;
+        for (const auto& [condition, value] : node->getCases()) {
+            children.push_back(condition->accept(this));
+            children.push_back(value->accept(this));
+        }
+        children.push_back(node->getDefaultTree()->accept(this));
+        return node->clone(children);
+    }
+};
 
 }  // namespace testparts
