@@ -3,6 +3,8 @@
 #include "torvel/datastructures/zarn/syntax/expressions/TypedUnaryOperator.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 
+#include "RecordingVisitor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 using namespace torvel;
 
@@ -235,7 +239,7 @@ private:
         if constexpr (Result::valid) {
             const std::unique_ptr<TypedZarnExpressionTree<typename Result::type>> node(
                 new TypedBinaryOperator<Op, typename Result::type, L, R>(leaf<L>(), leaf<R>()));
-            check<Op>(*node, Result::type::tag);
+            check<Op>(*node, Result::type::tag, "binary", {leaf<L>(), leaf<R>()});
             ++built;
         } else {
             ++refused;
@@ -248,16 +252,23 @@ private:
         if constexpr (Result::valid) {
             const std::unique_ptr<ZarnExpressionTree> node(
                 new TypedUnaryOperator<Op, typename Result::type, A>(leaf<A>()));
-            check<Op>(*node, Result::type::tag);
+            check<Op>(*node, Result::type::tag, "unary", {leaf<A>()});
             ++built;
         } else {
             ++refused;
         }
     }
 
+    // Type, printed token, visit kind and rebuild over `children`.
     template <class Op>
-    static void check(const ZarnExpressionTree& node, ZarnDataTypeTag expected) {
+    static void check(const ZarnExpressionTree& node, ZarnDataTypeTag expected, const char* kind,
+                      const std::list<ZarnExpressionTree*>& children) {
         EXPECT_EQ(node.type(), expected) << Op::token;
+        testparts::RecordingVisitor visitor(nullptr);
+        node.accept(&visitor);
+        EXPECT_EQ(visitor.calls, std::vector<std::string>{kind}) << Op::token;
+        const std::unique_ptr<ZarnExpressionTree> rebuilt(node.clone(children));
+        EXPECT_EQ(typeid(*rebuilt), typeid(node)) << Op::token;
         std::ostringstream text;
         node.printZarn(text);
         EXPECT_NE(text.str().find(std::string(Op::token) + " "), std::string::npos) << text.str();
