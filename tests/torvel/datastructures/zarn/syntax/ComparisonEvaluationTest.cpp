@@ -97,7 +97,8 @@ TEST(ComparisonEvaluationTest, NonNumericValuesCompareExactly) {
 TEST(ComparisonEvaluationTest, BothOperandsAreEvaluatedLeftFirst) {
     testparts::Journal journal;
     const BinaryOperatorNode<ZarnLt, ZarnInt, ZarnClock> less(
-        new testparts::Probe<ZarnInt>("a", 5, &journal), testparts::failing<ZarnClock>("b", &journal));
+        new testparts::Probe<ZarnInt>("a", 5, &journal),
+        testparts::failing<ZarnClock>("b", &journal));
     EXPECT_THROW(less.evaluateDirect(), std::runtime_error);
     EXPECT_EQ(journal, (testparts::Journal{"eval a", "eval b"}));
 }

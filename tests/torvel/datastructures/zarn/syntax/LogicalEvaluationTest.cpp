@@ -36,8 +36,10 @@ void checkTable(const Row (&rows)[4]) {
         Journal journal;
         const BinaryOperatorNode<Op, ZarnBool, ZarnBool> node(operand("l", row.left, journal),
                                                               operand("r", row.right, journal));
-        EXPECT_EQ(node.evaluateDirect(), row.result) << Op::token << ' ' << row.left << ' ' << row.right;
-        const Journal expected = row.rightEvaluated ? Journal{"eval l", "eval r"} : Journal{"eval l"};
+        EXPECT_EQ(node.evaluateDirect(), row.result)
+            << Op::token << ' ' << row.left << ' ' << row.right;
+        const Journal expected =
+            row.rightEvaluated ? Journal{"eval l", "eval r"} : Journal{"eval l"};
         EXPECT_EQ(journal, expected) << Op::token << ' ' << row.left << ' ' << row.right;
     }
 }

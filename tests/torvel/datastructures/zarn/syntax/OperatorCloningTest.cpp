@@ -18,6 +18,7 @@ using namespace torvel;
 using testparts::constant;
 using testparts::Journal;
 using testparts::Probe;
+using testparts::refusedRebuild;
 
 namespace {
 
@@ -39,7 +40,8 @@ public:
 TEST(OperatorCloningTest, DeepCopyIsIndependentOfItsSource) {
     auto* sum = new Sum(constant<ZarnInt>(1), constant<ZarnInt>(3));
     auto source = std::make_unique<Product>(sum, constant<ZarnInt>(2));
-    std::unique_ptr<ZarnExpressionTree> copy(static_cast<const ZarnExpressionTree&>(*source).clone());
+    std::unique_ptr<ZarnExpressionTree> copy(
+        static_cast<const ZarnExpressionTree&>(*source).clone());
     const auto& product = dynamic_cast<const Product&>(*copy);
     EXPECT_EQ(product.evaluateDirect(), 8);
 
@@ -58,8 +60,10 @@ TEST(OperatorCloningTest, DeepCopyIsIndependentOfItsSource) {
 }
 
 TEST(OperatorCloningTest, DeepCopyKeepsOperandTypesAndClassThroughEitherInterface) {
-    const BinaryOperatorNode<ZarnLt, ZarnInt, ZarnReal> less(constant<ZarnInt>(1), constant<ZarnReal>(2.0));
-    const std::unique_ptr<ZarnExpressionTree> untyped(static_cast<const ZarnExpressionTree&>(less).clone());
+    const BinaryOperatorNode<ZarnLt, ZarnInt, ZarnReal> less(constant<ZarnInt>(1),
+                                                             constant<ZarnReal>(2.0));
+    const std::unique_ptr<ZarnExpressionTree> untyped(
+        static_cast<const ZarnExpressionTree&>(less).clone());
     const std::unique_ptr<TypedZarnExpressionTree<ZarnBool>> typed(
         static_cast<const TypedZarnExpressionTree<ZarnBool>&>(less).clone());
     EXPECT_EQ(typeid(*untyped), typeid(less));
@@ -79,7 +83,8 @@ TEST(OperatorCloningTest, DeepCopyKeepsOperandTypesAndClassThroughEitherInterfac
 
 TEST(OperatorCloningTest, AFailedCopyOfTheRightChildReleasesTheLeftCopy) {
     Journal journal;
-    const BinaryOperatorNode<ZarnPlus, ZarnReal, ZarnInt> sum(probe<ZarnReal>("a", &journal), new Uncopyable);
+    const BinaryOperatorNode<ZarnPlus, ZarnReal, ZarnInt> sum(probe<ZarnReal>("a", &journal),
+                                                              new Uncopyable);
     EXPECT_THROW(std::unique_ptr<ZarnExpressionTree>(sum.clone()), std::bad_alloc);
     EXPECT_EQ(journal, Journal{"delete a'"});
 }
@@ -110,60 +115,51 @@ TEST(OperatorCloningTest, RebuildTakesTheGivenTreesThemselves) {
     EXPECT_EQ(dynamic_cast<const UnaryOperator&>(*negated).getSubTree(), operand);
 }
 
-// Runs a rebuild that must be refused; returns the sorted journal and the
-// message.
-template <class Node>
-std::pair<Journal, std::string> refused(const Node& node, const std::list<ZarnExpressionTree*>& children,
-                                        Journal& journal) {
-    journal.clear();
-    std::string message;
-    try {
-        std::unique_ptr<ZarnExpressionTree>(node.clone(children));
-        ADD_FAILURE() << "rebuild accepted the list";
-    } catch (const std::invalid_argument& error) {
-        message = error.what();
-    }
-    std::sort(journal.begin(), journal.end());
-    return {journal, message};
-}
-
 TEST(OperatorCloningTest, RebuildRefusesListsThatWouldLeaveAChildMissingAndDeletesTheGivenTrees) {
-    const BinaryOperatorNode<ZarnLt, ZarnInt, ZarnReal> less(constant<ZarnInt>(1), constant<ZarnReal>(2.0));
+    const BinaryOperatorNode<ZarnLt, ZarnInt, ZarnReal> less(constant<ZarnInt>(1),
+                                                             constant<ZarnReal>(2.0));
     Journal journal;
     const auto i = [&](const char* name) { return probe<ZarnInt>(name, &journal); };
     const auto r = [&](const char* name) { return probe<ZarnReal>(name, &journal); };
     using Result = std::pair<Journal, std::string>;
 
-    EXPECT_EQ(refused(less, {i("a"), i("b")}, journal),
-              (Result{{"delete a", "delete b"}, "Operator '<' needs a right operand of type real, got int"}));
-    EXPECT_EQ(refused(less, {r("a"), r("b")}, journal),
-              (Result{{"delete a", "delete b"}, "Operator '<' needs a left operand of type int, got real"}));
-    EXPECT_EQ(refused(less, {i("a"), nullptr}, journal),
+    EXPECT_EQ(refusedRebuild(less, {i("a"), i("b")}, journal),
+              (Result{{"delete a", "delete b"},
+                      "Operator '<' needs a right operand of type real, got int"}));
+    EXPECT_EQ(refusedRebuild(less, {r("a"), r("b")}, journal),
+              (Result{{"delete a", "delete b"},
+                      "Operator '<' needs a left operand of type int, got real"}));
+    EXPECT_EQ(refusedRebuild(less, {i("a"), nullptr}, journal),
               (Result{{"delete a"}, "Operator '<' cannot take a missing child tree"}));
-    EXPECT_EQ(refused(less, {i("a")}, journal),
+    EXPECT_EQ(refusedRebuild(less, {i("a")}, journal),
               (Result{{"delete a"}, "Operator '<' takes exactly 2 child trees, got 1"}));
-    EXPECT_EQ(refused(less, {i("a"), r("b"), r("c")}, journal),
-              (Result{{"delete a", "delete b", "delete c"}, "Operator '<' takes exactly 2 child trees, got 3"}));
-    EXPECT_EQ(refused(less, {}, journal).second, "Operator '<' takes exactly 2 child trees, got 0");
+    EXPECT_EQ(refusedRebuild(less, {i("a"), r("b"), r("c")}, journal),
+              (Result{{"delete a", "delete b", "delete c"},
+                      "Operator '<' takes exactly 2 child trees, got 3"}));
+    EXPECT_EQ(refusedRebuild(less, {}, journal).second,
+              "Operator '<' takes exactly 2 child trees, got 0");
 
-    const BinaryOperatorNode<ZarnAnd, ZarnBool, ZarnBool> both(constant<ZarnBool>(true), constant<ZarnBool>(true));
+    const BinaryOperatorNode<ZarnAnd, ZarnBool, ZarnBool> both(constant<ZarnBool>(true),
+                                                               constant<ZarnBool>(true));
     auto* shared = probe<ZarnBool>("p", &journal);
-    EXPECT_EQ(refused(both, {shared, shared}, journal),
+    EXPECT_EQ(refusedRebuild(both, {shared, shared}, journal),
               (Result{{"delete p"}, "Operator 'and' cannot take one tree twice"}));
 
     const UnaryOperatorNode<ZarnNot, ZarnBool> negation(constant<ZarnBool>(true));
-    EXPECT_EQ(refused(negation, {i("a")}, journal),
+    EXPECT_EQ(refusedRebuild(negation, {i("a")}, journal),
               (Result{{"delete a"}, "Operator 'not' needs an operand of type bool, got int"}));
-    EXPECT_EQ(refused(negation, {probe<ZarnBool>("p", &journal), probe<ZarnBool>("q", &journal)}, journal),
-              (Result{{"delete p", "delete q"}, "Operator 'not' takes exactly 1 child trees, got 2"}));
-    EXPECT_EQ(refused(negation, {nullptr}, journal).first, Journal{});
+    EXPECT_EQ(
+        refusedRebuild(negation, {probe<ZarnBool>("p", &journal), probe<ZarnBool>("q", &journal)},
+                       journal),
+        (Result{{"delete p", "delete q"}, "Operator 'not' takes exactly 1 child trees, got 2"}));
+    EXPECT_EQ(refusedRebuild(negation, {nullptr}, journal).first, Journal{});
 }
 
 TEST(OperatorCloningTest, AVisitorRebuildsATreeOverNewLeavesAndLeavesTheSourceAlone) {
     // -(x + a) * b, with x a syntax variable and a, b realised probes.
     const Product source(
-        new UnaryOperatorNode<ZarnInvert, ZarnInt>(new Sum(new TypedZarnVariable<ZarnInt>("sub.x"),
-                                                           probe<ZarnInt>("a", nullptr, 2))),
+        new UnaryOperatorNode<ZarnInvert, ZarnInt>(
+            new Sum(new TypedZarnVariable<ZarnInt>("sub.x"), probe<ZarnInt>("a", nullptr, 2))),
         probe<ZarnInt>("b", nullptr, 3));
     testparts::RebuildingVisitor visitor;
     const std::unique_ptr<ZarnExpressionTree> rebuilt(source.accept(&visitor));

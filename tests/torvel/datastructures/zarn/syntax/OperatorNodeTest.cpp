@@ -65,14 +65,15 @@ TEST(OperatorNodeTest, ANodeWithoutAChildRefusesEvaluationPrintsAndCopiesTheGap)
 }
 
 TEST(OperatorNodeTest, TypeIsTheResultTypeChildrenKeepTheOperandTypes) {
-    const BinaryOperatorNode<ZarnLt, ZarnReal, ZarnInt> less(probe<ZarnReal>("a"), probe<ZarnInt>("b"));
+    const BinaryOperatorNode<ZarnLt, ZarnReal, ZarnInt> less(probe<ZarnReal>("a"),
+                                                             probe<ZarnInt>("b"));
     EXPECT_EQ(less.type(), ZarnBoolTag);
     EXPECT_EQ(less.getLeftTree()->type(), ZarnRealTag);
     EXPECT_EQ(less.getRightTree()->type(), ZarnIntTag);
     EXPECT_EQ(less.getLeftTree(), less.getLeftTree());
 
     const BinaryOperatorNode<ZarnMod, ZarnInterval, ZarnInt> mod(probe<ZarnInterval>("a"),
-                                                                probe<ZarnInt>("b"));
+                                                                 probe<ZarnInt>("b"));
     EXPECT_EQ(mod.type(), ZarnIntTag);
     const UnaryOperatorNode<ZarnInvert, ZarnClock> clock(probe<ZarnClock>("t"));
     EXPECT_EQ(clock.type(), ZarnClockTag);
@@ -81,7 +82,8 @@ TEST(OperatorNodeTest, TypeIsTheResultTypeChildrenKeepTheOperandTypes) {
 }
 
 TEST(OperatorNodeTest, EvaluationResultIsANewValueOnEveryCall) {
-    const BinaryOperatorNode<ZarnPlus, ZarnInt, ZarnClock> sum(constant<ZarnInt>(1), constant<ZarnClock>(0.5));
+    const BinaryOperatorNode<ZarnPlus, ZarnInt, ZarnClock> sum(constant<ZarnInt>(1),
+                                                               constant<ZarnClock>(0.5));
     const std::unique_ptr<ZarnValue> first(sum.evaluationResult());
     std::unique_ptr<TypedZarnValue<ZarnClock>> second(sum.evaluationResultTyped());
     EXPECT_NE(first.get(), static_cast<ZarnValue*>(second.get()));
@@ -94,7 +96,8 @@ TEST(OperatorNodeTest, EvaluationResultIsANewValueOnEveryCall) {
 TEST(OperatorNodeTest, AcceptHandsTheNodeToItsKindsVisitAndReturnsTheResultUnchanged) {
     auto* a = probe<ZarnReal>("a");
     auto* b = probe<ZarnInt>("b");
-    const std::unique_ptr<ZarnExpressionTree> binary(new BinaryOperatorNode<ZarnGEq, ZarnReal, ZarnInt>(a, b));
+    const std::unique_ptr<ZarnExpressionTree> binary(
+        new BinaryOperatorNode<ZarnGEq, ZarnReal, ZarnInt>(a, b));
     TypedZarnValue<ZarnEnum> unrelated(std::string("x"));
 
     testparts::RecordingVisitor visitor(&unrelated);
@@ -105,12 +108,14 @@ TEST(OperatorNodeTest, AcceptHandsTheNodeToItsKindsVisitAndReturnsTheResultUncha
     EXPECT_EQ(seen->getLeftTree(), a);
     EXPECT_EQ(seen->getRightTree(), b);
 
-    const std::unique_ptr<ZarnExpressionTree> unary(new UnaryOperatorNode<ZarnInvert, ZarnReal>(probe<ZarnReal>("c")));
+    const std::unique_ptr<ZarnExpressionTree> unary(
+        new UnaryOperatorNode<ZarnInvert, ZarnReal>(probe<ZarnReal>("c")));
     testparts::RecordingVisitor silent(nullptr);
     EXPECT_EQ(unary->accept(&silent), nullptr);
     ASSERT_EQ(silent.calls, std::vector<std::string>{"unary"});
-    EXPECT_EQ(static_cast<const ZarnExpressionTree*>(static_cast<const UnaryOperator*>(silent.nodes[0])),
-              unary.get());
+    EXPECT_EQ(
+        static_cast<const ZarnExpressionTree*>(static_cast<const UnaryOperator*>(silent.nodes[0])),
+        unary.get());
 }
 
 }  // namespace

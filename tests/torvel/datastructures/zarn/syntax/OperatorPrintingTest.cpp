@@ -46,20 +46,27 @@ TEST(OperatorPrintingTest, BinaryNodesWriteTheTokenBetweenSingleBlanks) {
     EXPECT_EQ(text(binary<ZarnImp>(var<ZarnBool>("p"), var<ZarnBool>("q"))), "p imp q");
     EXPECT_EQ(text(binary<ZarnNEq>(var<ZarnEnum>("e"), var<ZarnEnum>("f"))), "e != f");
     EXPECT_EQ(text(binary<ZarnEq>(constant<ZarnBool>(true), constant<ZarnBool>(false))), "1 = 0");
-    EXPECT_EQ(text(binary<ZarnGEq>(constant<ZarnClock>(0.5), constant<ZarnInterval>(-2))), "0.5 >= -2");
+    EXPECT_EQ(text(binary<ZarnGEq>(constant<ZarnClock>(0.5), constant<ZarnInterval>(-2))),
+              "0.5 >= -2");
 }
 
 TEST(OperatorPrintingTest, GroupingIsNotShown) {
     const char* expected = "a + b * c";
-    EXPECT_EQ(text(binary<ZarnPlus>(var<ZarnInt>("a"), binary<ZarnMultiply>(var<ZarnInt>("b"), var<ZarnInt>("c")))),
+    EXPECT_EQ(text(binary<ZarnPlus>(var<ZarnInt>("a"),
+                                    binary<ZarnMultiply>(var<ZarnInt>("b"), var<ZarnInt>("c")))),
               expected);
-    EXPECT_EQ(text(binary<ZarnMultiply>(binary<ZarnPlus>(var<ZarnInt>("a"), var<ZarnInt>("b")), var<ZarnInt>("c"))),
+    EXPECT_EQ(text(binary<ZarnMultiply>(binary<ZarnPlus>(var<ZarnInt>("a"), var<ZarnInt>("b")),
+                                        var<ZarnInt>("c"))),
               expected);
 
-    EXPECT_EQ(text(unary<ZarnInvert>(binary<ZarnMinus>(var<ZarnReal>("a"), var<ZarnReal>("b")))), "- a - b");
-    EXPECT_EQ(text(binary<ZarnMinus>(unary<ZarnInvert>(var<ZarnReal>("a")), var<ZarnReal>("b"))), "- a - b");
-    EXPECT_EQ(text(unary<ZarnNot>(binary<ZarnAnd>(var<ZarnBool>("p"), var<ZarnBool>("q")))), "not p and q");
-    EXPECT_EQ(text(binary<ZarnAnd>(unary<ZarnNot>(var<ZarnBool>("p")), var<ZarnBool>("q"))), "not p and q");
+    EXPECT_EQ(text(unary<ZarnInvert>(binary<ZarnMinus>(var<ZarnReal>("a"), var<ZarnReal>("b")))),
+              "- a - b");
+    EXPECT_EQ(text(binary<ZarnMinus>(unary<ZarnInvert>(var<ZarnReal>("a")), var<ZarnReal>("b"))),
+              "- a - b");
+    EXPECT_EQ(text(unary<ZarnNot>(binary<ZarnAnd>(var<ZarnBool>("p"), var<ZarnBool>("q")))),
+              "not p and q");
+    EXPECT_EQ(text(binary<ZarnAnd>(unary<ZarnNot>(var<ZarnBool>("p")), var<ZarnBool>("q"))),
+              "not p and q");
     EXPECT_EQ(text(binary<ZarnEq>(binary<ZarnLt>(var<ZarnInt>("a"), var<ZarnInt>("b")),
                                   binary<ZarnLt>(var<ZarnReal>("c"), var<ZarnClock>("d")))),
               "a < b = c < d");

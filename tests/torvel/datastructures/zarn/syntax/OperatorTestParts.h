@@ -7,12 +7,16 @@
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnExpressionTree.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <list>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testparts {
@@ -112,5 +116,23 @@ public:
         return node->clone(children);
     }
 };
+
+// Rebuilds `node` over `children`, which must be refused with
+// std::invalid_argument; gives the sorted journal (the given trees are
+// deleted) and the message.
+template <class Node>
+std::pair<Journal, std::string> refusedRebuild(
+    const Node& node, const std::list<torvel::ZarnExpressionTree*>& children, Journal& journal) {
+    journal.clear();
+    std::string message;
+    try {
+        std::unique_ptr<torvel::ZarnExpressionTree>(node.clone(children));
+        ADD_FAILURE() << "rebuild accepted the list";
+    } catch (const std::invalid_argument& error) {
+        message = error.what();
+    }
+    std::sort(journal.begin(), journal.end());
+    return {journal, message};
+}
 
 }  // namespace testparts

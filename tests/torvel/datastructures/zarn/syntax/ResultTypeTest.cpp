@@ -75,7 +75,9 @@ constexpr const char* logicGrid =
 constexpr const char* notRow = "Bbbbbbbb";
 constexpr const char* invertRow = "bRICKeVm";
 
-constexpr char letters[] = "bricke" "vm";
+constexpr char letters[] =
+    "bricke"
+    "vm";
 
 template <class T>
 constexpr char letterOf() {
@@ -107,11 +109,12 @@ constexpr bool binaryMatches(const char* grid) {
 
 template <class Op, std::size_t... I>
 constexpr bool unaryMatches(const char* row, std::index_sequence<I...>) {
-    return (((UnaryResultType<Op, TagType<ZarnDataTypeTag(I)>>::valid
-                  ? upper(letterOf<typename UnaryResultType<Op, TagType<ZarnDataTypeTag(I)>>::type>())
-                  : letterOf<typename UnaryResultType<Op, TagType<ZarnDataTypeTag(I)>>::type>()) ==
-              row[I]) &&
-            ...);
+    return (
+        ((UnaryResultType<Op, TagType<ZarnDataTypeTag(I)>>::valid
+              ? upper(letterOf<typename UnaryResultType<Op, TagType<ZarnDataTypeTag(I)>>::type>())
+              : letterOf<typename UnaryResultType<Op, TagType<ZarnDataTypeTag(I)>>::type>()) ==
+         row[I]) &&
+        ...);
 }
 
 static_assert(binaryMatches<ZarnPlus>(arithmeticGrid));
@@ -141,9 +144,9 @@ static_assert(!UnaryResultType<ZarnAnd, ZarnBool>::valid);
 // Counting over the traits gives 264 binary and 6 unary combinations.
 template <class... Ops>
 struct OperatorList {};
-using BinaryOperators = OperatorList<ZarnPlus, ZarnMinus, ZarnMultiply, ZarnDivide, ZarnMod, ZarnLt,
-                                     ZarnLEq, ZarnGt, ZarnGEq, ZarnEq, ZarnNEq, ZarnAnd, ZarnOr,
-                                     ZarnImp, ZarnIff>;
+using BinaryOperators =
+    OperatorList<ZarnPlus, ZarnMinus, ZarnMultiply, ZarnDivide, ZarnMod, ZarnLt, ZarnLEq, ZarnGt,
+                 ZarnGEq, ZarnEq, ZarnNEq, ZarnAnd, ZarnOr, ZarnImp, ZarnIff>;
 
 template <class Op, std::size_t... I>
 constexpr int validPairs(std::index_sequence<I...>) {

@@ -19,6 +19,7 @@ using namespace torvel;
 using testparts::constant;
 using testparts::Journal;
 using testparts::Probe;
+using testparts::refusedRebuild;
 
 namespace {
 
@@ -67,7 +68,8 @@ TEST(TypedCaseOperatorTest, TheSelectedValueIsConvertedToTheCaseType) {
             try {
                 integer.evaluateDirect();
             } catch (const std::invalid_argument& error) {
-                EXPECT_STREQ(error.what(), "Requested invalid conversion from real to int (value=2.5)");
+                EXPECT_STREQ(error.what(),
+                             "Requested invalid conversion from real to int (value=2.5)");
                 throw;
             }
         },
@@ -124,7 +126,8 @@ TEST(TypedCaseOperatorTest, GettersLendTheNodesOwnTreesAndDestructionDeletesDefa
     auto* c2 = condition("c2", true, &journal);
     auto* x2 = value<ZarnInt>("x2", 2, &journal);
     auto* d = value<ZarnInt>("d", 0, &journal);
-    auto node = std::make_unique<TypedCaseOperator<ZarnInt>>(CaseOperator::CaseList{{c1, x1}, {c2, x2}}, d);
+    auto node =
+        std::make_unique<TypedCaseOperator<ZarnInt>>(CaseOperator::CaseList{{c1, x1}, {c2, x2}}, d);
 
     EXPECT_EQ(node->getCases(), (CaseOperator::CaseList{{c1, x1}, {c2, x2}}));
     EXPECT_EQ(node->getDefaultTree(), d);
@@ -141,8 +144,10 @@ TEST(TypedCaseOperatorTest, GettersLendTheNodesOwnTreesAndDestructionDeletesDefa
 
 TEST(TypedCaseOperatorTest, DeepCopySharesNoTreeAndOutlivesItsSource) {
     auto source = std::make_unique<TypedCaseOperator<ZarnReal>>(
-        CaseOperator::CaseList{{condition("c", false), value<ZarnInt>("x", 1)}}, constant<ZarnReal>(2.5));
-    const std::unique_ptr<ZarnExpressionTree> copy(static_cast<const ZarnExpressionTree&>(*source).clone());
+        CaseOperator::CaseList{{condition("c", false), value<ZarnInt>("x", 1)}},
+        constant<ZarnReal>(2.5));
+    const std::unique_ptr<ZarnExpressionTree> copy(
+        static_cast<const ZarnExpressionTree&>(*source).clone());
     const auto& typed = dynamic_cast<const TypedCaseOperator<ZarnReal>&>(*copy);
 
     const auto sourceCases = source->getCases();
@@ -175,46 +180,32 @@ TEST(TypedCaseOperatorTest, RebuildTakesTheGivenTreesAsConditionValueAndDefault)
     EXPECT_EQ(testparts::printed(prototype), "case  otherwise p end");
 }
 
-// The sorted journal of a refused rebuild: the given trees are deleted.
-template <class Node>
-Journal refusedRebuild(const Node& prototype, const std::list<ZarnExpressionTree*>& children,
-                       Journal& journal, std::string* message = nullptr) {
-    journal.clear();
-    try {
-        std::unique_ptr<ZarnExpressionTree>(prototype.clone(children));
-        ADD_FAILURE() << "rebuild accepted the list";
-    } catch (const std::invalid_argument& error) {
-        if (message != nullptr) {
-            *message = error.what();
-        }
-    }
-    std::sort(journal.begin(), journal.end());
-    return journal;
-}
-
 TEST(TypedCaseOperatorTest, RebuildRefusesListsThatWouldLeaveATreeMissingAndDeletesThem) {
     const TypedCaseOperator<ZarnInt> prototype({}, value<ZarnInt>("p", 0));
     Journal journal;
-    std::string message;
-    EXPECT_EQ(refusedRebuild(prototype, {}, journal, &message), Journal{});
-    EXPECT_EQ(message, "Operator 'case' takes an odd number of child trees, got 0");
-    EXPECT_EQ(refusedRebuild(prototype,
-                             {condition("c", true, &journal), value<ZarnInt>("x", 1, &journal)}, journal),
-              (Journal{"delete c", "delete x"}));
-    EXPECT_EQ(refusedRebuild(prototype,
-                             {condition("c", true, &journal), value<ZarnInt>("x", 1, &journal), nullptr},
-                             journal, &message),
-              (Journal{"delete c", "delete x"}));
-    EXPECT_EQ(message, "Operator 'case' cannot take a missing child tree");
+    using Result = std::pair<Journal, std::string>;
+    EXPECT_EQ(refusedRebuild(prototype, {}, journal),
+              (Result{{}, "Operator 'case' takes an odd number of child trees, got 0"}));
+    EXPECT_EQ(
+        refusedRebuild(prototype,
+                       {condition("c", true, &journal), value<ZarnInt>("x", 1, &journal)}, journal)
+            .first,
+        (Journal{"delete c", "delete x"}));
+    EXPECT_EQ(
+        refusedRebuild(prototype,
+                       {condition("c", true, &journal), value<ZarnInt>("x", 1, &journal), nullptr},
+                       journal),
+        (Result{{"delete c", "delete x"}, "Operator 'case' cannot take a missing child tree"}));
     EXPECT_EQ(refusedRebuild(prototype,
                              {value<ZarnInt>("c", 1, &journal), value<ZarnInt>("x", 1, &journal),
                               value<ZarnInt>("d", 1, &journal)},
-                             journal, &message),
-              (Journal{"delete c", "delete d", "delete x"}));
-    EXPECT_EQ(message, "Operator 'case' needs a condition of type bool, got int");
+                             journal),
+              (Result{{"delete c", "delete d", "delete x"},
+                      "Operator 'case' needs a condition of type bool, got int"}));
     auto* shared = value<ZarnInt>("x", 1, &journal);
-    EXPECT_EQ(refusedRebuild(prototype, {condition("c", true, &journal), shared, shared}, journal),
-              (Journal{"delete c", "delete x"}));
+    EXPECT_EQ(
+        refusedRebuild(prototype, {condition("c", true, &journal), shared, shared}, journal).first,
+        (Journal{"delete c", "delete x"}));
 }
 
 TEST(TypedCaseOperatorTest, AVisitorRebuildsTheNodeOverNewTrees) {

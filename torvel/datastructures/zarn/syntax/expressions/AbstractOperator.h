@@ -52,7 +52,8 @@ protected:
 class CaseOperator : public AbstractOperator {
 public:
     // (condition, value) pairs in the order of the model text.
-    using CaseList = std::vector<std::pair<TypedZarnExpressionTree<ZarnBool>*, ZarnExpressionTree*>>;
+    using CaseList =
+        std::vector<std::pair<TypedZarnExpressionTree<ZarnBool>*, ZarnExpressionTree*>>;
 
     ~CaseOperator() override;
 

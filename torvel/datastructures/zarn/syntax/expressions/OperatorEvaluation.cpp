@@ -99,7 +99,11 @@ bool compareTolerant(ZarnLt, double l, double r) { return l < r; }
 bool compareTolerant(ZarnLEq, double l, double r) { return r >= l - comparisonTolerance; }
 bool compareTolerant(ZarnGt, double l, double r) { return l > r; }
 bool compareTolerant(ZarnGEq, double l, double r) { return l + comparisonTolerance >= r; }
-bool compareTolerant(ZarnEq, double l, double r) { return std::fabs(l - r) < comparisonTolerance; }
-bool compareTolerant(ZarnNEq, double l, double r) { return std::fabs(l - r) >= comparisonTolerance; }
+bool compareTolerant(ZarnEq, double l, double r) {
+    return std::fabs(l - r) < comparisonTolerance;
+}
+bool compareTolerant(ZarnNEq, double l, double r) {
+    return std::fabs(l - r) >= comparisonTolerance;
+}
 
 }  // namespace torvel

@@ -27,7 +27,8 @@ void deleteGiven(const std::list<ZarnExpressionTree*>& children) {
     }
 }
 
-[[noreturn]] void reject(const std::list<ZarnExpressionTree*>& children, const std::string& message) {
+[[noreturn]] void reject(const std::list<ZarnExpressionTree*>& children,
+                         const std::string& message) {
     deleteGiven(children);
     throw std::invalid_argument(message);
 }

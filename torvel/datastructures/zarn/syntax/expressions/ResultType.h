@@ -47,10 +47,9 @@ template <class Op, class L, class R>
 struct BinaryResultType<Op, L, R,
                         std::enable_if_t<isInGroup<Op, OperatorGroup::Arithmetic> ||
                                          isInGroup<Op, OperatorGroup::IntegerArithmetic>>> {
-    static constexpr bool valid =
-        isInGroup<Op, OperatorGroup::Arithmetic>
-            ? isNumericType<L> && isNumericType<R>
-            : isIntegerValued<L> && isIntegerValued<R>;
+    static constexpr bool valid = isInGroup<Op, OperatorGroup::Arithmetic>
+                                      ? isNumericType<L> && isNumericType<R>
+                                      : isIntegerValued<L> && isIntegerValued<R>;
     using type = std::conditional_t<isNumericType<L> && isNumericType<R>, PromotedType<L, R>, L>;
 };
 
@@ -64,9 +63,8 @@ template <class Op, class L, class R>
 struct BinaryResultType<Op, L, R, std::enable_if_t<isInGroup<Op, OperatorGroup::Equality>>> {
     static constexpr bool valid =
         (isNumericType<L> && isNumericType<R>) ||
-        (std::is_same_v<L, R> &&
-         (std::is_same_v<L, ZarnBool> || std::is_same_v<L, ZarnEnum> ||
-          std::is_same_v<L, ZarnModeVal>));
+        (std::is_same_v<L, R> && (std::is_same_v<L, ZarnBool> || std::is_same_v<L, ZarnEnum> ||
+                                  std::is_same_v<L, ZarnModeVal>));
     using type = ZarnBool;
 };
 
@@ -90,8 +88,7 @@ struct UnaryResultType<Op, T, std::enable_if_t<isInGroup<Op, OperatorGroup::Logi
 };
 
 template <class Op, class T>
-struct UnaryResultType<Op, T,
-                       std::enable_if_t<isInGroup<Op, OperatorGroup::ArithmeticNegation>>> {
+struct UnaryResultType<Op, T, std::enable_if_t<isInGroup<Op, OperatorGroup::ArithmeticNegation>>> {
     static constexpr bool valid = isNumericType<T>;
     using type = T;
 };
@@ -106,11 +103,11 @@ struct UnaryResultType<Op, T,
     X(Op, L, ZarnClock)              \
     X(Op, L, ZarnInterval)
 
-#define TORVEL_NUMERIC_PAIRS(X, Op)          \
-    TORVEL_NUMERIC_ROW(X, Op, ZarnReal)      \
-    TORVEL_NUMERIC_ROW(X, Op, ZarnInt)       \
+#define TORVEL_NUMERIC_PAIRS(X, Op)           \
+    TORVEL_NUMERIC_ROW(X, Op, ZarnReal)       \
+    TORVEL_NUMERIC_ROW(X, Op, ZarnInt)        \
     TORVEL_NUMERIC_ROW(X, Op, ZarnContinuous) \
-    TORVEL_NUMERIC_ROW(X, Op, ZarnClock)     \
+    TORVEL_NUMERIC_ROW(X, Op, ZarnClock)      \
     TORVEL_NUMERIC_ROW(X, Op, ZarnInterval)
 
 // + - * / mod: 104 combinations.
@@ -147,7 +144,7 @@ struct UnaryResultType<Op, T,
     X(ZarnIff, ZarnBool, ZarnBool)
 
 // All 264 binary combinations.
-#define TORVEL_FOR_EACH_BINARY_COMBINATION(X)  \
+#define TORVEL_FOR_EACH_BINARY_COMBINATION(X) \
     TORVEL_FOR_EACH_ARITHMETIC_COMBINATION(X) \
     TORVEL_FOR_EACH_ORDERING_COMBINATION(X)   \
     TORVEL_FOR_EACH_EQUALITY_AND_LOGIC_COMBINATION(X)

@@ -52,7 +52,8 @@ private:
 
 // The node class of operator Op over operands of types L and Rt.
 template <class Op, class L, class Rt>
-using BinaryOperatorNode = TypedBinaryOperator<Op, typename BinaryResultType<Op, L, Rt>::type, L, Rt>;
+using BinaryOperatorNode =
+    TypedBinaryOperator<Op, typename BinaryResultType<Op, L, Rt>::type, L, Rt>;
 
 // The 264 classes are compiled in three source files.
 #define TORVEL_EXTERN_BINARY_NODE(Op, L, Rt) \

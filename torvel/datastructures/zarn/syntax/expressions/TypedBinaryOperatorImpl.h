@@ -77,7 +77,8 @@ TypedBinaryOperator<Op, R, L, Rt>* TypedBinaryOperator<Op, R, L, Rt>::clone(
 }
 
 template <class Op, class R, class L, class Rt>
-ZarnExpressionTree* TypedBinaryOperator<Op, R, L, Rt>::accept(ExpressionTreeVisitor* visitor) const {
+ZarnExpressionTree* TypedBinaryOperator<Op, R, L, Rt>::accept(
+    ExpressionTreeVisitor* visitor) const {
     return visitor->visit(static_cast<const BinaryOperator*>(this));
 }
 

@@ -24,7 +24,8 @@ public:
         mCases.reserve(cases.size());
         for (const auto& [condition, value] : cases) {
             auto conditionCopy = copyChild(condition);
-            std::unique_ptr<ZarnExpressionTree> valueCopy(value != nullptr ? value->clone() : nullptr);
+            std::unique_ptr<ZarnExpressionTree> valueCopy(value != nullptr ? value->clone()
+                                                                           : nullptr);
             mCases.emplace_back(std::move(conditionCopy), std::move(valueCopy));
         }
         mDefault.reset(defaultTree != nullptr ? defaultTree->clone() : nullptr);
