@@ -1,6 +1,7 @@
 #include "torvel/datastructures/zarn/syntax/expressions/OperatorNodeSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,7 +21,7 @@ std::string_view keywordOf(const ZarnExpressionTree* tree) {
 // Deletes every tree of the list once, however often it occurs.
 void deleteGiven(const std::list<ZarnExpressionTree*>& children) {
     std::vector<ZarnExpressionTree*> trees(children.begin(), children.end());
-    std::sort(trees.begin(), trees.end());
+    std::sort(trees.begin(), trees.end(), std::less<>());
     trees.erase(std::unique(trees.begin(), trees.end()), trees.end());
     for (ZarnExpressionTree* tree : trees) {
         delete tree;
@@ -35,7 +36,7 @@ void deleteGiven(const std::list<ZarnExpressionTree*>& children) {
 
 bool hasDuplicates(const std::list<ZarnExpressionTree*>& children) {
     std::vector<const ZarnExpressionTree*> trees(children.begin(), children.end());
-    std::sort(trees.begin(), trees.end());
+    std::sort(trees.begin(), trees.end(), std::less<>());
     return std::adjacent_find(trees.begin(), trees.end()) != trees.end();
 }
 
