@@ -3,6 +3,7 @@
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnVariable.h"
 
+#include "RecordingVisitor.h"
 #include "ValueTypeList.h"
 
 #include <gtest/gtest.h>
@@ -17,33 +18,7 @@ using namespace torvel;
 
 namespace {
 
-// Records which visit operation was called with which node and answers a
-// preset result.
-class RecordingVisitor : public ExpressionTreeVisitor {
-public:
-    explicit RecordingVisitor(ZarnExpressionTree* answer) : mAnswer(answer) {}
-
-    ZarnExpressionTree* visit(const ZarnVariable* node) override { return record("variable", node); }
-    ZarnExpressionTree* visit(const ZarnValue* node) override { return record("value", node); }
-    ZarnExpressionTree* visit(const BinaryOperator* node) override { return record("binary", node); }
-    ZarnExpressionTree* visit(const UnaryOperator* node) override { return record("unary", node); }
-    ZarnExpressionTree* visit(const CaseOperator* node) override { return record("case", node); }
-    ZarnExpressionTree* visit(const RealisedVariable* node) override {
-        return record("realised", node);
-    }
-
-    std::vector<std::string> calls;
-    std::vector<const void*> nodes;
-
-private:
-    ZarnExpressionTree* record(const char* kind, const void* node) {
-        calls.push_back(kind);
-        nodes.push_back(node);
-        return mAnswer;
-    }
-
-    ZarnExpressionTree* mAnswer;
-};
+using testparts::RecordingVisitor;
 
 template <class T>
 class TypedLayerTest : public ::testing::Test {};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "torvel/datastructures/zarn/syntax/expressions/ZarnOperators.h"
+
+namespace torvel {
+
+// Raw-value computations of the operator nodes. The node classes pick one
+// of these by the value types of their operands, so the many node classes
+// share a few small functions.
+
+// Absolute tolerance of the non-strict comparisons and equalities of reals.
+inline constexpr double comparisonTolerance = 1e-6;
+
+// Whole numbers: + - * and negation wrap around in two's complement; / is
+// truncated toward zero and mod takes the sign of the left operand. A zero
+// divisor throws std::domain_error("Division by zero"); the one quotient
+// that does not fit (the most negative long by -1) throws std::overflow_error.
+long applyOperator(ZarnPlus, long l, long r);
+long applyOperator(ZarnMinus, long l, long r);
+long applyOperator(ZarnMultiply, long l, long r);
+long applyOperator(ZarnDivide, long l, long r);
+long applyOperator(ZarnMod, long l, long r);
+long applyOperator(ZarnInvert, long v);
+
+// IEEE double arithmetic, without checks.
+double applyOperator(ZarnPlus, double l, double r);
+double applyOperator(ZarnMinus, double l, double r);
+double applyOperator(ZarnMultiply, double l, double r);
+double applyOperator(ZarnDivide, double l, double r);
+double applyOperator(ZarnInvert, double v);
+
+// Exact comparisons.
+bool compareExact(ZarnLt, long l, long r);
+bool compareExact(ZarnLEq, long l, long r);
+bool compareExact(ZarnGt, long l, long r);
+bool compareExact(ZarnGEq, long l, long r);
+bool compareExact(ZarnEq, long l, long r);
+bool compareExact(ZarnNEq, long l, long r);
+bool compareExact(ZarnLt, double l, double r);
+bool compareExact(ZarnLEq, double l, double r);
+bool compareExact(ZarnGt, double l, double r);
+bool compareExact(ZarnGEq, double l, double r);
+bool compareExact(ZarnEq, double l, double r);
+bool compareExact(ZarnNEq, double l, double r);
+
+// Comparisons with comparisonTolerance for <=, >=, = and !=; < and > stay
+// exact, so near equality they are not the negations of >= and <=.
+bool compareTolerant(ZarnLt, double l, double r);
+bool compareTolerant(ZarnLEq, double l, double r);
+bool compareTolerant(ZarnGt, double l, double r);
+bool compareTolerant(ZarnGEq, double l, double r);
+bool compareTolerant(ZarnEq, double l, double r);
+bool compareTolerant(ZarnNEq, double l, double r);
+
+}  // namespace torvel
