@@ -322,6 +322,7 @@ int Cudd::ReadSize() const { return Cudd_ReadSize(mgr_); }
 int Cudd::ReadPerm(int index) const { return Cudd_ReadPerm(mgr_, index); }
 int Cudd::ReadInvPerm(int level) const { return Cudd_ReadInvPerm(mgr_, level); }
 
+long Cudd::ReadNodeCount() const { return Cudd_ReadNodeCount(mgr_); }
 double Cudd::ReadCacheLookUps() const { return Cudd_ReadCacheLookUps(mgr_); }
 double Cudd::ReadCacheHits() const { return Cudd_ReadCacheHits(mgr_); }
 long Cudd::ReadPeakNodeCount() const { return Cudd_ReadPeakNodeCount(mgr_); }

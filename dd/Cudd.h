@@ -211,6 +211,8 @@ public:
     int ReadPerm(int index) const;
     int ReadInvPerm(int level) const;
 
+    // Live internal nodes (exact; walks the unique table).
+    long ReadNodeCount() const;
     double ReadCacheLookUps() const;
     double ReadCacheHits() const;
     long ReadPeakNodeCount() const;

@@ -10,19 +10,28 @@ using namespace dd_internal;
 
 namespace {
 
-// Share of all assignments on which f is true or non-zero.
-double density(NodeMap<double>& memo, DdNode* f) {
+// Shares of all assignments on which f is true (non-zero) and false
+// (zero). Both are kept so that a complement edge swaps them instead of
+// subtracting a share from 1, which would cancel small shares to 0.
+struct Shares {
+    double on;
+    double off;
+};
+
+Shares shares(NodeMap<Shares>& memo, DdNode* f) {
     DdNode* F = Cudd_Regular(f);
-    double d;
+    Shares s;
     if (cuddIsConstant(F)) {
-        d = cuddV(F) != 0 ? 1.0 : 0.0;
-    } else if (const double* hit = memo.find(F)) {
-        d = *hit;
+        s = cuddV(F) != 0 ? Shares{1.0, 0.0} : Shares{0.0, 1.0};
+    } else if (const Shares* hit = memo.find(F)) {
+        s = *hit;
     } else {
-        d = (density(memo, cuddT(F)) + density(memo, cuddE(F))) / 2;
-        memo.insert(F) = d;
+        const Shares t = shares(memo, cuddT(F));
+        const Shares e = shares(memo, cuddE(F));
+        s = Shares{(t.on + e.on) / 2, (t.off + e.off) / 2};
+        memo.insert(F) = s;
     }
-    return F != f ? 1.0 - d : d;
+    return F != f ? Shares{s.off, s.on} : s;
 }
 
 // Satisfying assignments of the variables on the levels from `level` to
@@ -67,8 +76,8 @@ int Cudd_DagSize(DdNode* node) {
 
 double Cudd_CountMinterm(DdManager* dd, DdNode* f, int nvars) {
     (void)dd;
-    NodeMap<double> memo;
-    return std::ldexp(density(memo, f), nvars);
+    NodeMap<Shares> memo;
+    return std::ldexp(shares(memo, f).on, nvars);
 }
 
 mpz_class Cudd_CountMintermExact(DdManager* dd, DdNode* f, int nvars) {

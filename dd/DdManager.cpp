@@ -277,9 +277,40 @@ double Cudd_ReadCacheLookUps(DdManager* dd) { return dd->cacheLookups; }
 double Cudd_ReadCacheHits(DdManager* dd) { return dd->cacheHits; }
 unsigned int Cudd_ReadCacheSlots(DdManager* dd) { return unsigned(dd->cache.size()); }
 long Cudd_ReadPeakNodeCount(DdManager* dd) { return long(dd->peakKeys); }
-int Cudd_ReadPeakLiveNodeCount(DdManager* dd) { return int(std::max(dd->peakLive, dd->keys - std::min(dd->keys, dd->dead))); }
+int Cudd_ReadPeakLiveNodeCount(DdManager* dd) { return int(dd->peakLive); }
 int Cudd_ReadGarbageCollections(DdManager* dd) { return dd->garbageCollections; }
 long Cudd_ReadKeys(DdManager* dd) { return long(dd->keys); }
+
+long Cudd_ReadNodeCount(DdManager* dd) {
+    // A dry run of the collection: references lost through unreferenced
+    // parents are counted aside instead of being dropped.
+    NodeMap<DdHalfWord> lost;
+    long live = 0;
+    auto drop = [&](DdNode* child) {
+        DdNode* c = Cudd_Regular(child);
+        if (cuddIsConstant(c)) return;
+        if (DdHalfWord* n = lost.find(c)) {
+            ++*n;
+        } else {
+            lost.insert(c) = 1;
+        }
+    };
+    for (int level = 0; level < dd->size; ++level) {
+        for (DdNode* n : dd->subtables[level].buckets) {
+            for (; n != nullptr; n = n->next) {
+                const DdHalfWord* l = lost.find(n);
+                if (n->ref == DD_MAXREF || n->ref > (l == nullptr ? 0 : *l)) {
+                    ++live;
+                } else {
+                    drop(cuddT(n));
+                    drop(cuddE(n));
+                }
+            }
+        }
+    }
+    dd->peakLive = std::max(dd->peakLive, std::size_t(live));
+    return live;
+}
 
 void Cudd_SetGcStress(DdManager* dd, int everyOperation, unsigned int everyNthNode) {
     dd->gcEveryOperation = everyOperation != 0;

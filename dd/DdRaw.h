@@ -219,10 +219,15 @@ double Cudd_ReadCacheLookUps(DdManager* dd);
 double Cudd_ReadCacheHits(DdManager* dd);
 unsigned int Cudd_ReadCacheSlots(DdManager* dd);
 long Cudd_ReadPeakNodeCount(DdManager* dd);
+// Largest number of live internal nodes seen by a garbage collection or by
+// Cudd_ReadNodeCount.
 int Cudd_ReadPeakLiveNodeCount(DdManager* dd);
 int Cudd_ReadGarbageCollections(DdManager* dd);
 // Internal nodes currently stored, live or awaiting collection.
 long Cudd_ReadKeys(DdManager* dd);
+// Internal nodes that are referenced by a handle or by a live node (an
+// exact count, found by a walk over the unique table).
+long Cudd_ReadNodeCount(DdManager* dd);
 
 // Garbage collection. cuddGarbageCollect frees every unreferenced node and
 // drops the computed-table entries that mention a freed node; it returns

@@ -104,7 +104,12 @@ TEST(ManagerTest, GarbageCollectionKeepsLiveNodesInPlace) {
         BDD t = mgr.bddZero();
         for (int i = 0; i < 12; ++i) t = t.Ite(x[(i + round) % 12], x[(i * 7 + round) % 12] ^ t);
     }
+    // The exact live count is what a collection keeps.
+    const long live = mgr.ReadNodeCount();
+    EXPECT_GT(Cudd_ReadKeys(mgr.getManager()), live);
     EXPECT_GT(mgr.GarbageCollect(), 0);
+    EXPECT_EQ(Cudd_ReadKeys(mgr.getManager()), live);
+    EXPECT_EQ(mgr.ReadPeakLiveNodeCount(), live);
     EXPECT_EQ(kept.getNode(), node);
     EXPECT_EQ(kept.CountMinterm(12), count);
     EXPECT_EQ((x[0] & x[5]) | (x[3] ^ x[9]), kept);
@@ -125,6 +130,8 @@ TEST(ManagerTest, ExactCountsBeyondTheRangeOfDoubles) {
     for (int i = 0; i < 1100; ++i) {
         all &= mgr.bddVar(i);
         any |= mgr.bddVar(i);
+        // Small shares reached through complement edges keep their value.
+        if (i == 63) EXPECT_EQ((!any).CountMinterm(64), 1.0);
     }
     EXPECT_EQ(all.CountMintermExact(1100), mpz_class(1));
     EXPECT_EQ(any.CountMintermExact(1100), (mpz_class(1) << 1100) - 1);
