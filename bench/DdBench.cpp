@@ -14,6 +14,13 @@
 
 namespace {
 
+// Samples the live nodes (for the peak) outside the timed region.
+void sampleLive(benchmark::State& state, const Cudd& mgr) {
+    state.PauseTiming();
+    mgr.ReadNodeCount();
+    state.ResumeTiming();
+}
+
 void report(benchmark::State& state, const Cudd& mgr, double resultNodes) {
     const double lookups = mgr.ReadCacheLookUps();
     state.counters["peak_live"] = mgr.ReadPeakLiveNodeCount();
@@ -24,7 +31,7 @@ void report(benchmark::State& state, const Cudd& mgr, double resultNodes) {
 
 // ---- n queens: one variable per square, row-major ----
 
-BDD queens(const Cudd& mgr, int n) {
+BDD queens(benchmark::State& state, const Cudd& mgr, int n) {
     std::vector<BDD> x;
     for (int i = 0; i < n * n; ++i) x.push_back(mgr.bddVar(i));
     auto at = [&](int r, int c) { return x[r * n + c]; };
@@ -46,7 +53,7 @@ BDD queens(const Cudd& mgr, int n) {
             }
             result &= ~at(r, c) | free;
         }
-        mgr.ReadNodeCount();
+        sampleLive(state, mgr);
     }
     return result;
 }
@@ -56,7 +63,7 @@ void BM_Queens(benchmark::State& state) {
     static const double solutions[] = {1, 0, 0, 2, 10, 4, 40, 92, 352, 724, 2680, 14200};
     for (auto _ : state) {
         Cudd mgr(0, 0, 256, 262144, 0);
-        const BDD q = queens(mgr, n);
+        const BDD q = queens(state, mgr, n);
         if (q.CountMinterm(n * n) != solutions[n - 1]) throw std::logic_error("wrong number of solutions");
         state.PauseTiming();
         report(state, mgr, q.nodeCount());
@@ -85,7 +92,7 @@ Relation stateBits(const Cudd& mgr, int n) {
 }
 
 // Breadth-first search from state 0; returns the reached set.
-BDD reach(const Cudd& mgr, const Relation& r, int& steps) {
+BDD reach(benchmark::State& state, const Cudd& mgr, const Relation& r, int& steps) {
     BDD init = mgr.bddOne();
     for (const BDD& v : r.s) init &= !v;
     BDD reached = init, frontier = init;
@@ -95,9 +102,9 @@ BDD reach(const Cudd& mgr, const Relation& r, int& steps) {
         frontier = image - reached;
         reached |= frontier;
         ++steps;
-        if ((steps & 63) == 0) mgr.ReadNodeCount();
+        if ((steps & 63) == 0) sampleLive(state, mgr);
     }
-    mgr.ReadNodeCount();
+    sampleLive(state, mgr);
     return reached;
 }
 
@@ -114,7 +121,7 @@ void BM_CounterReachability(benchmark::State& state) {
             carry &= r.s[i];
         }
         int steps = 0;
-        const BDD reached = reach(mgr, r, steps);
+        const BDD reached = reach(state, mgr, r, steps);
         if (!reached.IsOne() || steps != (1 << n)) throw std::logic_error("wrong reachable set");
         state.PauseTiming();
         report(state, mgr, r.trans.nodeCount());
@@ -140,7 +147,7 @@ void BM_ComponentsReachability(benchmark::State& state) {
             r.trans |= move;
         }
         int steps = 0;
-        const BDD reached = reach(mgr, r, steps);
+        const BDD reached = reach(state, mgr, r, steps);
         if (!reached.IsOne() || steps != n + 1) throw std::logic_error("wrong reachable set");
         state.PauseTiming();
         report(state, mgr, r.trans.nodeCount());
@@ -201,16 +208,16 @@ void BM_AddMatrixProducts(benchmark::State& state) {
         const MatrixVars v = matrixVars(mgr, k);
         const ADD a = randomMatrix(mgr, v.row, v.mid, k, rng);
         const ADD b = randomMatrix(mgr, v.mid, v.col, k, rng);
-        mgr.ReadNodeCount();
+        sampleLive(state, mgr);
         // Matrix product and sum.
         const ADD ab = (a * b).ExistAbstract(v.cubeMid);
         ADD sum = ab + a.SwapVariables(v.mid, v.col);
-        mgr.ReadNodeCount();
+        sampleLive(state, mgr);
         // Vector-matrix products: vec over the rows, renamed back after each.
         ADD vec = mgr.constant(1.0 / (1u << k));
         for (int step = 0; step < 8; ++step) {
             vec = (vec * sum).ExistAbstract(v.cubeRow).SwapVariables(v.col, v.row);
-            mgr.ReadNodeCount();
+            sampleLive(state, mgr);
         }
         state.PauseTiming();
         report(state, mgr, ab.nodeCount());

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t NODE_BLOCK = std::size_t(1) << 14;
 constexpr std::size_t MIN_GC_THRESHOLD = std::size_t(1) << 18;
-constexpr std::size_t MAX_DENSITY = 4;  // nodes per bucket before a subtable doubles
+constexpr std::size_t MAX_DENSITY = 1;  // nodes per bucket before a subtable doubles
 constexpr std::size_t DEFAULT_MAX_CACHE = std::size_t(1) << 22;
 constexpr std::size_t MIN_CACHE = std::size_t(1) << 10;
 

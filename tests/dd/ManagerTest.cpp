@@ -131,7 +131,9 @@ TEST(ManagerTest, ExactCountsBeyondTheRangeOfDoubles) {
         all &= mgr.bddVar(i);
         any |= mgr.bddVar(i);
         // Small shares reached through complement edges keep their value.
-        if (i == 63) EXPECT_EQ((!any).CountMinterm(64), 1.0);
+        if (i == 63) {
+            EXPECT_EQ((!any).CountMinterm(64), 1.0);
+        }
     }
     EXPECT_EQ(all.CountMintermExact(1100), mpz_class(1));
     EXPECT_EQ(any.CountMintermExact(1100), (mpz_class(1) << 1100) - 1);
