@@ -15,8 +15,12 @@
 //   steps therefore reference every intermediate result they keep across a
 //   call that may create nodes, and drop those references (cuddDeref, or
 //   Cudd_RecursiveDeref for results they discard) afterwards.
-// - A node whose reference count drops to zero stays valid until the next
-//   garbage collection; a lookup (unique or computed table) may revive it.
+// - The reference count of a node counts the nodes of the unique table
+//   that have it as a child (live or not) plus the references held by
+//   handles and by running operations. A node at zero is garbage but stays
+//   valid, with its children still counted, until the next garbage
+//   collection, which frees it and drops one reference from each child; a
+//   lookup in the unique or computed table may revive it before that.
 // - Entry points run their recursion in a loop that repeats while
 //   dd->reordered is 1 after the run, so a step may abort by returning NULL
 //   after setting that flag.

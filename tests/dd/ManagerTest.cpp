@@ -159,11 +159,11 @@ TEST(ManagerTest, RefusedArgumentsAreReported) {
     const ADD f = mgr.addVar(0) + mgr.addVar(1);
     EXPECT_THROW(f.ExistAbstract((x & !y).Add()), std::runtime_error);
     EXPECT_EQ(readAll(err), "Error: Can only abstract cubes");
+    EXPECT_THROW(x.Cofactor(x | y), std::runtime_error);
+    EXPECT_THROW(x.Cofactor(mgr.bddZero()), std::runtime_error);
     Cudd_SetStderr(mgr.getManager(), stderr);
     std::fclose(err);
 
-    EXPECT_THROW(x.Cofactor(x | y), std::runtime_error);
-    EXPECT_THROW(x.Cofactor(mgr.bddZero()), std::runtime_error);
     std::vector<BDD> one{x}, none;
     EXPECT_THROW(x.SwapVariables(one, none), std::runtime_error);
 }
