@@ -25,16 +25,8 @@ DdNode* mapLeaves(DdManager* dd, DdNode* f, DdNode* key, std::uintptr_t tag, Lea
     if (cuddIsConstant(f)) return leaf(f);
     DdNode* r = cacheLookup(dd, tag, f, key);
     if (r != nullptr) return r;
-    DdNode* t = mapLeaves(dd, cuddT(f), key, tag, leaf);
-    if (t == nullptr) return nullptr;
-    cuddRef(t);
-    DdNode* e = mapLeaves(dd, cuddE(f), key, tag, leaf);
-    if (e == nullptr) {
-        Cudd_RecursiveDeref(dd, t);
-        return nullptr;
-    }
-    cuddRef(e);
-    r = makeNodeFromRefs(dd, f->index, t, e);
+    r = nodeOfBranches(dd, f->index, [&] { return mapLeaves(dd, cuddT(f), key, tag, leaf); },
+                       [&] { return mapLeaves(dd, cuddE(f), key, tag, leaf); });
     if (r == nullptr) return nullptr;
     cacheInsert(dd, tag, f, key, r);
     return r;
@@ -42,22 +34,15 @@ DdNode* mapLeaves(DdManager* dd, DdNode* f, DdNode* key, std::uintptr_t tag, Lea
 
 DdNode* threshold(DdManager* dd, DdNode* f, CUDD_VALUE_TYPE value, bool strict) {
     if (std::isnan(value)) return invalidArgument(dd);
-    return retry(dd, [&]() -> DdNode* {
-        // The constant of the threshold keys the computed table; it is
-        // referenced while the operation runs.
-        DdNode* key = cuddUniqueConst(dd, value);
-        if (key == nullptr) return nullptr;
-        cuddRef(key);
-        DdNode* one = dd->one;
-        DdNode* r = mapLeaves(dd, f, key, strict ? TAG_ADD_STRICT_THRESHOLD : TAG_ADD_THRESHOLD,
-                              [&](DdNode* c) {
-                                  const bool in = strict ? cuddV(c) > value : cuddV(c) >= value;
-                                  return in ? one : Cudd_Not(one);
-                              });
-        if (r != nullptr) cuddRef(r);
-        Cudd_RecursiveDeref(dd, key);
-        if (r != nullptr) cuddDeref(r);
-        return r;
+    // The constant of the threshold keys the computed table.
+    return retry(dd, [&] {
+        return withReferenced(dd, cuddUniqueConst(dd, value), [&](DdNode* key) {
+            DdNode* one = dd->one;
+            return mapLeaves(dd, f, key, strict ? TAG_ADD_STRICT_THRESHOLD : TAG_ADD_THRESHOLD, [&](DdNode* c) {
+                const bool in = strict ? cuddV(c) > value : cuddV(c) >= value;
+                return in ? one : Cudd_Not(one);
+            });
+        });
     });
 }
 
@@ -138,25 +123,7 @@ DdNode* cuddAddApplyRecur(DdManager* dd, DD_AOP op, DdNode* f, DdNode* g) {
     r = cacheLookup(dd, tag, f, g);
     if (r != nullptr) return r;
 
-    const int lf = levelOf(dd, f);
-    const int lg = levelOf(dd, g);
-    const int top = std::min(lf, lg);
-    const DdHalfWord index = lf <= lg ? f->index : g->index;
-    DdNode* ft = lf == top ? cuddT(f) : f;
-    DdNode* fe = lf == top ? cuddE(f) : f;
-    DdNode* gt = lg == top ? cuddT(g) : g;
-    DdNode* ge = lg == top ? cuddE(g) : g;
-
-    DdNode* t = cuddAddApplyRecur(dd, op, ft, gt);
-    if (t == nullptr) return nullptr;
-    cuddRef(t);
-    DdNode* e = cuddAddApplyRecur(dd, op, fe, ge);
-    if (e == nullptr) {
-        Cudd_RecursiveDeref(dd, t);
-        return nullptr;
-    }
-    cuddRef(e);
-    r = makeNodeFromRefs(dd, index, t, e);
+    r = twoOperandStep(dd, f, g, [dd, op](DdNode* a, DdNode* b) { return cuddAddApplyRecur(dd, op, a, b); });
     if (r == nullptr) return nullptr;
     cacheInsert(dd, tag, f, g, r);
     return r;
@@ -171,26 +138,7 @@ DdNode* cuddAddIteRecur(DdManager* dd, DdNode* f, DdNode* g, DdNode* h) {
     DdNode* r = cacheLookup(dd, key, f, g);
     if (r != nullptr) return r;
 
-    const int top = std::min({levelOf(dd, f), levelOf(dd, g), levelOf(dd, h)});
-    const DdHalfWord index = DdHalfWord(dd->invperm[top]);
-    DdNode *ft, *fe, *gt, *ge, *ht, *he;
-    cofactorsAt(dd, f, top, &ft, &fe);
-    cofactorsAt(dd, g, top, &gt, &ge);
-    cofactorsAt(dd, h, top, &ht, &he);
-
-    DdNode* t = cuddAddIteRecur(dd, ft, gt, ht);
-    if (t == nullptr) return nullptr;
-    cuddRef(t);
-    DdNode* e = cuddAddIteRecur(dd, fe, ge, he);
-    if (e == nullptr) {
-        Cudd_RecursiveDeref(dd, t);
-        return nullptr;
-    }
-    cuddRef(e);
-    r = makeNodeFromRefs(dd, index, t, e);
-    if (r == nullptr) return nullptr;
-    cacheInsert(dd, key, f, g, r, true);
-    return r;
+    return iteStep(dd, key, f, g, h, [dd](DdNode* a, DdNode* b, DdNode* c) { return cuddAddIteRecur(dd, a, b, c); });
 }
 
 DdNode* cuddAddCmplRecur(DdManager* dd, DdNode* f) {
@@ -206,16 +154,8 @@ DdNode* cuddBddToAddRecur(DdManager* dd, DdNode* f) {
     DdNode* r = cacheLookup(dd, TAG_BDD_TO_ADD, f, f);
     if (r != nullptr) return r;
     DdNode* F = Cudd_Regular(f);
-    DdNode* t = cuddBddToAddRecur(dd, Cudd_NotCond(cuddT(F), F != f));
-    if (t == nullptr) return nullptr;
-    cuddRef(t);
-    DdNode* e = cuddBddToAddRecur(dd, Cudd_NotCond(cuddE(F), F != f));
-    if (e == nullptr) {
-        Cudd_RecursiveDeref(dd, t);
-        return nullptr;
-    }
-    cuddRef(e);
-    r = makeNodeFromRefs(dd, F->index, t, e);
+    r = nodeOfBranches(dd, F->index, [&] { return cuddBddToAddRecur(dd, Cudd_NotCond(cuddT(F), F != f)); },
+                       [&] { return cuddBddToAddRecur(dd, Cudd_NotCond(cuddE(F), F != f)); });
     if (r == nullptr) return nullptr;
     cacheInsert(dd, TAG_BDD_TO_ADD, f, f, r);
     return r;
@@ -234,48 +174,24 @@ DdNode* cuddAddExistAbstractRecur(DdManager* dd, DdNode* f, DdNode* cube) {
     if (r != nullptr) return r;
     const int lf = dd->perm[f->index];
     const int lc = dd->perm[cube->index];
+    auto plus = [dd](DdNode* a, DdNode* b) { return cuddAddApplyRecur(dd, Cudd_addPlus, a, b); };
     if (lc < lf) {
         // f does not depend on the cube's top variable: f + f.
         DdNode* half = cuddAddExistAbstractRecur(dd, f, cuddT(cube));
         if (half == nullptr) return nullptr;
         cuddRef(half);
-        r = cuddAddApplyRecur(dd, Cudd_addPlus, half, half);
-        if (r == nullptr) {
-            Cudd_RecursiveDeref(dd, half);
-            return nullptr;
-        }
-        cuddRef(r);
-        Cudd_RecursiveDeref(dd, half);
-        cuddDeref(r);
-        cacheInsert(dd, TAG_ADD_EXIST, f, cube, r);
-        return r;
-    }
-
-    DdNode* rest = lc == lf ? cuddT(cube) : cube;
-    DdNode* t = cuddAddExistAbstractRecur(dd, cuddT(f), rest);
-    if (t == nullptr) return nullptr;
-    cuddRef(t);
-    DdNode* e = cuddAddExistAbstractRecur(dd, cuddE(f), rest);
-    if (e == nullptr) {
-        Cudd_RecursiveDeref(dd, t);
-        return nullptr;
-    }
-    cuddRef(e);
-    if (lc == lf) {
-        r = cuddAddApplyRecur(dd, Cudd_addPlus, t, e);
-        if (r == nullptr) {
-            Cudd_RecursiveDeref(dd, t);
-            Cudd_RecursiveDeref(dd, e);
-            return nullptr;
-        }
-        cuddRef(r);
-        Cudd_RecursiveDeref(dd, t);
-        Cudd_RecursiveDeref(dd, e);
-        cuddDeref(r);
+        cuddRef(half);
+        r = combineRefs(dd, half, half, plus);
     } else {
-        r = makeNodeFromRefs(dd, f->index, t, e);
-        if (r == nullptr) return nullptr;
+        DdNode* rest = lc == lf ? cuddT(cube) : cube;
+        DdNode *t, *e;
+        if (!bothBranches(dd, [&] { return cuddAddExistAbstractRecur(dd, cuddT(f), rest); },
+                          [&] { return cuddAddExistAbstractRecur(dd, cuddE(f), rest); }, &t, &e)) {
+            return nullptr;
+        }
+        r = lc == lf ? combineRefs(dd, t, e, plus) : makeNodeFromRefs(dd, f->index, t, e);
     }
+    if (r == nullptr) return nullptr;
     cacheInsert(dd, TAG_ADD_EXIST, f, cube, r);
     return r;
 }

@@ -13,18 +13,25 @@ namespace {
 // Disjunction of two referenced nodes, which are released; the result is
 // unreferenced.
 DdNode* orOfRefs(DdManager* dd, DdNode* t, DdNode* e) {
-    DdNode* r = cuddBddAndRecur(dd, Cudd_Not(t), Cudd_Not(e));
-    if (r == nullptr) {
+    return combineRefs(dd, t, e, [dd](DdNode* a, DdNode* b) {
+        return notUnlessNull(cuddBddAndRecur(dd, Cudd_Not(a), Cudd_Not(b)));
+    });
+}
+
+// Disjunction of the results of the two steps of an abstracted variable;
+// the else-step is skipped when the then-step gives true.
+template <typename ThenStep, typename ElseStep>
+DdNode* orOfBranches(DdManager* dd, ThenStep thenStep, ElseStep elseStep) {
+    DdNode* t = thenStep();
+    if (t == nullptr || t == dd->one) return t;
+    cuddRef(t);
+    DdNode* e = elseStep();
+    if (e == nullptr) {
         Cudd_RecursiveDeref(dd, t);
-        Cudd_RecursiveDeref(dd, e);
         return nullptr;
     }
-    r = Cudd_Not(r);
-    cuddRef(r);
-    Cudd_RecursiveDeref(dd, t);
-    Cudd_RecursiveDeref(dd, e);
-    cuddDeref(r);
-    return r;
+    cuddRef(e);
+    return orOfRefs(dd, t, e);
 }
 
 bool isCube(DdManager* dd, DdNode* g) {
@@ -71,42 +78,11 @@ DdNode* cuddBddAndRecur(DdManager* dd, DdNode* f, DdNode* g) {
     DdNode* G = Cudd_Regular(g);
     if (F == one) return f == one ? g : f;
     if (G == one) return g == one ? f : g;
-    if (f > g) {
-        std::swap(f, g);
-        std::swap(F, G);
-    }
+    if (f > g) std::swap(f, g);
     DdNode* r = cacheLookup(dd, TAG_AND, f, g);
     if (r != nullptr) return r;
 
-    const int lf = dd->perm[F->index];
-    const int lg = dd->perm[G->index];
-    DdHalfWord index;
-    DdNode *ft, *fe, *gt, *ge;
-    if (lf <= lg) {
-        index = F->index;
-        ft = Cudd_NotCond(cuddT(F), F != f);
-        fe = Cudd_NotCond(cuddE(F), F != f);
-    } else {
-        index = G->index;
-        ft = fe = f;
-    }
-    if (lg <= lf) {
-        gt = Cudd_NotCond(cuddT(G), G != g);
-        ge = Cudd_NotCond(cuddE(G), G != g);
-    } else {
-        gt = ge = g;
-    }
-
-    DdNode* t = cuddBddAndRecur(dd, ft, gt);
-    if (t == nullptr) return nullptr;
-    cuddRef(t);
-    DdNode* e = cuddBddAndRecur(dd, fe, ge);
-    if (e == nullptr) {
-        Cudd_RecursiveDeref(dd, t);
-        return nullptr;
-    }
-    cuddRef(e);
-    r = makeNodeFromRefs(dd, index, t, e);
+    r = twoOperandStep(dd, f, g, [dd](DdNode* a, DdNode* b) { return cuddBddAndRecur(dd, a, b); });
     if (r == nullptr) return nullptr;
     cacheInsert(dd, TAG_AND, f, g, r);
     return r;
@@ -129,25 +105,7 @@ DdNode* cuddBddXorRecur(DdManager* dd, DdNode* f, DdNode* g) {
     DdNode* r = cacheLookup(dd, TAG_XOR, f, g);
     if (r != nullptr) return Cudd_NotCond(r, comp);
 
-    const int lf = dd->perm[f->index];
-    const int lg = dd->perm[g->index];
-    const int top = std::min(lf, lg);
-    const DdHalfWord index = lf <= lg ? f->index : g->index;
-    DdNode* ft = lf == top ? cuddT(f) : f;
-    DdNode* fe = lf == top ? cuddE(f) : f;
-    DdNode* gt = lg == top ? cuddT(g) : g;
-    DdNode* ge = lg == top ? cuddE(g) : g;
-
-    DdNode* t = cuddBddXorRecur(dd, ft, gt);
-    if (t == nullptr) return nullptr;
-    cuddRef(t);
-    DdNode* e = cuddBddXorRecur(dd, fe, ge);
-    if (e == nullptr) {
-        Cudd_RecursiveDeref(dd, t);
-        return nullptr;
-    }
-    cuddRef(e);
-    r = makeNodeFromRefs(dd, index, t, e);
+    r = twoOperandStep(dd, f, g, [dd](DdNode* a, DdNode* b) { return cuddBddXorRecur(dd, a, b); });
     if (r == nullptr) return nullptr;
     cacheInsert(dd, TAG_XOR, f, g, r);
     return Cudd_NotCond(r, comp);
@@ -192,26 +150,8 @@ DdNode* cuddBddIteRecur(DdManager* dd, DdNode* f, DdNode* g, DdNode* h) {
     DdNode* r = cacheLookup(dd, key, f, g);
     if (r != nullptr) return Cudd_NotCond(r, comp);
 
-    const int top = std::min({dd->perm[f->index], dd->perm[g->index], dd->perm[Cudd_Regular(h)->index]});
-    const DdHalfWord index = DdHalfWord(dd->invperm[top]);
-    DdNode *ft, *fe, *gt, *ge, *ht, *he;
-    cofactorsAt(dd, f, top, &ft, &fe);
-    cofactorsAt(dd, g, top, &gt, &ge);
-    cofactorsAt(dd, h, top, &ht, &he);
-
-    DdNode* t = cuddBddIteRecur(dd, ft, gt, ht);
-    if (t == nullptr) return nullptr;
-    cuddRef(t);
-    DdNode* e = cuddBddIteRecur(dd, fe, ge, he);
-    if (e == nullptr) {
-        Cudd_RecursiveDeref(dd, t);
-        return nullptr;
-    }
-    cuddRef(e);
-    r = makeNodeFromRefs(dd, index, t, e);
-    if (r == nullptr) return nullptr;
-    cacheInsert(dd, key, f, g, r, true);
-    return Cudd_NotCond(r, comp);
+    r = iteStep(dd, key, f, g, h, [dd](DdNode* a, DdNode* b, DdNode* c) { return cuddBddIteRecur(dd, a, b, c); });
+    return r == nullptr ? nullptr : Cudd_NotCond(r, comp);
 }
 
 DdNode* cuddBddExistAbstractRecur(DdManager* dd, DdNode* f, DdNode* cube) {
@@ -230,31 +170,11 @@ DdNode* cuddBddExistAbstractRecur(DdManager* dd, DdNode* f, DdNode* cube) {
     DdNode* fe = Cudd_NotCond(cuddE(F), F != f);
     if (dd->perm[cube->index] == lf) {
         DdNode* rest = cuddT(cube);
-        DdNode* t = cuddBddExistAbstractRecur(dd, ft, rest);
-        if (t == nullptr) return nullptr;
-        if (t == one) {
-            cacheInsert(dd, TAG_EXIST, f, cube, one);
-            return one;
-        }
-        cuddRef(t);
-        DdNode* e = cuddBddExistAbstractRecur(dd, fe, rest);
-        if (e == nullptr) {
-            Cudd_RecursiveDeref(dd, t);
-            return nullptr;
-        }
-        cuddRef(e);
-        r = orOfRefs(dd, t, e);
+        r = orOfBranches(dd, [&] { return cuddBddExistAbstractRecur(dd, ft, rest); },
+                         [&] { return cuddBddExistAbstractRecur(dd, fe, rest); });
     } else {
-        DdNode* t = cuddBddExistAbstractRecur(dd, ft, cube);
-        if (t == nullptr) return nullptr;
-        cuddRef(t);
-        DdNode* e = cuddBddExistAbstractRecur(dd, fe, cube);
-        if (e == nullptr) {
-            Cudd_RecursiveDeref(dd, t);
-            return nullptr;
-        }
-        cuddRef(e);
-        r = makeNodeFromRefs(dd, F->index, t, e);
+        r = nodeOfBranches(dd, F->index, [&] { return cuddBddExistAbstractRecur(dd, ft, cube); },
+                           [&] { return cuddBddExistAbstractRecur(dd, fe, cube); });
     }
     if (r == nullptr) return nullptr;
     cacheInsert(dd, TAG_EXIST, f, cube, r);
@@ -285,31 +205,12 @@ DdNode* cuddBddAndAbstractRecur(DdManager* dd, DdNode* f, DdNode* g, DdNode* cub
     cofactorsAt(dd, g, top, &gt, &ge);
     if (dd->perm[cube->index] == top) {
         DdNode* rest = cuddT(cube);
-        DdNode* t = cuddBddAndAbstractRecur(dd, ft, gt, rest);
-        if (t == nullptr) return nullptr;
-        if (t == one) {
-            cacheInsert(dd, key, f, g, one, true);
-            return one;
-        }
-        cuddRef(t);
-        DdNode* e = cuddBddAndAbstractRecur(dd, fe, ge, rest);
-        if (e == nullptr) {
-            Cudd_RecursiveDeref(dd, t);
-            return nullptr;
-        }
-        cuddRef(e);
-        r = orOfRefs(dd, t, e);
+        r = orOfBranches(dd, [&] { return cuddBddAndAbstractRecur(dd, ft, gt, rest); },
+                         [&] { return cuddBddAndAbstractRecur(dd, fe, ge, rest); });
     } else {
-        DdNode* t = cuddBddAndAbstractRecur(dd, ft, gt, cube);
-        if (t == nullptr) return nullptr;
-        cuddRef(t);
-        DdNode* e = cuddBddAndAbstractRecur(dd, fe, ge, cube);
-        if (e == nullptr) {
-            Cudd_RecursiveDeref(dd, t);
-            return nullptr;
-        }
-        cuddRef(e);
-        r = makeNodeFromRefs(dd, DdHalfWord(dd->invperm[top]), t, e);
+        r = nodeOfBranches(dd, DdHalfWord(dd->invperm[top]),
+                           [&] { return cuddBddAndAbstractRecur(dd, ft, gt, cube); },
+                           [&] { return cuddBddAndAbstractRecur(dd, fe, ge, cube); });
     }
     if (r == nullptr) return nullptr;
     cacheInsert(dd, key, f, g, r, true);
@@ -344,16 +245,8 @@ DdNode* cuddCofactorRecur(DdManager* dd, DdNode* f, DdNode* g) {
             r = cuddCofactorRecur(dd, cuddT(f), gt);
         }
     } else {
-        DdNode* t = cuddCofactorRecur(dd, cuddT(f), g);
-        if (t == nullptr) return nullptr;
-        cuddRef(t);
-        DdNode* e = cuddCofactorRecur(dd, cuddE(f), g);
-        if (e == nullptr) {
-            Cudd_RecursiveDeref(dd, t);
-            return nullptr;
-        }
-        cuddRef(e);
-        r = makeNodeFromRefs(dd, f->index, t, e);
+        r = nodeOfBranches(dd, f->index, [&] { return cuddCofactorRecur(dd, cuddT(f), g); },
+                           [&] { return cuddCofactorRecur(dd, cuddE(f), g); });
     }
     if (r == nullptr) return nullptr;
     cacheInsert(dd, TAG_COFACTOR, f, g, r);

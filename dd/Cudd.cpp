@@ -31,18 +31,30 @@ void checkResult(DdManager* dd, const DdNode* result) {
     }
 }
 
-std::vector<DdNode*> nodesOf(const std::vector<BDD>& v) {
-    std::vector<DdNode*> nodes;
-    nodes.reserve(v.size());
-    for (const BDD& b : v) nodes.push_back(b.getNode());
-    return nodes;
+DdManager* managerOf(const DD& d) {
+    if (d.manager() == nullptr) throw std::logic_error("Operation on an empty decision diagram.");
+    return d.manager();
 }
 
-std::vector<DdNode*> nodesOf(const std::vector<ADD>& v) {
-    std::vector<DdNode*> nodes;
-    nodes.reserve(v.size());
-    for (const ADD& a : v) nodes.push_back(a.getNode());
-    return nodes;
+DdManager* sameManager(const DD& a, const DD& b) {
+    DdManager* dd = managerOf(a);
+    if (managerOf(b) != dd) reportError(dd, "Operands come from different managers.");
+    return dd;
+}
+
+// Nodes of two variable vectors of f's manager, for the exchange of variables.
+template <typename Handle>
+DdManager* swapOperands(const DD& f, const std::vector<Handle>& x, const std::vector<Handle>& y,
+                        std::vector<DdNode*>& xs, std::vector<DdNode*>& ys) {
+    DdManager* dd = managerOf(f);
+    if (x.size() != y.size()) reportError(dd, "Variable vectors of different sizes.");
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        xs.push_back(x[i].getNode());
+        ys.push_back(y[i].getNode());
+        sameManager(f, x[i]);
+        sameManager(f, y[i]);
+    }
+    return dd;
 }
 
 }  // namespace
@@ -99,17 +111,9 @@ void DD::release() noexcept {
     mgr_ = nullptr;
 }
 
-DdManager* DD::checkedManager() const {
-    if (mgr_ == nullptr) throw std::logic_error("Operation on an empty decision diagram.");
-    return mgr_;
-}
+DdManager* DD::checkedManager() const { return managerOf(*this); }
 
-DdManager* DD::checkSameManager(const DD& other) const {
-    other.checkedManager();
-    checkedManager();
-    if (mgr_ != other.mgr_) reportError(mgr_, "Operands come from different managers.");
-    return mgr_;
-}
+DdManager* DD::checkSameManager(const DD& other) const { return sameManager(*this, other); }
 
 void DD::checkReturnValue(const DdNode* result) const { checkResult(mgr_, result); }
 
@@ -189,12 +193,8 @@ BDD BDD::Permute(int* permut) const {
 }
 
 BDD BDD::SwapVariables(const std::vector<BDD>& x, const std::vector<BDD>& y) const {
-    DdManager* dd = checkedManager();
-    if (x.size() != y.size()) reportError(dd, "Variable vectors of different sizes.");
-    for (const BDD& v : x) checkSameManager(v);
-    for (const BDD& v : y) checkSameManager(v);
-    std::vector<DdNode*> xs = nodesOf(x);
-    std::vector<DdNode*> ys = nodesOf(y);
+    std::vector<DdNode*> xs, ys;
+    DdManager* dd = swapOperands(*this, x, y, xs, ys);
     return BDD(dd, Cudd_bddSwapVariables(dd, node_, xs.data(), ys.data(), int(xs.size())));
 }
 
@@ -270,12 +270,8 @@ ADD ADD::Permute(int* permut) const {
 }
 
 ADD ADD::SwapVariables(const std::vector<ADD>& x, const std::vector<ADD>& y) const {
-    DdManager* dd = checkedManager();
-    if (x.size() != y.size()) reportError(dd, "Variable vectors of different sizes.");
-    for (const ADD& v : x) checkSameManager(v);
-    for (const ADD& v : y) checkSameManager(v);
-    std::vector<DdNode*> xs = nodesOf(x);
-    std::vector<DdNode*> ys = nodesOf(y);
+    std::vector<DdNode*> xs, ys;
+    DdManager* dd = swapOperands(*this, x, y, xs, ys);
     return ADD(dd, Cudd_addSwapVariables(dd, node_, xs.data(), ys.data(), int(xs.size())));
 }
 

@@ -6,6 +6,7 @@
 
 #include "dd/DdRaw.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -121,6 +122,89 @@ inline DdNode* makeNodeFromRefs(DdManager* dd, DdHalfWord index, DdNode* t, DdNo
     }
     cuddDeref(t);
     cuddDeref(e);
+    return r;
+}
+
+// Runs the then- and the else-step of a recursion; the first result stays
+// referenced while the second runs. On success both results are returned
+// referenced; on failure nothing stays referenced.
+template <typename ThenStep, typename ElseStep>
+inline bool bothBranches(DdManager* dd, ThenStep thenStep, ElseStep elseStep, DdNode** t, DdNode** e) {
+    *t = thenStep();
+    if (*t == nullptr) return false;
+    cuddRef(*t);
+    *e = elseStep();
+    if (*e == nullptr) {
+        Cudd_RecursiveDeref(dd, *t);
+        return false;
+    }
+    cuddRef(*e);
+    return true;
+}
+
+// Combines two referenced results with op and releases them; the result is
+// unreferenced (NULL when op fails).
+template <typename Op>
+inline DdNode* combineRefs(DdManager* dd, DdNode* t, DdNode* e, Op op) {
+    DdNode* r = op(t, e);
+    if (r != nullptr) cuddRef(r);
+    Cudd_RecursiveDeref(dd, t);
+    Cudd_RecursiveDeref(dd, e);
+    if (r != nullptr) cuddDeref(r);
+    return r;
+}
+
+// Runs step on a node that stays referenced while the step runs (a key or
+// a variable the step needs); the result is unreferenced.
+template <typename Step>
+inline DdNode* withReferenced(DdManager* dd, DdNode* n, Step step) {
+    if (n == nullptr) return nullptr;
+    cuddRef(n);
+    DdNode* r = step(n);
+    if (r != nullptr) cuddRef(r);
+    Cudd_RecursiveDeref(dd, n);
+    if (r != nullptr) cuddDeref(r);
+    return r;
+}
+
+// Node (index, t, e) from the results of the two steps.
+template <typename ThenStep, typename ElseStep>
+inline DdNode* nodeOfBranches(DdManager* dd, DdHalfWord index, ThenStep thenStep, ElseStep elseStep) {
+    DdNode *t, *e;
+    if (!bothBranches(dd, thenStep, elseStep, &t, &e)) return nullptr;
+    return makeNodeFromRefs(dd, index, t, e);
+}
+
+// Step shared by the two-operand operations: splits f and g on their top
+// variable and recurs on both halves.
+template <typename Recur>
+inline DdNode* twoOperandStep(DdManager* dd, DdNode* f, DdNode* g, Recur recur) {
+    DdNode* F = Cudd_Regular(f);
+    DdNode* G = Cudd_Regular(g);
+    const int lf = levelOf(dd, F);
+    const int lg = levelOf(dd, G);
+    const int top = std::min(lf, lg);
+    DdNode *ft, *fe, *gt, *ge;
+    cofactorsAt(dd, f, top, &ft, &fe);
+    cofactorsAt(dd, g, top, &gt, &ge);
+    return nodeOfBranches(dd, lf <= lg ? F->index : G->index, [&] { return recur(ft, gt); },
+                          [&] { return recur(fe, ge); });
+}
+
+// Step shared by the if-then-else operations: splits the three operands on
+// their top variable, recurs on both halves and memoises the node under
+// (key, f, g), key holding h.
+template <typename Recur>
+inline DdNode* iteStep(DdManager* dd, std::uintptr_t key, DdNode* f, DdNode* g, DdNode* h, Recur recur) {
+    const int top = std::min(
+        {levelOf(dd, Cudd_Regular(f)), levelOf(dd, Cudd_Regular(g)), levelOf(dd, Cudd_Regular(h))});
+    DdNode *ft, *fe, *gt, *ge, *ht, *he;
+    cofactorsAt(dd, f, top, &ft, &fe);
+    cofactorsAt(dd, g, top, &gt, &ge);
+    cofactorsAt(dd, h, top, &ht, &he);
+    DdNode* r = nodeOfBranches(dd, DdHalfWord(dd->invperm[top]), [&] { return recur(ft, gt, ht); },
+                               [&] { return recur(fe, ge, he); });
+    if (r != nullptr) cacheInsert(dd, key, f, g, r, true);
     return r;
 }
 

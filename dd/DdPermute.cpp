@@ -37,33 +37,20 @@ struct PermuteStep {
         DdNode* F = Cudd_Regular(f);
         if (cuddIsConstant(F)) return f;
         if (DdNode** hit = memo.find(F)) return Cudd_NotCond(*hit, F != f);
-        DdNode* t = recur(cuddT(F));
-        if (t == nullptr) return nullptr;
-        cuddRef(t);
-        DdNode* e = recur(cuddE(F));
-        if (e == nullptr) {
-            Cudd_RecursiveDeref(dd, t);
+        DdNode *t, *e;
+        if (!bothBranches(dd, [&] { return recur(cuddT(F)); }, [&] { return recur(cuddE(F)); }, &t, &e)) {
             return nullptr;
         }
-        cuddRef(e);
-        DdNode* r = add ? addIte(permut[F->index], t, e) : cuddBddIteRecur(dd, dd->vars[permut[F->index]], t, e);
-        if (r != nullptr) cuddRef(r);
-        Cudd_RecursiveDeref(dd, t);
-        Cudd_RecursiveDeref(dd, e);
+        const int index = permut[F->index];
+        DdNode* r = combineRefs(dd, t, e, [&](DdNode* a, DdNode* b) {
+            if (!add) return cuddBddIteRecur(dd, dd->vars[index], a, b);
+            return withReferenced(dd, cuddUniqueInter(dd, index, dd->one, dd->zero),
+                                  [&](DdNode* v) { return cuddAddIteRecur(dd, v, a, b); });
+        });
         if (r == nullptr) return nullptr;
+        cuddRef(r);
         memo.insert(F) = r;
         return Cudd_NotCond(r, F != f);
-    }
-
-    DdNode* addIte(int index, DdNode* t, DdNode* e) {
-        DdNode* v = cuddUniqueInter(dd, index, dd->one, dd->zero);
-        if (v == nullptr) return nullptr;
-        cuddRef(v);
-        DdNode* r = cuddAddIteRecur(dd, v, t, e);
-        if (r != nullptr) cuddRef(r);
-        Cudd_RecursiveDeref(dd, v);
-        if (r != nullptr) cuddDeref(r);
-        return r;
     }
 };
 

@@ -70,30 +70,16 @@ TEST_P(AddTest, CofactorPermuteAndSwap) {
         const Values vf = randomValues();
         const ADD f = addOf(vf);
         const unsigned mask = rng() & (kSize - 1), signs = rng() & (kSize - 1);
-        BDD literals = mgr->bddOne();
-        for (int i = 0; i < kVars; ++i) {
-            if ((mask >> i) & 1) literals &= (signs >> i) & 1 ? x[i] : !x[i];
-        }
-        EXPECT_EQ(valuesOf(f.Cofactor(literals.Add())),
+        EXPECT_EQ(valuesOf(f.Cofactor(literalCube(mask, signs).Add())),
                   tabulate<Values>([&](unsigned a) { return vf[(a & ~mask) | (signs & mask)]; }));
 
         std::vector<int> p = randomPermutation();
-        EXPECT_EQ(valuesOf(f.Permute(p.data())), tabulate<Values>([&](unsigned a) {
-                      unsigned b = 0;
-                      for (int i = 0; i < kVars; ++i) b |= ((a >> p[i]) & 1u) << i;
-                      return vf[b];
-                  }));
-        std::vector<ADD> xs{ax[p[0]], ax[p[1]]}, ys{ax[p[2]], ax[p[3]]};
-        const ADD swapped = f.SwapVariables(xs, ys);
-        EXPECT_EQ(valuesOf(swapped), tabulate<Values>([&](unsigned a) {
-                      unsigned b = a;
-                      for (int i = 0; i < 2; ++i) {
-                          b = (b & ~(1u << p[i]) & ~(1u << p[i + 2])) | (((a >> p[i + 2]) & 1u) << p[i]) |
-                              (((a >> p[i]) & 1u) << p[i + 2]);
-                      }
-                      return vf[b];
-                  }));
-        EXPECT_EQ(swapped.SwapVariables(xs, ys), f);
+        EXPECT_EQ(valuesOf(f.Permute(p.data())), tabulate<Values>([&](unsigned a) { return vf[permuted(a, p)]; }));
+        const std::vector<int> xi{p[0], p[1]}, yi{p[2], p[3]};
+        std::vector<ADD> xs{ax[xi[0]], ax[xi[1]]}, ys{ax[yi[0]], ax[yi[1]]};
+        const ADD exchanged = f.SwapVariables(xs, ys);
+        EXPECT_EQ(valuesOf(exchanged), tabulate<Values>([&](unsigned a) { return vf[swapped(a, xi, yi)]; }));
+        EXPECT_EQ(exchanged.SwapVariables(xs, ys), f);
     }
 }
 

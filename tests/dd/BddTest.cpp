@@ -63,12 +63,10 @@ TEST_P(BddTest, CofactorByCubesOfBothSigns) {
     for (int round = 0; round < 12; ++round) {
         const Table tf = randomTable();
         const unsigned mask = rng() & (kSize - 1), signs = rng() & (kSize - 1);
-        BDD cube = mgr->bddOne();
-        for (int i = 0; i < kVars; ++i) {
-            if ((mask >> i) & 1) cube &= (signs >> i) & 1 ? x[i] : !x[i];
-        }
+        const BDD cube = literalCube(mask, signs);
         const BDD f = bddOf(tf);
-        EXPECT_EQ(tableOf(f.Cofactor(cube)), tabulate<Table>([&](unsigned a) { return tf[(a & ~mask) | (signs & mask)]; }));
+        EXPECT_EQ(tableOf(f.Cofactor(cube)),
+                  tabulate<Table>([&](unsigned a) { return tf[(a & ~mask) | (signs & mask)]; }));
         EXPECT_EQ(tableOf((!f).Cofactor(cube)),
                   tabulate<Table>([&](unsigned a) { return !tf[(a & ~mask) | (signs & mask)]; }));
     }
@@ -82,28 +80,18 @@ TEST_P(BddTest, PermuteAndSwapVariables) {
         const Table tf = randomTable();
         const BDD f = bddOf(tf);
         std::vector<int> p = randomPermutation();
-        EXPECT_EQ(tableOf(f.Permute(p.data())), tabulate<Table>([&](unsigned a) {
-                      unsigned b = 0;
-                      for (int i = 0; i < kVars; ++i) b |= ((a >> p[i]) & 1u) << i;
-                      return bool(tf[b]);
-                  }));
+        EXPECT_EQ(tableOf(f.Permute(p.data())), tabulate<Table>([&](unsigned a) { return bool(tf[permuted(a, p)]); }));
 
         // Exchange of two disjoint vectors: variables p[0..3] with p[4..7].
+        const std::vector<int> xi(p.begin(), p.begin() + 4), yi(p.begin() + 4, p.begin() + 8);
         std::vector<BDD> xs, ys;
         for (int i = 0; i < 4; ++i) {
-            xs.push_back(x[p[i]]);
-            ys.push_back(x[p[i + 4]]);
+            xs.push_back(x[xi[i]]);
+            ys.push_back(x[yi[i]]);
         }
-        const BDD swapped = f.SwapVariables(xs, ys);
-        EXPECT_EQ(tableOf(swapped), tabulate<Table>([&](unsigned a) {
-                      unsigned b = a;
-                      for (int i = 0; i < 4; ++i) {
-                          b = (b & ~(1u << p[i]) & ~(1u << p[i + 4])) | (((a >> p[i + 4]) & 1u) << p[i]) |
-                              (((a >> p[i]) & 1u) << p[i + 4]);
-                      }
-                      return bool(tf[b]);
-                  }));
-        EXPECT_EQ(swapped.SwapVariables(xs, ys), f);
+        const BDD exchanged = f.SwapVariables(xs, ys);
+        EXPECT_EQ(tableOf(exchanged), tabulate<Table>([&](unsigned a) { return bool(tf[swapped(a, xi, yi)]); }));
+        EXPECT_EQ(exchanged.SwapVariables(xs, ys), f);
     }
 }
 

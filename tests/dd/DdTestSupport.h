@@ -91,6 +91,23 @@ inline double sumOver(const Values& v, unsigned a, unsigned mask) {
     }
 }
 
+// The assignment whose variable i takes the value of variable p[i] in a.
+inline unsigned permuted(unsigned a, const std::vector<int>& p) {
+    unsigned b = 0;
+    for (int i = 0; i < kVars; ++i) b |= ((a >> p[i]) & 1u) << i;
+    return b;
+}
+
+// a with the values of variables xs[i] and ys[i] exchanged.
+inline unsigned swapped(unsigned a, const std::vector<int>& xs, const std::vector<int>& ys) {
+    unsigned b = a;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        b &= ~(1u << xs[i]) & ~(1u << ys[i]);
+        b |= (((a >> ys[i]) & 1u) << xs[i]) | (((a >> xs[i]) & 1u) << ys[i]);
+    }
+    return b;
+}
+
 class DdTest : public testing::TestWithParam<GcMode> {
 protected:
     void SetUp() override {
@@ -138,10 +155,14 @@ protected:
     }
 
     // Positive cube of the variables in mask.
-    BDD cubeOf(unsigned mask) {
+    BDD cubeOf(unsigned mask) { return literalCube(mask, mask); }
+
+    // Conjunction of the literals of the variables in mask, positive where
+    // signs has a 1.
+    BDD literalCube(unsigned mask, unsigned signs) {
         BDD c = mgr->bddOne();
         for (int i = 0; i < kVars; ++i) {
-            if ((mask >> i) & 1) c &= x[i];
+            if ((mask >> i) & 1) c &= (signs >> i) & 1 ? x[i] : !x[i];
         }
         return c;
     }
