@@ -135,9 +135,11 @@ void growCache(DdManager* dd) {
     dd->cacheShift = shift;
 }
 
-// Called when the unique table reaches its collection threshold.
+// Called when the unique table reaches its collection threshold. The
+// threshold doubles when a collection frees less than half of the nodes, so
+// collections cost amortised constant time per node.
 void collectOrGrow(DdManager* dd) {
-    if (dd->dead * 8 >= dd->keys) cuddGarbageCollect(dd, 1);
+    cuddGarbageCollect(dd, 1);
     if (dd->keys * 2 >= dd->gcThreshold) dd->gcThreshold *= 2;
     growCache(dd);
 }
