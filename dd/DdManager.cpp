@@ -210,7 +210,8 @@ void Cudd_Ref(DdNode* node) { cuddRef(node); }
 void Cudd_RecursiveDeref(DdManager* dd, DdNode* node) {
     DdNode* r = Cudd_Regular(node);
     assert(r->ref > 0);
-    if (r->ref != DD_MAXREF && --r->ref == 0) ++dd->dead;
+    (void)dd;
+    if (r->ref != DD_MAXREF) --r->ref;
 }
 
 void Cudd_Deref(DdNode* node) { cuddDeref(node); }
@@ -357,7 +358,6 @@ int cuddGarbageCollect(DdManager* dd, int clearCache) {
             }
         }
     }
-    dd->dead = 0;
     dd->peakLive = std::max(dd->peakLive, dd->keys);
     ++dd->garbageCollections;
     if (freed > 0) {

@@ -103,7 +103,6 @@ struct DdManager {
     std::vector<DdSubtable> subtables;   // by level
     unsigned int initSlots = CUDD_UNIQUE_SLOTS;
     std::size_t keys = 0;                // internal nodes in the unique table
-    std::size_t dead = 0;                // estimate of unreferenced nodes
 
     // Constants, hashed on their value.
     DdSubtable constants;
