@@ -238,13 +238,13 @@ int Cudd_CheckZeroRef(DdManager* dd) {
 int Cudd_ReadSize(DdManager* dd) { return dd->size; }
 
 int Cudd_ReadPerm(DdManager* dd, int index) {
-    if (unsigned(index) == CUDD_CONST_INDEX) return int(CUDD_CONST_INDEX);
+    if (unsigned(index) == CUDD_CONST_INDEX) return CUDD_CONST_LEVEL;
     if (index < 0 || index >= dd->size) return -1;
     return dd->perm[index];
 }
 
 int Cudd_ReadInvPerm(DdManager* dd, int level) {
-    if (unsigned(level) == CUDD_CONST_INDEX) return int(CUDD_CONST_INDEX);
+    if (level == CUDD_CONST_LEVEL) return int(CUDD_CONST_INDEX);
     if (level < 0 || level >= dd->size) return -1;
     return dd->invperm[level];
 }

@@ -202,6 +202,8 @@ int Cudd_CheckZeroRef(DdManager* dd);
 
 // Variables and constants.
 int Cudd_ReadSize(DdManager* dd);
+// Level of a variable index (CUDD_CONST_LEVEL for the index of constants,
+// -1 for an index that does not exist) and the index on a level.
 int Cudd_ReadPerm(DdManager* dd, int index);
 int Cudd_ReadInvPerm(DdManager* dd, int level);
 DdNode* Cudd_ReadOne(DdManager* dd);

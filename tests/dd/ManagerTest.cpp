@@ -38,6 +38,8 @@ TEST(ManagerTest, VariablesAreCreatedUpToTheIndexAtTheBottom) {
     EXPECT_EQ(a6.NodeReadIndex(), 6u);
     EXPECT_EQ(mgr.ReadPerm(6), 6);
     EXPECT_EQ(mgr.ReadPerm(7), -1);
+    // A constant lies below every variable.
+    EXPECT_GT(mgr.ReadPerm(int(mgr.constant(2).NodeReadIndex())), mgr.ReadPerm(6));
     EXPECT_EQ(mgr.addVar(6), a6);
     EXPECT_EQ(a6.BddPattern(), mgr.bddVar(6));
     EXPECT_THROW(mgr.bddVar(-1), std::runtime_error);
