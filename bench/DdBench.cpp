@@ -1,0 +1,231 @@
+// Classic decision-diagram workloads. Each run uses a fresh manager made as
+// the converter makes its managers; besides the time, every benchmark
+// reports the peak of live nodes (sampled after each step and at every
+// garbage collection), the peak of stored nodes (live or awaiting
+// collection) and the hit rate of the computed table.
+
+#include "dd/Cudd.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Samples the live nodes (for the peak) outside the timed region.
+void sampleLive(benchmark::State& state, const Cudd& mgr) {
+    state.PauseTiming();
+    mgr.ReadNodeCount();
+    state.ResumeTiming();
+}
+
+void report(benchmark::State& state, const Cudd& mgr, double resultNodes) {
+    const double lookups = mgr.ReadCacheLookUps();
+    state.counters["peak_live"] = mgr.ReadPeakLiveNodeCount();
+    state.counters["peak_nodes"] = double(mgr.ReadPeakNodeCount());
+    state.counters["cache_hit_%"] = lookups > 0 ? 100.0 * mgr.ReadCacheHits() / lookups : 0.0;
+    state.counters["result_nodes"] = resultNodes;
+}
+
+// ---- n queens: one variable per square, row-major ----
+
+BDD queens(benchmark::State& state, const Cudd& mgr, int n) {
+    std::vector<BDD> x;
+    for (int i = 0; i < n * n; ++i) x.push_back(mgr.bddVar(i));
+    auto at = [&](int r, int c) { return x[r * n + c]; };
+    BDD result = mgr.bddOne();
+    for (int r = 0; r < n; ++r) {
+        BDD row = mgr.bddZero();
+        for (int c = 0; c < n; ++c) row |= at(r, c);
+        result &= row;
+    }
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            BDD free = mgr.bddOne();
+            for (int k = 0; k < n; ++k) {
+                if (k != c) free &= !at(r, k);
+                if (k != r) free &= !at(k, c);
+                const int d1 = c + k - r, d2 = c - k + r;
+                if (k != r && d1 >= 0 && d1 < n) free &= !at(k, d1);
+                if (k != r && d2 >= 0 && d2 < n) free &= !at(k, d2);
+            }
+            result &= ~at(r, c) | free;
+        }
+        sampleLive(state, mgr);
+    }
+    return result;
+}
+
+void BM_Queens(benchmark::State& state) {
+    const int n = int(state.range(0));
+    static const double solutions[] = {1, 0, 0, 2, 10, 4, 40, 92, 352, 724, 2680, 14200};
+    for (auto _ : state) {
+        Cudd mgr(0, 0, 256, 262144, 0);
+        const BDD q = queens(state, mgr, n);
+        if (q.CountMinterm(n * n) != solutions[n - 1]) throw std::logic_error("wrong number of solutions");
+        state.PauseTiming();
+        report(state, mgr, q.nodeCount());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Queens)->DenseRange(8, 11)->Unit(benchmark::kMillisecond);
+
+// ---- reachability by relational products ----
+
+struct Relation {
+    std::vector<BDD> s, t;  // present- and next-state bits, interleaved in the order
+    BDD trans;
+    BDD cubeS;
+};
+
+Relation stateBits(const Cudd& mgr, int n) {
+    Relation r;
+    r.cubeS = mgr.bddOne();
+    for (int i = 0; i < n; ++i) {
+        r.s.push_back(mgr.bddVar(2 * i));
+        r.t.push_back(mgr.bddVar(2 * i + 1));
+        r.cubeS &= r.s.back();
+    }
+    return r;
+}
+
+// Breadth-first search from state 0; returns the reached set.
+BDD reach(benchmark::State& state, const Cudd& mgr, const Relation& r, int& steps) {
+    BDD init = mgr.bddOne();
+    for (const BDD& v : r.s) init &= !v;
+    BDD reached = init, frontier = init;
+    steps = 0;
+    while (!frontier.IsZero()) {
+        const BDD image = frontier.AndAbstract(r.trans, r.cubeS).SwapVariables(r.t, r.s);
+        frontier = image - reached;
+        reached |= frontier;
+        ++steps;
+        if ((steps & 63) == 0) sampleLive(state, mgr);
+    }
+    sampleLive(state, mgr);
+    return reached;
+}
+
+// n-bit counter: t = s + 1 modulo 2^n, 2^n steps.
+void BM_CounterReachability(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        Cudd mgr(0, 0, 256, 262144, 0);
+        Relation r = stateBits(mgr, n);
+        r.trans = mgr.bddOne();
+        BDD carry = mgr.bddOne();
+        for (int i = 0; i < n; ++i) {
+            r.trans &= r.t[i].Xnor(r.s[i] ^ carry);
+            carry &= r.s[i];
+        }
+        int steps = 0;
+        const BDD reached = reach(state, mgr, r, steps);
+        if (!reached.IsOne() || steps != (1 << n)) throw std::logic_error("wrong reachable set");
+        state.PauseTiming();
+        report(state, mgr, r.trans.nodeCount());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CounterReachability)->Arg(10)->Arg(12)->Arg(14)->Unit(benchmark::kMillisecond);
+
+// n independent two-state components, interleaved: one toggles per step.
+void BM_ComponentsReachability(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        Cudd mgr(0, 0, 256, 262144, 0);
+        Relation r = stateBits(mgr, n);
+        std::vector<BDD> same;
+        for (int i = 0; i < n; ++i) same.push_back(r.t[i].Xnor(r.s[i]));
+        r.trans = mgr.bddZero();
+        for (int i = 0; i < n; ++i) {
+            BDD move = r.t[i] ^ r.s[i];
+            for (int j = 0; j < n; ++j) {
+                if (j != i) move &= same[j];
+            }
+            r.trans |= move;
+        }
+        int steps = 0;
+        const BDD reached = reach(state, mgr, r, steps);
+        if (!reached.IsOne() || steps != n + 1) throw std::logic_error("wrong reachable set");
+        state.PauseTiming();
+        report(state, mgr, r.trans.nodeCount());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ComponentsReachability)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// ---- ADD arithmetic on matrices with interleaved row and column bits ----
+
+struct MatrixVars {
+    std::vector<ADD> row, col, mid;
+    ADD cubeRow, cubeMid;
+};
+
+// Variables r_i, m_i, c_i interleaved from the most significant bit down.
+MatrixVars matrixVars(const Cudd& mgr, int k) {
+    MatrixVars v;
+    v.cubeRow = mgr.addOne();
+    v.cubeMid = mgr.addOne();
+    for (int i = 0; i < k; ++i) {
+        v.row.push_back(mgr.addVar(3 * i));
+        v.mid.push_back(mgr.addVar(3 * i + 1));
+        v.col.push_back(mgr.addVar(3 * i + 2));
+        v.cubeRow *= v.row.back();
+        v.cubeMid *= v.mid.back();
+    }
+    return v;
+}
+
+ADD minterm(const Cudd& mgr, const std::vector<ADD>& vars, unsigned value) {
+    ADD m = mgr.addOne();
+    for (std::size_t i = 0; i < vars.size(); ++i) m *= (value >> (vars.size() - 1 - i)) & 1 ? vars[i] : ~vars[i];
+    return m;
+}
+
+// A sparse random matrix over (a, b): a band around the diagonal plus a few
+// scattered entries, values from a small set.
+ADD randomMatrix(const Cudd& mgr, const std::vector<ADD>& a, const std::vector<ADD>& b, int k, std::mt19937& rng) {
+    static const double values[] = {0.5, 1, 2, 3};
+    const unsigned size = 1u << k;
+    ADD m = mgr.addZero();
+    for (unsigned r = 0; r < size; ++r) {
+        ADD entries = mgr.addZero();
+        for (unsigned d : {0u, 1u, size - 1, unsigned(rng() % size)}) {
+            entries += minterm(mgr, b, (r + d) % size) * mgr.constant(values[rng() % 4]);
+        }
+        m += minterm(mgr, a, r) * entries;
+    }
+    return m;
+}
+
+void BM_AddMatrixProducts(benchmark::State& state) {
+    const int k = int(state.range(0));
+    for (auto _ : state) {
+        Cudd mgr(0, 0, 256, 262144, 0);
+        std::mt19937 rng(42);
+        const MatrixVars v = matrixVars(mgr, k);
+        const ADD a = randomMatrix(mgr, v.row, v.mid, k, rng);
+        const ADD b = randomMatrix(mgr, v.mid, v.col, k, rng);
+        sampleLive(state, mgr);
+        // Matrix product and sum.
+        const ADD ab = (a * b).ExistAbstract(v.cubeMid);
+        ADD sum = ab + a.SwapVariables(v.mid, v.col);
+        sampleLive(state, mgr);
+        // Vector-matrix products: vec over the rows, renamed back after each.
+        ADD vec = mgr.constant(1.0 / (1u << k));
+        for (int step = 0; step < 8; ++step) {
+            vec = (vec * sum).ExistAbstract(v.cubeRow).SwapVariables(v.col, v.row);
+            sampleLive(state, mgr);
+        }
+        state.PauseTiming();
+        report(state, mgr, ab.nodeCount());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddMatrixProducts)->Arg(6)->Arg(8)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,288 @@
+#ifndef DD_DDINTERNAL_H
+#define DD_DDINTERNAL_H
+
+// Helpers shared by the package's own source files; not part of the
+// interface that users include.
+
+#include "dd/DdRaw.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace dd_internal {
+
+// Tags of the package's own two-operand computed-table entries. Small
+// numbers never coincide with function addresses used by cuddCacheLookup2.
+enum BinaryTag : std::uintptr_t {
+    TAG_AND = 0x10,
+    TAG_XOR,
+    TAG_EXIST,
+    TAG_COFACTOR,
+    TAG_BDD_TO_ADD,
+    TAG_ADD_CMPL,
+    TAG_ADD_PATTERN,
+    TAG_ADD_THRESHOLD,
+    TAG_ADD_STRICT_THRESHOLD,
+    TAG_ADD_EXIST,
+    TAG_LEQ,
+};
+
+// Tags of three-operand entries live in bits 1..3 of the third operand
+// (nodes are 16-byte aligned, bit 0 is the complement mark).
+enum TernaryTag : std::uintptr_t {
+    TAG3_ITE = 1,
+    TAG3_AND_ABSTRACT = 2,
+    TAG3_ADD_ITE = 3,
+};
+
+constexpr std::uintptr_t DATA_H_IS_NODE = 2;
+constexpr DdHalfWord FREE_INDEX = CUDD_CONST_INDEX - 1;
+
+inline std::uintptr_t bits(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+inline std::size_t hash2(std::uintptr_t a, std::uintptr_t b, unsigned int shift) {
+    std::uint64_t x = (std::uint64_t(a) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(b) + (std::uint64_t(b) << 21));
+    x ^= x >> 29;
+    x *= 0xBF58476D1CE4E5B9ull;
+    return std::size_t(x >> shift);
+}
+
+inline std::size_t hash3(std::uintptr_t a, std::uintptr_t b, std::uintptr_t c, unsigned int shift) {
+    std::uint64_t x = (std::uint64_t(a) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(b) * 0xC2B2AE3D27D4EB4Full) ^ c;
+    x ^= x >> 29;
+    x *= 0xBF58476D1CE4E5B9ull;
+    return std::size_t(x >> shift);
+}
+
+// Level of a regular node; constants lie below every variable.
+inline int levelOf(const DdManager* dd, const DdNode* regular) {
+    return regular->index == CUDD_CONST_INDEX ? CUDD_CONST_LEVEL : dd->perm[regular->index];
+}
+
+inline bool isZeroLeaf(const DdManager* dd, DdNode* n) {
+    return n == dd->zero || n == Cudd_Not(dd->one);
+}
+
+inline DdNode* cacheLookup(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g) {
+    const DdCacheEntry& e = dd->cache[hash3(bits(f), bits(g), h, dd->cacheShift)];
+    dd->cacheLookups += 1;
+    if (e.f == f && e.g == g && e.h == h) {
+        dd->cacheHits += 1;
+        return reinterpret_cast<DdNode*>(e.data & ~DATA_H_IS_NODE);
+    }
+    return nullptr;
+}
+
+inline void cacheInsert(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g, DdNode* data, bool hIsNode = false) {
+    DdCacheEntry& e = dd->cache[hash3(bits(f), bits(g), h, dd->cacheShift)];
+    e.f = f;
+    e.g = g;
+    e.h = h;
+    e.data = bits(data) | (hIsNode ? DATA_H_IS_NODE : 0);
+}
+
+// Cofactors of f with respect to the variable on level top, the complement
+// mark of f propagated to them.
+inline void cofactorsAt(const DdManager* dd, DdNode* f, int top, DdNode** t, DdNode** e) {
+    DdNode* F = Cudd_Regular(f);
+    if (levelOf(dd, F) == top) {
+        *t = Cudd_NotCond(cuddT(F), F != f);
+        *e = Cudd_NotCond(cuddE(F), F != f);
+    } else {
+        *t = f;
+        *e = f;
+    }
+}
+
+inline DdNode* notUnlessNull(DdNode* r) { return r == nullptr ? nullptr : Cudd_Not(r); }
+
+inline std::uintptr_t ternaryKey(DdNode* h, TernaryTag tag) { return bits(h) | (std::uintptr_t(tag) << 1); }
+
+// Node (index, t, e) with the then-arc made regular; ADD children are never
+// complemented, so this serves both kinds.
+inline DdNode* makeNode(DdManager* dd, DdHalfWord index, DdNode* t, DdNode* e) {
+    if (t == e) return t;
+    if (Cudd_IsComplement(t)) {
+        DdNode* r = cuddUniqueInter(dd, int(index), Cudd_Not(t), Cudd_Not(e));
+        return r == nullptr ? nullptr : Cudd_Not(r);
+    }
+    return cuddUniqueInter(dd, int(index), t, e);
+}
+
+// Builds the node (index, t, e) from two referenced children and hands the
+// references over: on success the children lose the caller's reference, on
+// failure they are released.
+inline DdNode* makeNodeFromRefs(DdManager* dd, DdHalfWord index, DdNode* t, DdNode* e) {
+    DdNode* r = makeNode(dd, index, t, e);
+    if (r == nullptr) {
+        Cudd_RecursiveDeref(dd, t);
+        Cudd_RecursiveDeref(dd, e);
+        return nullptr;
+    }
+    cuddDeref(t);
+    cuddDeref(e);
+    return r;
+}
+
+// Runs the then- and the else-step of a recursion; the first result stays
+// referenced while the second runs. On success both results are returned
+// referenced; on failure nothing stays referenced.
+template <typename ThenStep, typename ElseStep>
+inline bool bothBranches(DdManager* dd, ThenStep thenStep, ElseStep elseStep, DdNode** t, DdNode** e) {
+    *t = thenStep();
+    if (*t == nullptr) return false;
+    cuddRef(*t);
+    *e = elseStep();
+    if (*e == nullptr) {
+        Cudd_RecursiveDeref(dd, *t);
+        return false;
+    }
+    cuddRef(*e);
+    return true;
+}
+
+// Combines two referenced results with op and releases them; the result is
+// unreferenced (NULL when op fails).
+template <typename Op>
+inline DdNode* combineRefs(DdManager* dd, DdNode* t, DdNode* e, Op op) {
+    DdNode* r = op(t, e);
+    if (r != nullptr) cuddRef(r);
+    Cudd_RecursiveDeref(dd, t);
+    Cudd_RecursiveDeref(dd, e);
+    if (r != nullptr) cuddDeref(r);
+    return r;
+}
+
+// Runs step on a node that stays referenced while the step runs (a key or
+// a variable the step needs); the result is unreferenced.
+template <typename Step>
+inline DdNode* withReferenced(DdManager* dd, DdNode* n, Step step) {
+    if (n == nullptr) return nullptr;
+    cuddRef(n);
+    DdNode* r = step(n);
+    if (r != nullptr) cuddRef(r);
+    Cudd_RecursiveDeref(dd, n);
+    if (r != nullptr) cuddDeref(r);
+    return r;
+}
+
+// Node (index, t, e) from the results of the two steps.
+template <typename ThenStep, typename ElseStep>
+inline DdNode* nodeOfBranches(DdManager* dd, DdHalfWord index, ThenStep thenStep, ElseStep elseStep) {
+    DdNode *t, *e;
+    if (!bothBranches(dd, thenStep, elseStep, &t, &e)) return nullptr;
+    return makeNodeFromRefs(dd, index, t, e);
+}
+
+// Step shared by the two-operand operations: splits f and g on their top
+// variable and recurs on both halves.
+template <typename Recur>
+inline DdNode* twoOperandStep(DdManager* dd, DdNode* f, DdNode* g, Recur recur) {
+    DdNode* F = Cudd_Regular(f);
+    DdNode* G = Cudd_Regular(g);
+    const int lf = levelOf(dd, F);
+    const int lg = levelOf(dd, G);
+    const int top = std::min(lf, lg);
+    DdNode *ft, *fe, *gt, *ge;
+    cofactorsAt(dd, f, top, &ft, &fe);
+    cofactorsAt(dd, g, top, &gt, &ge);
+    return nodeOfBranches(dd, lf <= lg ? F->index : G->index, [&] { return recur(ft, gt); },
+                          [&] { return recur(fe, ge); });
+}
+
+// Step shared by the if-then-else operations: splits the three operands on
+// their top variable, recurs on both halves and memoises the node under
+// (key, f, g), key holding h.
+template <typename Recur>
+inline DdNode* iteStep(DdManager* dd, std::uintptr_t key, DdNode* f, DdNode* g, DdNode* h, Recur recur) {
+    const int top = std::min(
+        {levelOf(dd, Cudd_Regular(f)), levelOf(dd, Cudd_Regular(g)), levelOf(dd, Cudd_Regular(h))});
+    DdNode *ft, *fe, *gt, *ge, *ht, *he;
+    cofactorsAt(dd, f, top, &ft, &fe);
+    cofactorsAt(dd, g, top, &gt, &ge);
+    cofactorsAt(dd, h, top, &ht, &he);
+    DdNode* r = nodeOfBranches(dd, DdHalfWord(dd->invperm[top]), [&] { return recur(ft, gt, ht); },
+                               [&] { return recur(fe, ge, he); });
+    if (r != nullptr) cacheInsert(dd, key, f, g, r, true);
+    return r;
+}
+
+// Start of every entry point: the forced collection of the test switch.
+inline void operationStart(DdManager* dd) {
+    if (dd->gcEveryOperation) cuddGarbageCollect(dd, 1);
+}
+
+// Runs a recursive step until no reordering interrupted it.
+template <typename Step>
+inline DdNode* retry(DdManager* dd, Step step) {
+    operationStart(dd);
+    DdNode* res;
+    do {
+        dd->reordered = 0;
+        res = step();
+    } while (dd->reordered == 1);
+    return res;
+}
+
+// Records a failed argument check for an entry point.
+inline DdNode* invalidArgument(DdManager* dd) {
+    dd->errorCode = CUDD_INVALID_ARG;
+    return nullptr;
+}
+
+// Small open-addressing map from nodes to values, for per-call memo tables.
+template <typename V>
+class NodeMap {
+public:
+    NodeMap() : keys_(64, nullptr), values_(64), mask_(63), shift_(58) {}
+
+    V* find(const DdNode* key) {
+        for (std::size_t i = slot(key);; i = (i + 1) & mask_) {
+            if (keys_[i] == key) return &values_[i];
+            if (keys_[i] == nullptr) return nullptr;
+        }
+    }
+
+    // Inserts a new key (which must be absent) and returns its value slot.
+    V& insert(const DdNode* key) {
+        if ((count_ + 1) * 2 > keys_.size()) grow();
+        std::size_t i = slot(key);
+        while (keys_[i] != nullptr) i = (i + 1) & mask_;
+        keys_[i] = key;
+        ++count_;
+        return values_[i];
+    }
+
+    template <typename F>
+    void forEach(F f) {
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] != nullptr) f(keys_[i], values_[i]);
+    }
+
+private:
+    std::size_t slot(const DdNode* key) const { return hash2(bits(key), 0, shift_); }
+
+    void grow() {
+        std::vector<const DdNode*> oldKeys(keys_.size() * 2, nullptr);
+        std::vector<V> oldValues(keys_.size() * 2);
+        oldKeys.swap(keys_);
+        oldValues.swap(values_);
+        mask_ = keys_.size() - 1;
+        --shift_;
+        count_ = 0;
+        for (std::size_t i = 0; i < oldKeys.size(); ++i) {
+            if (oldKeys[i] != nullptr) insert(oldKeys[i]) = std::move(oldValues[i]);
+        }
+    }
+
+    std::vector<const DdNode*> keys_;
+    std::vector<V> values_;
+    std::size_t mask_;
+    unsigned int shift_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace dd_internal
+
+#endif

@@ -1,0 +1,455 @@
+// The manager: node storage, variables, the unique and computed tables and
+// garbage collection.
+
+#include "dd/DdInternal.h"
+#include "dd/DdRaw.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+using namespace dd_internal;
+
+namespace {
+
+constexpr std::size_t NODE_BLOCK = std::size_t(1) << 14;
+constexpr std::size_t MIN_GC_THRESHOLD = std::size_t(1) << 18;
+constexpr std::size_t MAX_DENSITY = 1;  // nodes per bucket before a subtable doubles
+constexpr std::size_t DEFAULT_MAX_CACHE = std::size_t(1) << 22;
+constexpr std::size_t MIN_CACHE = std::size_t(1) << 10;
+
+unsigned int log2Ceil(std::size_t n) {
+    unsigned int k = 0;
+    while ((std::size_t(1) << k) < n) ++k;
+    return k;
+}
+
+void initSubtable(DdSubtable& t, std::size_t slots) {
+    const unsigned int k = std::max(1u, log2Ceil(slots));
+    t.buckets.assign(std::size_t(1) << k, nullptr);
+    t.shift = 64 - k;
+    t.keys = 0;
+}
+
+std::uint64_t valueBits(CUDD_VALUE_TYPE value) {
+    std::uint64_t b;
+    std::memcpy(&b, &value, sizeof b);
+    return b;
+}
+
+// Hash of a node in its table: children for internal nodes, the value for
+// constants.
+std::size_t nodeSlot(const DdNode* n, unsigned int shift) {
+    if (n->index == CUDD_CONST_INDEX) return hash2(std::uintptr_t(valueBits(cuddV(n))), 0, shift);
+    return hash2(bits(n->payload.kids.T), bits(n->payload.kids.E), shift);
+}
+
+void resizeSubtable(DdSubtable& t) {
+    const unsigned int k = 64 - t.shift + 1;
+    std::vector<DdNode*> buckets;
+    try {
+        buckets.assign(std::size_t(1) << k, nullptr);
+    } catch (const std::bad_alloc&) {
+        return;  // longer chains, still correct
+    }
+    const unsigned int shift = 64 - k;
+    for (DdNode* head : t.buckets) {
+        while (head != nullptr) {
+            DdNode* following = head->next;
+            const std::size_t pos = nodeSlot(head, shift);
+            head->next = buckets[pos];
+            buckets[pos] = head;
+            head = following;
+        }
+    }
+    t.buckets.swap(buckets);
+    t.shift = shift;
+}
+
+DdNode* allocNode(DdManager* dd) {
+    if (dd->freeList == nullptr) {
+        try {
+            std::unique_ptr<DdNode[]> block(new DdNode[NODE_BLOCK]);
+            for (std::size_t i = 0; i < NODE_BLOCK; ++i) {
+                block[i].index = FREE_INDEX;
+                block[i].ref = 0;
+                block[i].next = i + 1 < NODE_BLOCK ? &block[i + 1] : nullptr;
+            }
+            dd->freeList = &block[0];
+            dd->nodeBlocks.push_back(std::move(block));
+        } catch (const std::bad_alloc&) {
+            dd->errorCode = CUDD_MEMORY_OUT;
+            return nullptr;
+        }
+    }
+    DdNode* n = dd->freeList;
+    dd->freeList = n->next;
+    return n;
+}
+
+void freeNode(DdManager* dd, DdNode* n) {
+    n->index = FREE_INDEX;
+    n->next = dd->freeList;
+    dd->freeList = n;
+}
+
+bool isFreed(std::uintptr_t p) {
+    return p != 0 && Cudd_Regular(reinterpret_cast<DdNode*>(p))->index == FREE_INDEX;
+}
+
+void scrubCache(DdManager* dd) {
+    for (DdCacheEntry& e : dd->cache) {
+        if (e.f == nullptr) continue;
+        const std::uintptr_t data = e.data & ~DATA_H_IS_NODE;
+        if (isFreed(bits(e.f)) || isFreed(bits(e.g)) || isFreed(data) ||
+            ((e.data & DATA_H_IS_NODE) != 0 && isFreed(e.h & ~std::uintptr_t(0xE)))) {
+            e.f = nullptr;
+        }
+    }
+}
+
+void flushCache(DdManager* dd) {
+    for (DdCacheEntry& e : dd->cache) e.f = nullptr;
+}
+
+// The computed table grows with the number of stored nodes, up to its cap.
+void growCache(DdManager* dd) {
+    const std::size_t slots = dd->cache.size();
+    if (slots >= dd->cacheMaxSlots || dd->keys <= slots) return;
+    std::size_t target = std::size_t(1) << log2Ceil(dd->keys);
+    target = std::min(target, dd->cacheMaxSlots);
+    std::vector<DdCacheEntry> cache;
+    try {
+        cache.assign(target, DdCacheEntry{nullptr, nullptr, 0, 0});
+    } catch (const std::bad_alloc&) {
+        dd->cacheMaxSlots = slots;
+        return;
+    }
+    const unsigned int shift = 64 - log2Ceil(target);
+    for (const DdCacheEntry& e : dd->cache) {
+        if (e.f != nullptr) cache[hash3(bits(e.f), bits(e.g), e.h, shift)] = e;
+    }
+    dd->cache.swap(cache);
+    dd->cacheShift = shift;
+}
+
+// Called when the unique table reaches its collection threshold. The
+// threshold doubles when a collection frees less than half of the nodes, so
+// collections cost amortised constant time per node.
+void collectOrGrow(DdManager* dd) {
+    cuddGarbageCollect(dd, 1);
+    if (dd->keys * 2 >= dd->gcThreshold) dd->gcThreshold *= 2;
+    growCache(dd);
+}
+
+bool addVariableAtBottom(DdManager* dd) {
+    const int index = dd->size;
+    try {
+        dd->subtables.emplace_back();
+        initSubtable(dd->subtables.back(), dd->initSlots);
+        dd->perm.push_back(index);
+        dd->invperm.push_back(index);
+        dd->vars.push_back(nullptr);
+    } catch (const std::bad_alloc&) {
+        dd->errorCode = CUDD_MEMORY_OUT;
+        return false;
+    }
+    ++dd->size;
+    DdNode* v = cuddUniqueInter(dd, index, dd->one, Cudd_Not(dd->one));
+    if (v == nullptr) {
+        --dd->size;
+        dd->subtables.pop_back();
+        dd->perm.pop_back();
+        dd->invperm.pop_back();
+        dd->vars.pop_back();
+        return false;
+    }
+    cuddRef(v);
+    dd->vars[index] = v;
+    return true;
+}
+
+}  // namespace
+
+DdManager* Cudd_Init(unsigned int numVars, unsigned int numVarsZ, unsigned int numSlots, unsigned int cacheSize,
+                     unsigned long maxMemory) {
+    if (numVarsZ != 0) return nullptr;  // no ZDDs in this package
+    std::unique_ptr<DdManager> dd;
+    try {
+        dd.reset(new DdManager);
+        dd->initSlots = std::max(numSlots, 4u);
+        dd->maxMemory = maxMemory;
+        initSubtable(dd->constants, 64);
+        const std::size_t slots = std::size_t(1) << log2Ceil(std::max<std::size_t>(cacheSize, MIN_CACHE));
+        std::size_t maxSlots = DEFAULT_MAX_CACHE;
+        if (maxMemory != 0) maxSlots = std::size_t(1) << log2Ceil(maxMemory / 4 / sizeof(DdCacheEntry) + 1);
+        dd->cacheMaxSlots = std::max(slots, maxSlots);
+        dd->cache.assign(slots, DdCacheEntry{nullptr, nullptr, 0, 0});
+        dd->cacheShift = 64 - log2Ceil(slots);
+        dd->gcThreshold = MIN_GC_THRESHOLD;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    dd->one = cuddUniqueConst(dd.get(), 1.0);
+    dd->zero = cuddUniqueConst(dd.get(), 0.0);
+    if (dd->one == nullptr || dd->zero == nullptr) return nullptr;
+    dd->one->ref = DD_MAXREF;
+    dd->zero->ref = DD_MAXREF;
+    for (unsigned int i = 0; i < numVars; ++i) {
+        if (!addVariableAtBottom(dd.get())) return nullptr;
+    }
+    return dd.release();
+}
+
+void Cudd_Quit(DdManager* dd) { delete dd; }
+
+void Cudd_Ref(DdNode* node) { cuddRef(node); }
+
+void Cudd_RecursiveDeref(DdManager* dd, DdNode* node) {
+    DdNode* r = Cudd_Regular(node);
+    assert(r->ref > 0);
+    (void)dd;
+    if (r->ref != DD_MAXREF) --r->ref;
+}
+
+void Cudd_Deref(DdNode* node) { cuddDeref(node); }
+
+int Cudd_CheckZeroRef(DdManager* dd) {
+    cuddGarbageCollect(dd, 1);
+    int count = 0;
+    for (const DdSubtable& sub : dd->subtables) {
+        for (DdNode* n : sub.buckets) {
+            for (; n != nullptr; n = n->next) {
+                const bool projection = dd->vars[n->index] == n;
+                if (n->ref > (projection ? 1u : 0u)) ++count;
+            }
+        }
+    }
+    for (DdNode* n : dd->constants.buckets) {
+        for (; n != nullptr; n = n->next) {
+            if (n != dd->one && n != dd->zero && n->ref > 0) ++count;
+        }
+    }
+    return count;
+}
+
+int Cudd_ReadSize(DdManager* dd) { return dd->size; }
+
+int Cudd_ReadPerm(DdManager* dd, int index) {
+    if (unsigned(index) == CUDD_CONST_INDEX) return CUDD_CONST_LEVEL;
+    if (index < 0 || index >= dd->size) return -1;
+    return dd->perm[index];
+}
+
+int Cudd_ReadInvPerm(DdManager* dd, int level) {
+    if (level == CUDD_CONST_LEVEL) return int(CUDD_CONST_INDEX);
+    if (level < 0 || level >= dd->size) return -1;
+    return dd->invperm[level];
+}
+
+DdNode* Cudd_ReadOne(DdManager* dd) { return dd->one; }
+DdNode* Cudd_ReadZero(DdManager* dd) { return dd->zero; }
+DdNode* Cudd_ReadLogicZero(DdManager* dd) { return Cudd_Not(dd->one); }
+
+DdNode* Cudd_bddIthVar(DdManager* dd, int index) {
+    if (index < 0 || unsigned(index) >= FREE_INDEX) return invalidArgument(dd);
+    while (dd->size <= index) {
+        if (!addVariableAtBottom(dd)) return nullptr;
+    }
+    return dd->vars[index];
+}
+
+DdNode* Cudd_bddNewVar(DdManager* dd) { return Cudd_bddIthVar(dd, dd->size); }
+
+DdNode* Cudd_addIthVar(DdManager* dd, int index) {
+    if (Cudd_bddIthVar(dd, index) == nullptr) return nullptr;
+    return cuddUniqueInter(dd, index, dd->one, dd->zero);
+}
+
+DdNode* Cudd_addNewVar(DdManager* dd) { return Cudd_addIthVar(dd, dd->size); }
+
+DdNode* Cudd_addConst(DdManager* dd, CUDD_VALUE_TYPE value) { return cuddUniqueConst(dd, value); }
+
+Cudd_ErrorType Cudd_ReadErrorCode(DdManager* dd) { return dd->errorCode; }
+void Cudd_ClearErrorCode(DdManager* dd) { dd->errorCode = CUDD_NO_ERROR; }
+FILE* Cudd_ReadStderr(DdManager* dd) { return dd->err; }
+void Cudd_SetStderr(DdManager* dd, FILE* fp) { dd->err = fp; }
+double Cudd_ReadCacheLookUps(DdManager* dd) { return dd->cacheLookups; }
+double Cudd_ReadCacheHits(DdManager* dd) { return dd->cacheHits; }
+unsigned int Cudd_ReadCacheSlots(DdManager* dd) { return unsigned(dd->cache.size()); }
+long Cudd_ReadPeakNodeCount(DdManager* dd) { return long(dd->peakKeys); }
+int Cudd_ReadPeakLiveNodeCount(DdManager* dd) { return int(dd->peakLive); }
+int Cudd_ReadGarbageCollections(DdManager* dd) { return dd->garbageCollections; }
+long Cudd_ReadKeys(DdManager* dd) { return long(dd->keys); }
+
+long Cudd_ReadNodeCount(DdManager* dd) {
+    // A dry run of the collection: references lost through unreferenced
+    // parents are counted aside instead of being dropped.
+    NodeMap<DdHalfWord> lost;
+    long live = 0;
+    auto drop = [&](DdNode* child) {
+        DdNode* c = Cudd_Regular(child);
+        if (cuddIsConstant(c)) return;
+        if (DdHalfWord* n = lost.find(c)) {
+            ++*n;
+        } else {
+            lost.insert(c) = 1;
+        }
+    };
+    for (int level = 0; level < dd->size; ++level) {
+        for (DdNode* n : dd->subtables[level].buckets) {
+            for (; n != nullptr; n = n->next) {
+                const DdHalfWord* l = lost.find(n);
+                if (n->ref == DD_MAXREF || n->ref > (l == nullptr ? 0 : *l)) {
+                    ++live;
+                } else {
+                    drop(cuddT(n));
+                    drop(cuddE(n));
+                }
+            }
+        }
+    }
+    dd->peakLive = std::max(dd->peakLive, std::size_t(live));
+    return live;
+}
+
+void Cudd_SetGcStress(DdManager* dd, int everyOperation, unsigned int everyNthNode) {
+    dd->gcEveryOperation = everyOperation != 0;
+    dd->gcEveryNthNode = everyNthNode;
+    dd->gcCountdown = everyNthNode;
+}
+
+int cuddGarbageCollect(DdManager* dd, int clearCache) {
+    std::size_t freed = 0;
+    // Parents lie above their children, so one sweep from the top level
+    // down also frees what a freed parent was the last to reference.
+    for (int level = 0; level < dd->size; ++level) {
+        DdSubtable& sub = dd->subtables[level];
+        if (sub.keys == 0) continue;
+        for (DdNode*& head : sub.buckets) {
+            DdNode** link = &head;
+            while (DdNode* n = *link) {
+                if (n->ref == 0) {
+                    *link = n->next;
+                    cuddDeref(cuddT(n));
+                    cuddDeref(cuddE(n));
+                    freeNode(dd, n);
+                    --sub.keys;
+                    ++freed;
+                } else {
+                    link = &n->next;
+                }
+            }
+        }
+    }
+    dd->keys -= freed;
+    for (DdNode*& head : dd->constants.buckets) {
+        DdNode** link = &head;
+        while (DdNode* n = *link) {
+            if (n->ref == 0) {
+                *link = n->next;
+                freeNode(dd, n);
+                --dd->constants.keys;
+                ++freed;
+            } else {
+                link = &n->next;
+            }
+        }
+    }
+    dd->peakLive = std::max(dd->peakLive, dd->keys);
+    ++dd->garbageCollections;
+    if (freed > 0) {
+        if (clearCache) {
+            scrubCache(dd);
+        } else {
+            flushCache(dd);
+        }
+    }
+    return int(freed);
+}
+
+DdNode* cuddUniqueInter(DdManager* dd, int index, DdNode* T, DdNode* E) {
+    if (T == E) return T;
+    assert(!Cudd_IsComplement(T));
+    assert(index >= 0 && index < dd->size);
+    DdSubtable& sub = dd->subtables[dd->perm[index]];
+    std::size_t pos = hash2(bits(T), bits(E), sub.shift);
+    for (DdNode* n = sub.buckets[pos]; n != nullptr; n = n->next) {
+        if (n->payload.kids.T == T && n->payload.kids.E == E) return n;
+    }
+    if (dd->gcEveryNthNode != 0 && --dd->gcCountdown == 0) {
+        dd->gcCountdown = dd->gcEveryNthNode;
+        cuddGarbageCollect(dd, 1);
+    } else if (dd->keys >= dd->gcThreshold) {
+        collectOrGrow(dd);
+    }
+    if (sub.keys >= sub.buckets.size() * MAX_DENSITY) {
+        resizeSubtable(sub);
+        pos = hash2(bits(T), bits(E), sub.shift);
+    }
+    DdNode* n = allocNode(dd);
+    if (n == nullptr) return nullptr;
+    n->index = DdHalfWord(index);
+    n->ref = 0;
+    n->payload.kids.T = T;
+    n->payload.kids.E = E;
+    cuddRef(T);
+    cuddRef(E);
+    n->next = sub.buckets[pos];
+    sub.buckets[pos] = n;
+    ++sub.keys;
+    ++dd->keys;
+    if (dd->keys > dd->peakKeys) dd->peakKeys = dd->keys;
+    return n;
+}
+
+DdNode* cuddUniqueConst(DdManager* dd, CUDD_VALUE_TYPE value) {
+    if (std::isnan(value)) return invalidArgument(dd);
+    if (value == 0.0) value = 0.0;  // one zero: -0.0 is stored as +0.0
+    DdSubtable& t = dd->constants;
+    const std::uint64_t key = valueBits(value);
+    std::size_t pos = hash2(std::uintptr_t(key), 0, t.shift);
+    for (DdNode* n = t.buckets[pos]; n != nullptr; n = n->next) {
+        if (valueBits(cuddV(n)) == key) return n;
+    }
+    if (t.keys >= t.buckets.size() * MAX_DENSITY) {
+        resizeSubtable(t);
+        pos = hash2(std::uintptr_t(key), 0, t.shift);
+    }
+    DdNode* n = allocNode(dd);
+    if (n == nullptr) return nullptr;
+    n->index = CUDD_CONST_INDEX;
+    n->ref = 0;
+    n->payload.value = value;
+    n->next = t.buckets[pos];
+    t.buckets[pos] = n;
+    ++t.keys;
+    return n;
+}
+
+DdNode* cuddCacheLookup2(DdManager* dd, DD_CTFP op, DdNode* f, DdNode* g) {
+    return cacheLookup(dd, reinterpret_cast<std::uintptr_t>(op), f, g);
+}
+
+void cuddCacheInsert2(DdManager* dd, DD_CTFP op, DdNode* f, DdNode* g, DdNode* data) {
+    cacheInsert(dd, reinterpret_cast<std::uintptr_t>(op), f, g, data);
+}
+
+DdNode* cuddCacheLookup1(DdManager* dd, DD_CTFP1 op, DdNode* f) {
+    return cacheLookup(dd, reinterpret_cast<std::uintptr_t>(op), f, f);
+}
+
+void cuddCacheInsert1(DdManager* dd, DD_CTFP1 op, DdNode* f, DdNode* data) {
+    cacheInsert(dd, reinterpret_cast<std::uintptr_t>(op), f, f, data);
+}
+
+int cuddCheckPositiveCube(DdManager* dd, DdNode* cube) {
+    for (;;) {
+        if (Cudd_IsComplement(cube)) return 0;
+        if (cuddIsConstant(cube)) return cube == dd->one ? 1 : 0;
+        if (!isZeroLeaf(dd, cuddE(cube))) return 0;
+        cube = cuddT(cube);
+    }
+}

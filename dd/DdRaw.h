@@ -1,0 +1,319 @@
+#ifndef DD_DDRAW_H
+#define DD_DDRAW_H
+
+// Raw layer of the decision-diagram package: nodes, the manager, the
+// C-style entry points and the helpers that recursive operations are built
+// from. Conventions:
+// - BDDs use complement edges; the then-arc of a stored node is never
+//   complemented. ADDs are never complemented. The constant one is shared by
+//   both kinds; the logical zero is Cudd_Not(DD_ONE(dd)).
+// - Entry points (Cudd_...) return an unreferenced node or NULL on failure
+//   (see Cudd_ReadErrorCode). The caller must Cudd_Ref a result before the
+//   next call that may create nodes.
+// - Garbage collection and (later) reordering may run only inside node
+//   creation (cuddUniqueInter) or at the start of an entry point. Recursive
+//   steps therefore reference every intermediate result they keep across a
+//   call that may create nodes, and drop those references (cuddDeref, or
+//   Cudd_RecursiveDeref for results they discard) afterwards.
+// - The reference count of a node counts the nodes of the unique table
+//   that have it as a child (live or not) plus the references held by
+//   handles and by running operations. A node at zero is garbage but stays
+//   valid, with its children still counted, until the next garbage
+//   collection, which frees it and drops one reference from each child; a
+//   lookup in the unique or computed table may revive it before that.
+// - Entry points run their recursion in a loop that repeats while
+//   dd->reordered is 1 after the run, so a step may abort by returning NULL
+//   after setting that flag.
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef double CUDD_VALUE_TYPE;
+typedef std::uint32_t DdHalfWord;
+
+constexpr unsigned int CUDD_UNIQUE_SLOTS = 256;
+constexpr unsigned int CUDD_CACHE_SLOTS = 262144;
+constexpr DdHalfWord CUDD_CONST_INDEX = 0xFFFFFFFFu;
+// Level reported for constants: below every variable.
+constexpr int CUDD_CONST_LEVEL = INT_MAX;
+constexpr DdHalfWord DD_MAXREF = 0xFFFFFFFFu;
+
+enum Cudd_ErrorType {
+    CUDD_NO_ERROR,
+    CUDD_MEMORY_OUT,
+    CUDD_TOO_MANY_NODES,
+    CUDD_MAX_MEM_EXCEEDED,
+    CUDD_INVALID_ARG,
+    CUDD_INTERNAL_ERROR
+};
+
+struct alignas(16) DdNode {
+    struct Children {
+        DdNode* T;
+        DdNode* E;
+    };
+    union Payload {
+        Children kids;
+        CUDD_VALUE_TYPE value;
+    };
+
+    DdHalfWord index;  // variable index, CUDD_CONST_INDEX for constants
+    DdHalfWord ref;    // saturating reference count
+    DdNode* next;      // collision chain of the unique table, free list
+    Payload payload;
+};
+
+struct DdManager;
+
+typedef DdNode* (*DD_CTFP)(DdManager*, DdNode*, DdNode*);
+typedef DdNode* (*DD_CTFP1)(DdManager*, DdNode*);
+// Operator of Cudd_addApply: returns the result for terminal cases, NULL
+// otherwise; may exchange the operands to normalise a commutative pair.
+typedef DdNode* (*DD_AOP)(DdManager*, DdNode**, DdNode**);
+
+// One subtable of the unique table: the nodes of one level (variable),
+// hashed on their two children and chained through DdNode::next.
+struct DdSubtable {
+    std::vector<DdNode*> buckets;
+    unsigned int shift = 0;  // 64 - log2(buckets.size())
+    std::size_t keys = 0;
+};
+
+struct DdCacheEntry {
+    DdNode* f;
+    DdNode* g;
+    std::uintptr_t h;     // operation tag, or third operand with tag bits
+    std::uintptr_t data;  // result; bit 1 marks h as a node
+};
+
+struct DdManager {
+    DdNode* one = nullptr;
+    DdNode* zero = nullptr;
+
+    // Variables: perm[index] is the level, invperm[level] the index.
+    int size = 0;
+    std::vector<int> perm;
+    std::vector<int> invperm;
+    std::vector<DdNode*> vars;           // projection functions, by index
+    std::vector<DdSubtable> subtables;   // by level
+    unsigned int initSlots = CUDD_UNIQUE_SLOTS;
+    std::size_t keys = 0;                // internal nodes in the unique table
+
+    // Constants, hashed on their value.
+    DdSubtable constants;
+
+    // Computed table: lossy, direct mapped.
+    std::vector<DdCacheEntry> cache;
+    unsigned int cacheShift = 0;
+    std::size_t cacheMaxSlots = 0;
+    double cacheLookups = 0;
+    double cacheHits = 0;
+
+    // Node storage: blocks that never move, with a free list.
+    std::vector<std::unique_ptr<DdNode[]>> nodeBlocks;
+    DdNode* freeList = nullptr;
+
+    // Garbage collection.
+    std::size_t gcThreshold = 0;
+    int garbageCollections = 0;
+    std::size_t peakKeys = 0;
+    std::size_t peakLive = 0;
+    bool gcEveryOperation = false;
+    unsigned int gcEveryNthNode = 0;
+    unsigned int gcCountdown = 0;
+
+    unsigned long maxMemory = 0;
+    int reordered = 0;
+    FILE* err = stderr;
+    Cudd_ErrorType errorCode = CUDD_NO_ERROR;
+
+    // Kept by the object interface: live handles, the error handler, and
+    // whether the owning Cudd object is gone.
+    long handles = 0;
+    bool orphaned = false;
+    void (*handler)(std::string) = nullptr;
+};
+
+#define DD_ONE(dd) ((dd)->one)
+#define DD_ZERO(dd) ((dd)->zero)
+
+inline DdNode* Cudd_Regular(DdNode* node) {
+    return reinterpret_cast<DdNode*>(reinterpret_cast<std::uintptr_t>(node) & ~std::uintptr_t(1));
+}
+inline const DdNode* Cudd_Regular(const DdNode* node) {
+    return reinterpret_cast<const DdNode*>(reinterpret_cast<std::uintptr_t>(node) & ~std::uintptr_t(1));
+}
+inline DdNode* Cudd_Complement(DdNode* node) {
+    return reinterpret_cast<DdNode*>(reinterpret_cast<std::uintptr_t>(node) | std::uintptr_t(1));
+}
+inline DdNode* Cudd_Not(DdNode* node) {
+    return reinterpret_cast<DdNode*>(reinterpret_cast<std::uintptr_t>(node) ^ std::uintptr_t(1));
+}
+inline DdNode* Cudd_NotCond(DdNode* node, bool c) {
+    return reinterpret_cast<DdNode*>(reinterpret_cast<std::uintptr_t>(node) ^ std::uintptr_t(c));
+}
+inline bool Cudd_IsComplement(const DdNode* node) {
+    return (reinterpret_cast<std::uintptr_t>(node) & std::uintptr_t(1)) != 0;
+}
+
+// The cudd... accessors expect a regular node, the Cudd_... ones accept a
+// complemented one and read its regular node (children are returned as
+// stored, without propagating the complement).
+inline bool cuddIsConstant(const DdNode* node) { return node->index == CUDD_CONST_INDEX; }
+inline DdNode* cuddT(DdNode* node) { return node->payload.kids.T; }
+inline DdNode* cuddE(DdNode* node) { return node->payload.kids.E; }
+inline CUDD_VALUE_TYPE cuddV(const DdNode* node) { return node->payload.value; }
+inline int cuddI(const DdManager* dd, DdHalfWord index) { return dd->perm[index]; }
+
+inline bool Cudd_IsConstant(const DdNode* node) { return cuddIsConstant(Cudd_Regular(node)); }
+inline DdNode* Cudd_T(DdNode* node) { return cuddT(Cudd_Regular(node)); }
+inline DdNode* Cudd_E(DdNode* node) { return cuddE(Cudd_Regular(node)); }
+inline CUDD_VALUE_TYPE Cudd_V(const DdNode* node) { return cuddV(Cudd_Regular(node)); }
+inline unsigned int Cudd_NodeReadIndex(const DdNode* node) { return Cudd_Regular(node)->index; }
+
+inline void cuddRef(DdNode* node) {
+    DdNode* r = Cudd_Regular(node);
+    if (r->ref != DD_MAXREF) ++r->ref;
+}
+inline void cuddDeref(DdNode* node) {
+    DdNode* r = Cudd_Regular(node);
+    if (r->ref != DD_MAXREF) --r->ref;
+}
+
+// Manager.
+DdManager* Cudd_Init(unsigned int numVars, unsigned int numVarsZ, unsigned int numSlots,
+                     unsigned int cacheSize, unsigned long maxMemory);
+void Cudd_Quit(DdManager* dd);
+
+// References.
+void Cudd_Ref(DdNode* node);
+// Drops one reference; a node without references is reclaimed by the next
+// garbage collection (which also releases its children).
+void Cudd_RecursiveDeref(DdManager* dd, DdNode* node);
+void Cudd_Deref(DdNode* node);
+// Number of nodes, other than the projection functions and the two shared
+// constants, that still carry references (0 when every handle is gone).
+int Cudd_CheckZeroRef(DdManager* dd);
+
+// Variables and constants.
+int Cudd_ReadSize(DdManager* dd);
+// Level of a variable index (CUDD_CONST_LEVEL for the index of constants,
+// -1 for an index that does not exist) and the index on a level.
+int Cudd_ReadPerm(DdManager* dd, int index);
+int Cudd_ReadInvPerm(DdManager* dd, int level);
+DdNode* Cudd_ReadOne(DdManager* dd);
+DdNode* Cudd_ReadZero(DdManager* dd);
+DdNode* Cudd_ReadLogicZero(DdManager* dd);
+DdNode* Cudd_bddIthVar(DdManager* dd, int index);
+DdNode* Cudd_bddNewVar(DdManager* dd);
+DdNode* Cudd_addIthVar(DdManager* dd, int index);
+DdNode* Cudd_addNewVar(DdManager* dd);
+DdNode* Cudd_addConst(DdManager* dd, CUDD_VALUE_TYPE value);
+
+// Errors and statistics.
+Cudd_ErrorType Cudd_ReadErrorCode(DdManager* dd);
+void Cudd_ClearErrorCode(DdManager* dd);
+FILE* Cudd_ReadStderr(DdManager* dd);
+void Cudd_SetStderr(DdManager* dd, FILE* fp);
+double Cudd_ReadCacheLookUps(DdManager* dd);
+double Cudd_ReadCacheHits(DdManager* dd);
+unsigned int Cudd_ReadCacheSlots(DdManager* dd);
+long Cudd_ReadPeakNodeCount(DdManager* dd);
+// Largest number of live internal nodes seen by a garbage collection or by
+// Cudd_ReadNodeCount.
+int Cudd_ReadPeakLiveNodeCount(DdManager* dd);
+int Cudd_ReadGarbageCollections(DdManager* dd);
+// Internal nodes currently stored, live or awaiting collection.
+long Cudd_ReadKeys(DdManager* dd);
+// Internal nodes that are referenced by a handle or by a live node (an
+// exact count, found by a walk over the unique table).
+long Cudd_ReadNodeCount(DdManager* dd);
+
+// Garbage collection. cuddGarbageCollect frees every unreferenced node and
+// drops the computed-table entries that mention a freed node; it returns
+// the number of nodes freed. Only call it where every node still needed is
+// referenced.
+int cuddGarbageCollect(DdManager* dd, int clearCache);
+// Test switch: collect at the start of every entry point and/or at every
+// n-th node creation (0: never).
+void Cudd_SetGcStress(DdManager* dd, int everyOperation, unsigned int everyNthNode);
+
+// Unique table: the node (index, T, E), found or created. T must be
+// regular (complement normalisation is the caller's); T == E returns T.
+// Returns NULL when memory runs out.
+DdNode* cuddUniqueInter(DdManager* dd, int index, DdNode* T, DdNode* E);
+DdNode* cuddUniqueConst(DdManager* dd, CUDD_VALUE_TYPE value);
+
+// Computed table keyed by (operation, f, g).
+DdNode* cuddCacheLookup2(DdManager* dd, DD_CTFP op, DdNode* f, DdNode* g);
+void cuddCacheInsert2(DdManager* dd, DD_CTFP op, DdNode* f, DdNode* g, DdNode* data);
+DdNode* cuddCacheLookup1(DdManager* dd, DD_CTFP1 op, DdNode* f);
+void cuddCacheInsert1(DdManager* dd, DD_CTFP1 op, DdNode* f, DdNode* data);
+
+// 1 when cube is a conjunction of positive literals (the constant one
+// included), in BDD form (else-children the logical zero) or in ADD form
+// (else-children the arithmetic zero); 0 otherwise.
+int cuddCheckPositiveCube(DdManager* dd, DdNode* cube);
+
+// BDD operations.
+DdNode* Cudd_bddAnd(DdManager* dd, DdNode* f, DdNode* g);
+DdNode* Cudd_bddOr(DdManager* dd, DdNode* f, DdNode* g);
+DdNode* Cudd_bddXor(DdManager* dd, DdNode* f, DdNode* g);
+DdNode* Cudd_bddXnor(DdManager* dd, DdNode* f, DdNode* g);
+DdNode* Cudd_bddIte(DdManager* dd, DdNode* f, DdNode* g, DdNode* h);
+int Cudd_bddLeq(DdManager* dd, DdNode* f, DdNode* g);
+DdNode* Cudd_bddExistAbstract(DdManager* dd, DdNode* f, DdNode* cube);
+DdNode* Cudd_bddUnivAbstract(DdManager* dd, DdNode* f, DdNode* cube);
+DdNode* Cudd_bddAndAbstract(DdManager* dd, DdNode* f, DdNode* g, DdNode* cube);
+// Cofactor of f (BDD or ADD) by a cube g of positive and negative literals
+// (BDD or 0/1 ADD form); g must not be zero.
+DdNode* Cudd_Cofactor(DdManager* dd, DdNode* f, DdNode* g);
+// permut[i] is the index of the variable that replaces variable i; one
+// entry per variable of the manager.
+DdNode* Cudd_bddPermute(DdManager* dd, DdNode* f, int* permut);
+DdNode* Cudd_bddSwapVariables(DdManager* dd, DdNode* f, DdNode** x, DdNode** y, int n);
+DdNode* Cudd_BddToAdd(DdManager* dd, DdNode* f);
+
+// ADD operations.
+DdNode* Cudd_addApply(DdManager* dd, DD_AOP op, DdNode* f, DdNode* g);
+DdNode* Cudd_addPlus(DdManager* dd, DdNode** f, DdNode** g);
+DdNode* Cudd_addTimes(DdManager* dd, DdNode** f, DdNode** g);
+DdNode* Cudd_addMinus(DdManager* dd, DdNode** f, DdNode** g);
+DdNode* Cudd_addMaximum(DdManager* dd, DdNode** f, DdNode** g);
+DdNode* Cudd_addMinimum(DdManager* dd, DdNode** f, DdNode** g);
+DdNode* Cudd_addCmpl(DdManager* dd, DdNode* f);
+DdNode* Cudd_addIte(DdManager* dd, DdNode* f, DdNode* g, DdNode* h);
+DdNode* Cudd_addBddPattern(DdManager* dd, DdNode* f);
+DdNode* Cudd_addBddThreshold(DdManager* dd, DdNode* f, CUDD_VALUE_TYPE value);
+DdNode* Cudd_addBddStrictThreshold(DdManager* dd, DdNode* f, CUDD_VALUE_TYPE value);
+// Sum over the variables of a positive cube (ADD form).
+DdNode* Cudd_addExistAbstract(DdManager* dd, DdNode* f, DdNode* cube);
+DdNode* Cudd_addPermute(DdManager* dd, DdNode* f, int* permut);
+DdNode* Cudd_addSwapVariables(DdManager* dd, DdNode* f, DdNode** x, DdNode** y, int n);
+
+// Recursive steps, for operations built on the raw layer.
+DdNode* cuddBddAndRecur(DdManager* dd, DdNode* f, DdNode* g);
+DdNode* cuddBddXorRecur(DdManager* dd, DdNode* f, DdNode* g);
+DdNode* cuddBddIteRecur(DdManager* dd, DdNode* f, DdNode* g, DdNode* h);
+DdNode* cuddBddExistAbstractRecur(DdManager* dd, DdNode* f, DdNode* cube);
+DdNode* cuddBddAndAbstractRecur(DdManager* dd, DdNode* f, DdNode* g, DdNode* cube);
+DdNode* cuddCofactorRecur(DdManager* dd, DdNode* f, DdNode* g);
+DdNode* cuddBddToAddRecur(DdManager* dd, DdNode* f);
+DdNode* cuddAddApplyRecur(DdManager* dd, DD_AOP op, DdNode* f, DdNode* g);
+DdNode* cuddAddIteRecur(DdManager* dd, DdNode* f, DdNode* g, DdNode* h);
+DdNode* cuddAddCmplRecur(DdManager* dd, DdNode* f);
+DdNode* cuddAddExistAbstractRecur(DdManager* dd, DdNode* f, DdNode* cube);
+
+// Counting.
+// Nodes of the diagram, constants included.
+int Cudd_DagSize(DdNode* node);
+// Assignments of nvars variables on which f is true (BDD) or non-zero
+// (ADD); a double, infinite from 1024 variables on.
+double Cudd_CountMinterm(DdManager* dd, DdNode* f, int nvars);
+
+#endif
