@@ -1,11 +1,14 @@
 #pragma once
 
 #include "torvel/datastructures/zarn/syntax/Zarn.h"
+#include "torvel/datastructures/zarn/syntax/ZarnComponentImplementation.h"
 #include "torvel/datastructures/zarn/syntax/ZarnEventPort.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 
 #include <sstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace testparts {
 
@@ -42,5 +45,24 @@ public:
 private:
     int* mDestroyed;
 };
+
+// The elements of an implementation, none by default.
+struct ImplementationParts {
+    std::vector<torvel::ZarnSubComponent*> subcomponents;
+    std::vector<torvel::ZarnDataSubcomponent*> dataSubcomponents;
+    std::vector<torvel::ZarnFlow*> flows;
+    std::vector<torvel::ZarnConnection*> connections;
+    std::vector<torvel::ZarnMode*> modes;
+    std::vector<torvel::ZarnTransition*> transitions;
+    std::vector<torvel::ZarnTransition*> reactivationTransitions;
+};
+
+inline torvel::ZarnComponentImplementation* newImplementation(
+    const std::string& name, const torvel::ZarnComponentDeclaration* declaration,
+    const ImplementationParts& parts = {}) {
+    return new torvel::ZarnComponentImplementation(
+        name, declaration, parts.subcomponents, parts.dataSubcomponents, parts.flows, parts.connections,
+        parts.modes, parts.transitions, parts.reactivationTransitions);
+}
 
 }  // namespace testparts
