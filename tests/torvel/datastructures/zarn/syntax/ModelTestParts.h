@@ -1,29 +1,16 @@
 #pragma once
 
-#include "torvel/datastructures/zarn/syntax/Zarn.h"
 #include "torvel/datastructures/zarn/syntax/ZarnComponentImplementation.h"
 #include "torvel/datastructures/zarn/syntax/ZarnEventPort.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 
-#include <sstream>
+#include "PrintedText.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace testparts {
-
-inline std::string printed(const Zarn& element) {
-    std::ostringstream text;
-    element.printZarn(text);
-    return text.str();
-}
-
-template <class T>
-std::string streamed(const T& value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
 
 // Event port that counts its destructions.
 class CountedPort : public torvel::ZarnEventPort {

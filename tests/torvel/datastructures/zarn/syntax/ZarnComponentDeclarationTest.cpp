@@ -20,18 +20,9 @@ using namespace torvel;
 using testparts::CountedPort;
 using testparts::printed;
 using testparts::streamed;
+using testparts::thrownMessage;
 
 namespace {
-
-template <class Exception, class F>
-std::string thrownMessage(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 TEST(ZarnComponentCategoryTest, NamesOfTheModelFileAndPrintedWords) {
     struct Row {
