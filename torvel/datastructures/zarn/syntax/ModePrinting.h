@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace torvel {
@@ -27,6 +28,17 @@ std::ostream& printModeConditions(std::ostream& stream, const Invariant* invaria
     }
     std::copy(trajectories.begin(), trajectories.end(),
               infix_ostream_iterator<Equation>(stream, " and "));
+    return stream;
+}
+
+// " in modes (m1, m2)" for the modes in which an element exists or is
+// active; nothing when no mode is named.
+inline std::ostream& printInModes(std::ostream& stream, const std::vector<std::string>& modes) {
+    if (!modes.empty()) {
+        stream << " in modes (";
+        std::copy(modes.begin(), modes.end(), infix_ostream_iterator<std::string>(stream, ", "));
+        stream << ')';
+    }
     return stream;
 }
 

@@ -1,8 +1,6 @@
 #include "torvel/datastructures/zarn/syntax/ZarnFlow.h"
 
-#include "torvel/datastructures/zarn/syntax/infix_ostream_iterator.h"
-
-#include <algorithm>
+#include "torvel/datastructures/zarn/syntax/ModePrinting.h"
 
 namespace torvel {
 
@@ -12,12 +10,7 @@ ZarnFlow::ZarnFlow(ZarnVariable* variable, ZarnExpressionTree* expression,
 
 std::ostream& ZarnFlow::printZarn(std::ostream& stream) const {
     ZarnAssignment::printZarn(stream);
-    if (!modes.empty()) {
-        stream << " in modes (";
-        std::copy(modes.begin(), modes.end(), infix_ostream_iterator<std::string>(stream, ", "));
-        stream << ')';
-    }
-    return stream << ';';
+    return printInModes(stream, modes) << ';';
 }
 
 }  // namespace torvel

@@ -3,6 +3,7 @@
 #include "torvel/datastructures/zarn/syntax/ZarnMode.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
 
+#include "PrintedText.h"
 #include "TestNodes.h"
 #include "TestRealisedParts.h"
 
@@ -16,23 +17,12 @@
 using namespace torvel;
 using testparts::FakeEquation;
 using testparts::FakeInvariant;
+using testparts::printed;
+using testparts::streamed;
 using testparts::TestCondition;
 using testparts::TestSlot;
 
 namespace {
-
-std::string printed(const Zarn& element) {
-    std::ostringstream text;
-    element.printZarn(text);
-    return text.str();
-}
-
-template <class T>
-std::string streamed(const T& value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
 
 ZarnTrajectoryEquation* equation(const char* variable, long rate) {
     return new TypedZarnTrajectoryEquation<ZarnInt>(new TypedZarnVariable<ZarnContinuous>(variable),

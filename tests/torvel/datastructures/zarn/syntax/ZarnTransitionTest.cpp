@@ -5,6 +5,7 @@
 #include "torvel/datastructures/zarn/syntax/ZarnTransitionTrigger.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
 
+#include "PrintedText.h"
 #include "TestNodes.h"
 #include "ValueTypeList.h"
 
@@ -16,15 +17,10 @@
 #include <vector>
 
 using namespace torvel;
+using testparts::printed;
 using testparts::TestCondition;
 
 namespace {
-
-std::string printed(const Zarn& element) {
-    std::ostringstream text;
-    element.printZarn(text);
-    return text.str();
-}
 
 ZarnAssignment* assignment(const char* variable, long value) {
     return new ZarnAssignment(new TypedZarnVariable<ZarnInt>(variable), new TypedZarnValue<ZarnInt>(value));
