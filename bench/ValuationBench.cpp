@@ -64,22 +64,30 @@ void readThroughLayers(benchmark::State& state) {
 }
 BENCHMARK(readThroughLayers)->Arg(1)->Arg(2);
 
-// A tentative step: lay a layer, write `writes` slots, read them and as
-// many untouched ones, drop the layer.
+// The accesses of a tentative step: write `writes` slots, then read them
+// and as many untouched ones.
+template <class Write, class Read>
+double step(std::size_t writes, Write&& write, Read&& read) {
+    for (std::size_t i = 0; i < writes; ++i) {
+        write(slotOf(i), 1.0);
+    }
+    double sum = 0.0;
+    for (std::size_t i = 0; i < 2 * writes; ++i) {
+        sum += read(slotOf(i));
+    }
+    return sum;
+}
+
+// A tentative step in the store: lay a layer, access, drop the layer.
 void tentativeStep(benchmark::State& state) {
-    const std::size_t writes = static_cast<std::size_t>(state.range(0));
+    const auto writes = static_cast<std::size_t>(state.range(0));
     GlobalValuation store;
     fill(store);
     for (auto _ : state) {
         store.pushTemporaryValuation();
-        for (std::size_t i = 0; i < writes; ++i) {
-            store.setValue<ZarnReal>(slotOf(i), 1.0);
-        }
-        double sum = 0.0;
-        for (std::size_t i = 0; i < 2 * writes; ++i) {
-            sum += store.getValueDirect<ZarnReal>(slotOf(i));
-        }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(step(
+            writes, [&](ValueRef ref, double v) { store.setValue<ZarnReal>(ref, v); },
+            [&](ValueRef ref) { return store.getValueDirect<ZarnReal>(ref); }));
         store.popTemporaryValuation();
     }
 }
@@ -87,43 +95,36 @@ BENCHMARK(tentativeStep)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 
 // The same step on a layer allocated afresh every time.
 void tentativeStepFreshLayer(benchmark::State& state) {
-    const std::size_t writes = static_cast<std::size_t>(state.range(0));
+    const auto writes = static_cast<std::size_t>(state.range(0));
     DynamicValuesContainerPermanent permanent;
     for (std::size_t i = 0; i < slots; ++i) {
         permanent.addValue<ZarnReal>(nullptr, static_cast<double>(i));
     }
     for (auto _ : state) {
         DynamicValuesContainerTemp layer(&permanent);
-        for (std::size_t i = 0; i < writes; ++i) {
-            layer.setValue<ZarnReal>(slotOf(i), 1.0);
-        }
-        double sum = 0.0;
-        for (std::size_t i = 0; i < 2 * writes; ++i) {
-            sum += layer.getValueDirect<ZarnReal>(slotOf(i));
-        }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(step(
+            writes, [&](ValueRef ref, double v) { layer.setValue<ZarnReal>(ref, v); },
+            [&](ValueRef ref) { return layer.getValueDirect<ZarnReal>(ref); }));
     }
 }
 BENCHMARK(tentativeStepFreshLayer)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 
 // The same step with the writes in a node-based map over the permanent store.
 void tentativeStepNodeMap(benchmark::State& state) {
-    const std::size_t writes = static_cast<std::size_t>(state.range(0));
+    const auto writes = static_cast<std::size_t>(state.range(0));
     DynamicValuesPermanent<ZarnReal> permanent;
     for (std::size_t i = 0; i < slots; ++i) {
         permanent.addValue(nullptr, static_cast<double>(i));
     }
     for (auto _ : state) {
         std::map<ValueRef, TypedZarnValue<ZarnReal>> overrides;
-        for (std::size_t i = 0; i < writes; ++i) {
-            overrides.insert_or_assign(slotOf(i), TypedZarnValue<ZarnReal>(1.0));
-        }
-        double sum = 0.0;
-        for (std::size_t i = 0; i < 2 * writes; ++i) {
-            const auto found = overrides.find(slotOf(i));
-            sum += found != overrides.end() ? found->second.value() : permanent.getValueDirect(slotOf(i));
-        }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(step(
+            writes,
+            [&](ValueRef ref, double v) { overrides.insert_or_assign(ref, TypedZarnValue<ZarnReal>(v)); },
+            [&](ValueRef ref) {
+                const auto found = overrides.find(ref);
+                return found != overrides.end() ? found->second.value() : permanent.getValueDirect(ref);
+            }));
     }
 }
 BENCHMARK(tentativeStepNodeMap)->Arg(1)->Arg(4)->Arg(16)->Arg(64);

@@ -58,19 +58,30 @@ Result* withTypedTarget(RealisedVariable* target, Make&& make) {
     });
 }
 
-// Second step: the expression as the typed tree of its type B, handed to
-// make(ZarnType<B>{}, typedExpression), which gives null for a pair it does
-// not accept. Null, without calling make, for a null expression or a tag
-// above 7.
-template <class Result, class Make>
+// isAssignablePair and isTrajectoryPair as class templates, to name the
+// pairs a factory accepts.
+template <class A, class B>
+struct AssignablePair : std::bool_constant<isAssignablePair<A, B>> {};
+template <class A, class B>
+struct TrajectoryPair : std::bool_constant<isTrajectoryPair<A, B>> {};
+
+// Second step: for a pair (A, B) that Accepted<A, B> admits, the expression
+// as the typed tree of its type B, handed to make(ZarnType<B>{},
+// typedExpression). Null, without calling make, for a null expression, a tag
+// above 7 or a pair that is not admitted.
+template <class Result, template <class, class> class Accepted, class A, class Make>
 Result* withTypedExpression(ZarnExpressionTree* expression, Make&& make) {
     if (expression == nullptr) {
         return nullptr;
     }
     return dispatchOnTag(expression->type(), [&](auto type) -> Result* {
         using B = typename decltype(type)::type;
-        auto* typed = dynamic_cast<TypedZarnExpressionTree<B>*>(expression);
-        return typed != nullptr ? make(type, typed) : nullptr;
+        if constexpr (Accepted<A, B>::value) {
+            auto* typed = dynamic_cast<TypedZarnExpressionTree<B>*>(expression);
+            return typed != nullptr ? make(type, typed) : nullptr;
+        } else {
+            return nullptr;
+        }
     });
 }
 

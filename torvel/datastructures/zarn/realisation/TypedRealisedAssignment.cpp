@@ -62,14 +62,10 @@ RealisedAssignment* makeAssignment(TypedRealisedVariable<T>* target, ZarnExpress
     if (target == nullptr) {
         return nullptr;
     }
-    return withTypedExpression<RealisedAssignment>(
+    return withTypedExpression<RealisedAssignment, AssignablePair, T>(
         expression, [&](auto type, auto* typed) -> RealisedAssignment* {
             using B = typename decltype(type)::type;
-            if constexpr (isAssignablePair<T, B>) {
-                return new TypedRealisedAssignment<T, B>(target, typed, references, std::move(valuation));
-            } else {
-                return nullptr;
-            }
+            return new TypedRealisedAssignment<T, B>(target, typed, references, std::move(valuation));
         });
 }
 

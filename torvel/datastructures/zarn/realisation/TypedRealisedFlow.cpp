@@ -47,14 +47,11 @@ RealisedFlow* makeFlow(TypedRealisedVariable<T>* target, ZarnExpressionTree* exp
     if (target == nullptr) {
         return nullptr;
     }
-    return withTypedExpression<RealisedFlow>(expression, [&](auto type, auto* typed) -> RealisedFlow* {
-        using B = typename decltype(type)::type;
-        if constexpr (isAssignablePair<T, B>) {
+    return withTypedExpression<RealisedFlow, AssignablePair, T>(
+        expression, [&](auto type, auto* typed) -> RealisedFlow* {
+            using B = typename decltype(type)::type;
             return new TypedRealisedFlow<T, B>(target, typed, references, std::move(valuation), activeIn);
-        } else {
-            return nullptr;
-        }
-    });
+        });
 }
 
 #define TORVEL_INSTANTIATE_FLOW(A, B) template class TypedRealisedFlow<A, B>;

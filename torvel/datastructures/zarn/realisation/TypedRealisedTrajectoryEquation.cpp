@@ -56,15 +56,11 @@ RealisedTrajectoryEquation* makeTrajectory(TypedRealisedVariable<T>* variable,
     if (variable == nullptr || derivative == nullptr) {
         return nullptr;
     }
-    return withTypedExpression<RealisedTrajectoryEquation>(
+    return withTypedExpression<RealisedTrajectoryEquation, TrajectoryPair, T>(
         rate, [&](auto type, auto* typed) -> RealisedTrajectoryEquation* {
             using B = typename decltype(type)::type;
-            if constexpr (isTrajectoryPair<T, B>) {
-                return new TypedRealisedTrajectoryEquation<T, B>(variable, derivative, typed, references,
-                                                                 std::move(valuation));
-            } else {
-                return nullptr;
-            }
+            return new TypedRealisedTrajectoryEquation<T, B>(variable, derivative, typed, references,
+                                                             std::move(valuation));
         });
 }
 

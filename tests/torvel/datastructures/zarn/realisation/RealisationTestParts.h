@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <utility>
 
 namespace testparts {
 
@@ -28,5 +30,21 @@ public:
 private:
     torvel::ZarnDataTypeTag mType;
 };
+
+// What print writes, for realised elements.
+template <class Element>
+std::string printed(const Element& element) {
+    std::ostringstream text;
+    element.print(text);
+    return text.str();
+}
+
+// What printZarn writes, for syntax elements, values and expressions.
+template <class Element>
+std::string zarnText(const Element& element) {
+    std::ostringstream text;
+    element.printZarn(text);
+    return text.str();
+}
 
 }  // namespace testparts

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,23 +19,12 @@
 namespace {
 
 using namespace torvel;
+using testparts::printed;
 using testparts::TestPart;
+using testparts::zarnText;
 
 using IntVariable = TypedRealisedVariable<ZarnInt>;
 using Plus = BinaryOperatorNode<ZarnPlus, ZarnInt, ZarnInt>;
-
-std::string valueText(const ZarnValue* value) {
-    std::ostringstream text;
-    value->printZarn(text);
-    return text.str();
-}
-
-template <class Printable>
-std::string printed(const Printable& element) {
-    std::ostringstream text;
-    element.print(text);
-    return text.str();
-}
 
 // One sample expression per value type, in tag order; the numbers show
 // truncation toward zero and conversion to double.
@@ -112,7 +100,7 @@ TEST(RealisedAssignmentPairsTest, ExactlyTheTwentyEightValidPairsAreBuiltAndConv
             EXPECT_EQ(assignment->target()->type(), a);
             EXPECT_EQ(assignment->assignment()->type(), b);
             assignment->applyAssignment();
-            EXPECT_EQ(valueText(store->getValue(targetTag, 1)), expected[a][b]);
+            EXPECT_EQ(zarnText(*store->getValue(targetTag, 1)), expected[a][b]);
         }
     }
     EXPECT_EQ(built, 28);

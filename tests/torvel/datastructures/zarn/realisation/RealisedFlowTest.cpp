@@ -10,25 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace torvel;
+using testparts::printed;
 using testparts::TestPart;
 
 using IntVariable = TypedRealisedVariable<ZarnInt>;
 using Plus = BinaryOperatorNode<ZarnPlus, ZarnInt, ZarnInt>;
 using Modes = std::vector<const RealisedMode*>;
-
-template <class Printable>
-std::string printed(const Printable& element) {
-    std::ostringstream text;
-    element.print(text);
-    return text.str();
-}
 
 // Int slots x = 3, y = 0, z = 4 and a real slot r = 0.0.
 class RealisedFlowTest : public ::testing::Test {

@@ -13,20 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
 
 using namespace torvel;
+using testparts::printed;
 using testparts::TestComponent;
-
-template <class Printable>
-std::string printed(const Printable& element) {
-    std::ostringstream text;
-    element.print(text);
-    return text.str();
-}
 
 // Event port that reports its destruction.
 class CountedEventPort : public ZarnEventPort {

@@ -9,24 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace torvel;
+using testparts::printed;
 using testparts::TestPart;
 
 using Continuous = TypedRealisedVariable<ZarnContinuous>;
 using Clock = TypedRealisedVariable<ZarnClock>;
-
-template <class Printable>
-std::string printed(const Printable& element) {
-    std::ostringstream text;
-    element.print(text);
-    return text.str();
-}
 
 // A continuous data port "level" (value slot 1 = 1.0, derivative slot 2) and
 // a clock "c" (value slot 1 = 0.0, derivative slot 2 = 1.0).

@@ -11,22 +11,16 @@
 
 #include <list>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
 
 using namespace torvel;
 using testparts::TestPart;
+using testparts::zarnText;
 
 template <class T>
 using Variable = std::unique_ptr<TypedRealisedVariable<T>>;
-
-std::string printed(const ZarnExpressionTree& tree) {
-    std::ostringstream text;
-    tree.printZarn(text);
-    return text.str();
-}
 
 // Slots: int n = 3, bool on = true, enum e = "idle", mode m (empty).
 class RealisedVariableTest : public ::testing::Test {
@@ -115,16 +109,16 @@ TEST_F(RealisedVariableTest, EnumerationLiteralsAreReturnedAsCopies) {
 TEST_F(RealisedVariableTest, ModeLeavesYieldTheModeItself) {
     const RealisedMode running(4, "running", NORMAL);
     const auto leaf = variable<ZarnModeVal>(m);
-    EXPECT_EQ(printed(*leaf), "m{=(null):mode}");
+    EXPECT_EQ(zarnText(*leaf), "m{=(null):mode}");
     store->setValue<ZarnModeVal>(1, &running);
     EXPECT_EQ(leaf->evaluateDirect(), &running);
-    EXPECT_EQ(printed(*leaf), "m{=running:mode}");
+    EXPECT_EQ(zarnText(*leaf), "m{=running:mode}");
 }
 
 TEST_F(RealisedVariableTest, PrintsNameValueAndKeyword) {
-    EXPECT_EQ(printed(*variable<ZarnInt>(n)), "n{=3:int}");
-    EXPECT_EQ(printed(*variable<ZarnBool>(on)), "on{=1:bool}");
-    EXPECT_EQ(printed(*variable<ZarnEnum>(e)), "e{=idle:enum}");
+    EXPECT_EQ(zarnText(*variable<ZarnInt>(n)), "n{=3:int}");
+    EXPECT_EQ(zarnText(*variable<ZarnBool>(on)), "on{=1:bool}");
+    EXPECT_EQ(zarnText(*variable<ZarnEnum>(e)), "e{=idle:enum}");
 }
 
 TEST_F(RealisedVariableTest, VisitorsSeeARealisedVariable) {

@@ -17,14 +17,8 @@ DynamicValuesContainer::DynamicValuesContainer(
     Store<ZarnBool> boolValues, Store<ZarnReal> realValues, Store<ZarnInt> intValues,
     Store<ZarnContinuous> continuousValues, Store<ZarnClock> clockValues,
     Store<ZarnInterval> intervalValues, Store<ZarnEnum> enumValues, Store<ZarnModeVal> modeValues)
-    : boolValues(std::move(boolValues)),
-      realValues(std::move(realValues)),
-      intValues(std::move(intValues)),
-      continuousValues(std::move(continuousValues)),
-      clockValues(std::move(clockValues)),
-      intervalValues(std::move(intervalValues)),
-      enumValues(std::move(enumValues)),
-      modeValues(std::move(modeValues)) {}
+    : stores(std::move(boolValues), std::move(realValues), std::move(intValues), std::move(continuousValues),
+             std::move(clockValues), std::move(intervalValues), std::move(enumValues), std::move(modeValues)) {}
 
 DynamicValuesContainer::~DynamicValuesContainer() = default;
 

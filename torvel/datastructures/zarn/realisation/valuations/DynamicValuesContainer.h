@@ -6,7 +6,7 @@
 
 #include <memory>
 #include <ostream>
-#include <type_traits>
+#include <tuple>
 
 namespace torvel {
 
@@ -65,34 +65,13 @@ protected:
 private:
     template <class T>
     DynamicValues<T>* storeOf() const {
-        if constexpr (std::is_same_v<T, ZarnBool>) {
-            return boolValues.get();
-        } else if constexpr (std::is_same_v<T, ZarnReal>) {
-            return realValues.get();
-        } else if constexpr (std::is_same_v<T, ZarnInt>) {
-            return intValues.get();
-        } else if constexpr (std::is_same_v<T, ZarnContinuous>) {
-            return continuousValues.get();
-        } else if constexpr (std::is_same_v<T, ZarnClock>) {
-            return clockValues.get();
-        } else if constexpr (std::is_same_v<T, ZarnInterval>) {
-            return intervalValues.get();
-        } else if constexpr (std::is_same_v<T, ZarnEnum>) {
-            return enumValues.get();
-        } else {
-            static_assert(std::is_same_v<T, ZarnModeVal>, "not a value type");
-            return modeValues.get();
-        }
+        return std::get<Store<T>>(stores).get();
     }
 
-    Store<ZarnBool> boolValues;
-    Store<ZarnReal> realValues;
-    Store<ZarnInt> intValues;
-    Store<ZarnContinuous> continuousValues;
-    Store<ZarnClock> clockValues;
-    Store<ZarnInterval> intervalValues;
-    Store<ZarnEnum> enumValues;
-    Store<ZarnModeVal> modeValues;
+    // In the order bool, real, int, continuous, clock, interval, enum, mode.
+    std::tuple<Store<ZarnBool>, Store<ZarnReal>, Store<ZarnInt>, Store<ZarnContinuous>, Store<ZarnClock>,
+               Store<ZarnInterval>, Store<ZarnEnum>, Store<ZarnModeVal>>
+        stores;
 };
 
 // The bottom layer of the value store: every slot of every type. Also the

@@ -75,19 +75,11 @@ public:
     void setValue(ZarnDataTypeTag type, ValueRef ref, const ZarnValue* value);
     template <class T>
     void setValue(ValueRef ref, const TypedZarnValue<T>& value) {
-        if (onlyPermanent()) {
-            permanentValuation->permanentStore<T>().setValue(ref, value);
-        } else {
-            top().setValue<T>(ref, value);
-        }
+        write<T>(ref, value);
     }
     template <class T>
     void setValue(ValueRef ref, const Raw<T>& value) {
-        if (onlyPermanent()) {
-            permanentValuation->permanentStore<T>().setValue(ref, value);
-        } else {
-            top().setValue<T>(ref, value);
-        }
+        write<T>(ref, value);
     }
 
     // Lays an empty temporary layer over the top layer.
@@ -113,6 +105,16 @@ public:
 
 private:
     bool onlyPermanent() const { return layerCount == 1; }
+    // A typed or raw value of type T into the top layer; the permanent
+    // store is reached without virtual calls.
+    template <class T, class Value>
+    void write(ValueRef ref, const Value& value) {
+        if (onlyPermanent()) {
+            permanentValuation->permanentStore<T>().setValue(ref, value);
+        } else {
+            top().setValue<T>(ref, value);
+        }
+    }
     DynamicValuesContainer& top() const { return *layers[layerCount - 1]; }
 
     // Every layer made so far, bottom first; the first `layerCount` are in
