@@ -2,6 +2,7 @@
 
 #include "torvel/datastructures/zarn/realisation/valuations/GlobalValuation.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace torvel {
