@@ -9,6 +9,13 @@ namespace torvel {
 
 class ZarnEventPort : public ZarnPort {
 public:
+    // Ids of the ports that realisation makes for one realised component
+    // only (implicit "reset", "tau" and "@activation" ports); the port
+    // factory's ids stay below them.
+    static constexpr unsigned int RESETFEATURE_ID = static_cast<unsigned int>(-1);
+    static constexpr unsigned int TAUFEATURE_ID = static_cast<unsigned int>(-2);
+    static constexpr unsigned int ACTIVATEFEATURE_ID = static_cast<unsigned int>(-3);
+
     ZarnEventPort(unsigned int id, const std::string& name, PortDirection direction, bool nonblocking);
 
     bool event() const override { return true; }

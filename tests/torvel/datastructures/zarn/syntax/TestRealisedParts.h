@@ -22,10 +22,18 @@ public:
         }
     }
     std::ostream& print(std::ostream& stream) const override { return stream << mText; }
+    // Nothing to apply: the modes only print and delete their equations.
+    const torvel::RealisedVariable* target() const override { return nullptr; }
+    const torvel::ZarnExpressionTree* assignment() const override { return nullptr; }
+    const torvel::ValueReferenceSet& refsInAssignment() const override { return mReferences; }
+    void applyAssignment() const override {}
+    const torvel::RealisedVariable* variable() const override { return nullptr; }
+    void applyTime(double) const override {}
 
 private:
     std::string mText;
     int* mDestroyed;
+    torvel::ValueReferenceSet mReferences;
 };
 
 // Invariant over a fixed-text condition that counts its destructions.

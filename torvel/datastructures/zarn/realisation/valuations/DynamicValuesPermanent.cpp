@@ -1,0 +1,102 @@
+#include "torvel/datastructures/zarn/realisation/valuations/DynamicValuesPermanent.h"
+
+#include <log4cplus/loggingmacros.h>
+
+#include <iomanip>
+#include <sstream>
+#include <stdexcept>
+
+namespace torvel {
+
+log4cplus::Logger& dynamicValuesLogger() {
+    static log4cplus::Logger logger = log4cplus::Logger::getInstance("root.val.dvp");
+    return logger;
+}
+
+void throwMissingSlot(ZarnDataTypeTag type, ValueRef ref, std::size_t count) {
+    std::ostringstream message;
+    message << "No value slot " << ref << " of type " << type << " (slots 1 to " << count << ")";
+    throw std::out_of_range(message.str());
+}
+
+template <class T>
+void DynamicValuesPermanent<T>::setValue(ValueRef ref, const TypedZarnValue<T>& value) {
+    log4cplus::Logger& logger = dynamicValuesLogger();
+    if (logger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
+        std::ostringstream message;
+        message << "Permanent container of type " << T::op << ": Updating reference " << ref;
+        logger.forcedLog(log4cplus::TRACE_LOG_LEVEL, message.str(), __FILE__, __LINE__);
+    }
+    values[position(ref)] = value;
+}
+
+template <class T>
+void DynamicValuesPermanent<T>::setValue(ValueRef ref, const Raw& value) {
+    // Through the typed write, so that every write is logged alike. The
+    // temporary value never owns a mode; the stored copy takes its own
+    // placeholder, if any.
+    setValue(ref, TypedZarnValue<T>(value, modeNotOwned));
+}
+
+template <class T>
+void DynamicValuesPermanent<T>::updateWith(const DynamicValues<T>& other) {
+    for (const auto& [ref, value] : other.keyValuePairs()) {
+        values[position(ref)] = value;
+    }
+}
+
+template <class T>
+std::map<ValueRef, TypedZarnValue<T>> DynamicValuesPermanent<T>::keyValuePairs() const {
+    std::map<ValueRef, TypedZarnValue<T>> pairs;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        pairs.emplace_hint(pairs.end(), i + 1, values[i]);
+    }
+    return pairs;
+}
+
+template <class T>
+std::string DynamicValuesPermanent<T>::str() const {
+    if (values.empty()) {
+        return "  empty";
+    }
+    std::ostringstream text;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            text << '\n';
+        }
+        text << "  " << i + 1 << ". " << std::setw(10);
+        values[i].printZarn(text);
+    }
+    return text.str();
+}
+
+template <class T>
+ValueRef DynamicValuesPermanent<T>::addValue(const RealisedPart*, const TypedZarnValue<T>& value) {
+    values.push_back(value);
+    return values.size();
+}
+
+template <class T>
+ValueRef DynamicValuesPermanent<T>::addValue(const RealisedPart* part, const Raw& value) {
+    // Copied from a non-owning value, so a placeholder mode is duplicated
+    // rather than taken from the caller.
+    return addValue(part, TypedZarnValue<T>(value, modeNotOwned));
+}
+
+template <class T>
+ValueRef DynamicValuesPermanent<T>::addValue(const RealisedPart* part) {
+    return addValue(part, Raw(T::DefaultValue));
+}
+
+template <class T>
+void DynamicValuesPermanent<T>::copy(const DynamicValuesPermanent& other) {
+    if (this != &other) {
+        values = other.values;
+    }
+}
+
+#define TORVEL_INSTANTIATE_PERMANENT_VALUES(T) template class DynamicValuesPermanent<T>;
+TORVEL_FOR_EACH_ZARN_TYPE(TORVEL_INSTANTIATE_PERMANENT_VALUES)
+#undef TORVEL_INSTANTIATE_PERMANENT_VALUES
+
+}  // namespace torvel

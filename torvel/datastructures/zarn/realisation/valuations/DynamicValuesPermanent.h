@@ -1,0 +1,63 @@
+#pragma once
+
+#include "torvel/datastructures/zarn/realisation/valuations/DynamicValues.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace torvel {
+
+class RealisedPart;
+
+// Reports a slot index outside 1 to `count`: throws std::out_of_range.
+[[noreturn]] void throwMissingSlot(ZarnDataTypeTag type, ValueRef ref, std::size_t count);
+
+// The store of type T in the permanent layer: every slot, slot r at position
+// r - 1 of a vector. Reads and writes are plain indexing after one range
+// check.
+template <class T>
+class DynamicValuesPermanent final : public DynamicValues<T> {
+public:
+    using Raw = typename T::AssociatedDataType;
+
+    DynamicValuesPermanent() = default;
+
+    const TypedZarnValue<T>& getValue(ValueRef ref) const override { return values[position(ref)]; }
+    const Raw& getValueDirect(ValueRef ref) const override { return values[position(ref)].value(); }
+    // Logs the write at TRACE on "root.val.dvp".
+    void setValue(ValueRef ref, const TypedZarnValue<T>& value) override;
+    void setValue(ValueRef ref, const Raw& value) override;
+    // Overwrites the slots `other` holds; logs nothing.
+    void updateWith(const DynamicValues<T>& other) override;
+    std::map<ValueRef, TypedZarnValue<T>> keyValuePairs() const override;
+    // One line "  r. value" per slot (value in a field of 10), or "  empty".
+    std::string str() const override;
+
+    // Append a slot and return its index; the part is not used.
+    ValueRef addValue(const RealisedPart* part, const TypedZarnValue<T>& value);
+    ValueRef addValue(const RealisedPart* part, const Raw& value);
+    ValueRef addValue(const RealisedPart* part);
+
+    // Makes this store an exact copy of `other`, number of slots included.
+    void copy(const DynamicValuesPermanent& other);
+    std::size_t size() const { return values.size(); }
+
+private:
+    std::size_t position(ValueRef ref) const {
+        // Slot 0 wraps around and fails the test too.
+        if (ref - 1 >= values.size()) {
+            throwMissingSlot(T::tag, ref, values.size());
+        }
+        return ref - 1;
+    }
+
+    std::vector<TypedZarnValue<T>> values;
+};
+
+#define TORVEL_EXTERN_PERMANENT_VALUES(T) extern template class DynamicValuesPermanent<T>;
+TORVEL_FOR_EACH_ZARN_TYPE(TORVEL_EXTERN_PERMANENT_VALUES)
+#undef TORVEL_EXTERN_PERMANENT_VALUES
+
+}  // namespace torvel
