@@ -8,22 +8,18 @@
 
 namespace torvel {
 
-// Value types whose raw value is a number.
-template <class T>
-inline constexpr bool isNumericValued = isDoubleValued<T> || isIntegerValued<T>;
-
 // Whether an expression of type B may be assigned to a variable of type A
 // (and so flow into it): values of the same raw type, and numbers among each
 // other. 28 of the 64 pairs.
 template <class A, class B>
 inline constexpr bool isAssignablePair =
     std::is_same_v<typename A::AssociatedDataType, typename B::AssociatedDataType> ||
-    (isNumericValued<A> && isNumericValued<B>);
+    (isNumericType<A> && isNumericType<B>);
 
 // Whether B may be the rate of a trajectory equation of a variable of type A.
 template <class A, class B>
 inline constexpr bool isTrajectoryPair =
-    (std::is_same_v<A, ZarnContinuous> || std::is_same_v<A, ZarnClock>) && isNumericValued<B>;
+    (std::is_same_v<A, ZarnContinuous> || std::is_same_v<A, ZarnClock>) && isNumericType<B>;
 
 // A real value truncated toward zero; NaN and values beyond the range of
 // long throw std::domain_error.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <ostream>
-#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace torvel {
@@ -32,11 +32,14 @@ std::ostream& printModeConditions(std::ostream& stream, const Invariant* invaria
 }
 
 // " in modes (m1, m2)" for the modes in which an element exists or is
-// active; nothing when no mode is named.
-inline std::ostream& printInModes(std::ostream& stream, const std::vector<std::string>& modes) {
+// active, given by name or as realised modes (which print themselves);
+// nothing when no mode is named.
+template <class Mode>
+std::ostream& printInModes(std::ostream& stream, const std::vector<Mode>& modes) {
+    using Element = std::remove_const_t<std::remove_pointer_t<Mode>>;
     if (!modes.empty()) {
         stream << " in modes (";
-        std::copy(modes.begin(), modes.end(), infix_ostream_iterator<std::string>(stream, ", "));
+        std::copy(modes.begin(), modes.end(), infix_ostream_iterator<Element>(stream, ", "));
         stream << ')';
     }
     return stream;

@@ -3,9 +3,6 @@
 #include "torvel/datastructures/zarn/realisation/RealisedTrajectoryEquation.h"
 #include "torvel/datastructures/zarn/syntax/ModePrinting.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
-#include "torvel/datastructures/zarn/syntax/infix_ostream_iterator.h"
-
-#include <algorithm>
 
 namespace torvel {
 
@@ -40,12 +37,7 @@ TimeInterval RealisedMode::invariantHoldsWhile() const {
 }
 
 std::ostream& operator<<(std::ostream& stream, const std::vector<const RealisedMode*>& modes) {
-    if (modes.empty()) {
-        return stream;
-    }
-    stream << " in modes (";
-    std::copy(modes.begin(), modes.end(), infix_ostream_iterator<RealisedMode>(stream, ", "));
-    return stream << ')';
+    return printInModes(stream, modes);
 }
 
 }  // namespace torvel

@@ -7,10 +7,6 @@
 
 namespace torvel {
 
-// Operand groups of the value types.
-template <class T>
-inline constexpr bool isNumericType = isDoubleValued<T> || isIntegerValued<T>;
-
 // Rank in the numeric promotion order (continuous, clock, real, int,
 // interval, highest first); -1 for the non-numeric types.
 template <class T>

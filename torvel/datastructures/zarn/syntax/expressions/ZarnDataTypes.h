@@ -104,6 +104,9 @@ template <class T>
 inline constexpr bool isDoubleValued = std::is_same_v<typename T::AssociatedDataType, double>;
 template <class T>
 inline constexpr bool isIntegerValued = std::is_same_v<typename T::AssociatedDataType, long>;
+// The numeric types: real, int, continuous, clock and interval.
+template <class T>
+inline constexpr bool isNumericType = isDoubleValued<T> || isIntegerValued<T>;
 
 // Whether a value of type From may be converted to type To: types with the
 // same kind of raw value convert among each other, whole numbers also to reals.
