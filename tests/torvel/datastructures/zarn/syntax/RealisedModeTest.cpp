@@ -1,5 +1,6 @@
 #include "torvel/datastructures/zarn/syntax/RealisedMode.h"
 
+#include "GuardTestParts.h"
 #include "TestRealisedParts.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ TEST(RealisedModeTest, DeletesItsInvariantAndEquations) {
     int equations = 0;
     {
         RealisedMode mode(3, "run", torvel::INITIAL);
-        mode.invariant = new testparts::FakeInvariant("x <= 5", &invariants);
+        mode.invariant = new testparts::CountedInvariant(&invariants);
         mode.trajectories = {new testparts::FakeEquation("x' = 1", &equations),
                              new testparts::FakeEquation("y' = 2", &equations)};
     }
@@ -63,12 +64,13 @@ TEST(RealisedModeTest, PrintsNameKindInvariantAndEquationsWithoutSemicolon) {
                                   new testparts::FakeEquation("y' = 2")};
     EXPECT_EQ(printed(equationsOnly), "fill: error mode while x' = 1 and y' = 2");
 
+    const testparts::SlotVariable x{"x", 2, 1};
     RealisedMode invariantOnly(3, "wait", torvel::ACTIVATION);
-    invariantOnly.invariant = new testparts::FakeInvariant("x <= 5");
+    invariantOnly.invariant = testparts::slotGuard<torvel::ZarnLEq>(x, 5);
     EXPECT_EQ(printed(invariantOnly), "wait: activation mode while x <= 5");
 
     RealisedMode both(4, "idle", torvel::INITIAL);
-    both.invariant = new testparts::FakeInvariant("x <= 5");
+    both.invariant = testparts::slotGuard<torvel::ZarnLEq>(x, 5);
     both.trajectories = {new testparts::FakeEquation("x' = 1")};
     EXPECT_EQ(printed(both), "idle: initial mode while x <= 5 and x' = 1");
 }

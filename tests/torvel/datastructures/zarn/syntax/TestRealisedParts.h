@@ -1,9 +1,8 @@
 #pragma once
 
 #include "torvel/datastructures/zarn/realisation/RealisedTrajectoryEquation.h"
+#include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
-
-#include "TestNodes.h"
 
 #include <ostream>
 #include <string>
@@ -36,16 +35,12 @@ private:
     torvel::ValueReferenceSet mReferences;
 };
 
-// Invariant over a fixed-text condition that counts its destructions.
-class FakeInvariant : public torvel::ZarnLinearExpression {
+// Invariant that counts its destructions; it always holds.
+class CountedInvariant : public torvel::ZarnLinearExpression {
 public:
-    FakeInvariant(std::string text, int* destroyed = nullptr)
-        : ZarnLinearExpression(new TestCondition(std::move(text), true), {}), mDestroyed(destroyed) {}
-    ~FakeInvariant() override {
-        if (mDestroyed != nullptr) {
-            ++*mDestroyed;
-        }
-    }
+    explicit CountedInvariant(int* destroyed)
+        : ZarnLinearExpression(new torvel::TypedZarnValue<torvel::ZarnBool>(true), {}), mDestroyed(destroyed) {}
+    ~CountedInvariant() override { ++*mDestroyed; }
 
 private:
     int* mDestroyed;

@@ -5,8 +5,8 @@
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnVariable.h"
 
+#include "GuardTestParts.h"
 #include "LogCapture.h"
-#include "TestNodes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +22,17 @@
 #include <vector>
 
 using namespace torvel;
-using testparts::TestCondition;
+using testparts::addSlotTerm;
+using testparts::SlotVariable;
+using testparts::slotGuard;
 using testparts::TestSlot;
 
 namespace {
 
 using Op = parser::OperatorType;
 
-// A clock or continuous variable as a realisation holds it: a value slot and
-// a derivative slot.
-struct Variable {
-    std::string name;
-    double value;
-    double rate;
-};
-
 struct TermShape {
-    const Variable* variable;
+    const SlotVariable* variable;
     long factor;
 };
 
@@ -46,9 +40,7 @@ struct TermShape {
 LinExp* constraint(std::initializer_list<TermShape> terms, Op op, double constant) {
     auto result = std::make_unique<LinExp>(new TypedZarnValue<ZarnReal>(constant), op);
     for (const TermShape& term : terms) {
-        result->addTerm(new TestSlot<ZarnContinuous>(term.variable->name, &term.variable->value),
-                        new TestSlot<ZarnReal>(term.variable->name + "'", &term.variable->rate),
-                        new TypedZarnValue<ZarnInt>(term.factor));
+        addSlotTerm(*result, *term.variable, term.factor);
     }
     return result.release();
 }
@@ -61,9 +53,10 @@ Clause* clause(TypedZarnExpressionTree<ZarnBool>* condition, std::initializer_li
     return result.release();
 }
 
-std::unique_ptr<ZarnLinearExpression> guard(std::vector<Clause*> clauses, const char* text = "guard",
-                                            bool holdsNow = true) {
-    return std::make_unique<ZarnLinearExpression>(new TestCondition(text, holdsNow), clauses);
+// The boolean tree always holds: holdsWhile of an expression with
+// constraints does not look at it.
+std::unique_ptr<ZarnLinearExpression> guard(std::vector<Clause*> clauses) {
+    return std::make_unique<ZarnLinearExpression>(new TypedZarnValue<ZarnBool>(true), clauses);
 }
 
 template <class T>
@@ -129,8 +122,8 @@ TEST(LinExpTest, RejectsOperatorsThatAreNotComparisons) {
 }
 
 TEST(LinExpTest, PrintsTermsOperatorAndConstant) {
-    const Variable x{"x", 0, 0};
-    const Variable y{"y", 0, 0};
+    const SlotVariable x{"x", 0, 0};
+    const SlotVariable y{"y", 0, 0};
     const std::unique_ptr<LinExp> twoTerms(constraint({{&x, 2}, {&y, 1}}, parser::LessOrEqual, 5));
     EXPECT_EQ(printedWith(*twoTerms), "x * 2 + y * 1 <= 5");
     EXPECT_EQ(printedWith(twoTerms->terms.front()), "x * 2");
@@ -142,18 +135,18 @@ TEST(LinExpTest, PrintsTermsOperatorAndConstant) {
 }
 
 TEST(ClauseTest, PrintsConstraintsThenCondition) {
-    const Variable x{"x", 0, 0};
-    const Variable y{"y", 0, 0};
-    const std::unique_ptr<Clause> full(clause(new TestCondition("ready", true),
+    const SlotVariable x{"x", 0, 0};
+    const SlotVariable y{"y", 0, 0};
+    const std::unique_ptr<Clause> full(clause(new TypedZarnVariable<ZarnBool>("ready"),
                                               {constraint({{&x, 1}}, parser::LessOrEqual, 5),
                                                constraint({{&y, 1}}, parser::GreaterThan, 0)}));
     EXPECT_EQ(printedWith(*full), "x * 1 <= 5 and y * 1 > 0 and ready");
-    const std::unique_ptr<Clause> conditionOnly(clause(new TestCondition("ready", true), {}));
+    const std::unique_ptr<Clause> conditionOnly(clause(new TypedZarnVariable<ZarnBool>("ready"), {}));
     EXPECT_EQ(printedWith(*conditionOnly), " and ready");
     const std::unique_ptr<Clause> constraintOnly(clause(nullptr, {constraint({{&x, 1}}, parser::Equal, 2)}));
     EXPECT_EQ(printedWith(*constraintOnly), "x * 1 = 2");
 
-    const auto expression = guard({clause(nullptr, {constraint({{&x, 1}}, parser::Equal, 2)})}, "x = 2");
+    const std::unique_ptr<ZarnLinearExpression> expression(slotGuard<ZarnEq>(x, 2));
     std::ostringstream text;
     expression->printZarn(text);
     EXPECT_EQ(text.str(), "x = 2");
@@ -206,7 +199,7 @@ TEST(ZarnLinearExpressionTest, SingleConstraintIntervals) {
         {5, 1, parser::NotEqual, 5, "[0.000001, INFTY]"},
     };
     for (const GuardCase& c : cases) {
-        const Variable x{"x", c.value, c.rate};
+        const SlotVariable x{"x", c.value, c.rate};
         const auto expression = guard({clause(nullptr, {constraint({{&x, 1}}, c.op, c.constant)})});
         EXPECT_EQ(printed(expression->holdsWhile()), c.expected)
             << "x = " << c.value << ", rate " << c.rate << ", operator " << c.op << ", constant " << c.constant;
@@ -214,8 +207,8 @@ TEST(ZarnLinearExpressionTest, SingleConstraintIntervals) {
 }
 
 TEST(ZarnLinearExpressionTest, ConstraintsOfAClauseIntersectAndClausesUnite) {
-    const Variable x{"x", 0, 1};
-    const Variable y{"y", 10, -2};
+    const SlotVariable x{"x", 0, 1};
+    const SlotVariable y{"y", 10, -2};
     // x >= 1 and y >= 2 (y falls to 2 at t = 4), or 2x + y < 10, which
     // stays at 10 and so never holds.
     const auto expression = guard({
@@ -225,7 +218,7 @@ TEST(ZarnLinearExpressionTest, ConstraintsOfAClauseIntersectAndClausesUnite) {
     });
     EXPECT_EQ(printed(expression->holdsWhile()), "[1.000000, 4.000000]");
 
-    const Variable a{"a", 0, 1};
+    const SlotVariable a{"a", 0, 1};
     const auto twoClauses = guard({clause(nullptr, {constraint({{&a, 1}}, parser::LessOrEqual, 2)}),
                                    clause(nullptr, {constraint({{&a, 1}}, parser::GreaterOrEqual, 1),
                                                     constraint({{&a, 1}}, parser::LessOrEqual, 5)})});
@@ -236,9 +229,9 @@ TEST(ZarnLinearExpressionTest, ConstraintsOfAClauseIntersectAndClausesUnite) {
 TEST(ZarnLinearExpressionTest, SimpleExpressionsFollowTheBooleanTreeEveryTime) {
     bool flag = true;
     const auto withoutClauses =
-        std::make_unique<ZarnLinearExpression>(new TestCondition("ready", &flag), std::vector<Clause*>{});
+        std::make_unique<ZarnLinearExpression>(new TestSlot<ZarnBool>("ready", &flag), std::vector<Clause*>{});
     const auto withEmptyClause = std::make_unique<ZarnLinearExpression>(
-        new TestCondition("ready", &flag), std::vector<Clause*>{clause(nullptr, {})});
+        new TestSlot<ZarnBool>("ready", &flag), std::vector<Clause*>{clause(nullptr, {})});
     for (const ZarnLinearExpression* expression : {withoutClauses.get(), withEmptyClause.get()}) {
         EXPECT_TRUE(expression->isSimple());
         flag = true;
@@ -251,18 +244,17 @@ TEST(ZarnLinearExpressionTest, SimpleExpressionsFollowTheBooleanTreeEveryTime) {
     EXPECT_FALSE(withEmptyClause->clauses.front()->cacheValid);
 
     // holds() looks at the boolean tree only, never at the clauses.
-    const Variable x{"x", 9, 0};
-    const auto contradicting = guard({clause(nullptr, {constraint({{&x, 1}}, parser::LessOrEqual, 5)})},
-                                     "x <= 5", true);
+    const SlotVariable x{"x", 9, 0};
+    const auto contradicting = guard({clause(nullptr, {constraint({{&x, 1}}, parser::LessOrEqual, 5)})});
     EXPECT_TRUE(contradicting->holds());
     EXPECT_EQ(printed(contradicting->holdsWhile()), "[-]");
 }
 
 TEST(ZarnLinearExpressionTest, LogsTheComputationAtTrace) {
     bool ready = true;
-    const Variable x{"x", 2, 1};
+    const SlotVariable x{"x", 2, 1};
     const auto expression = guard(
-        {clause(new TestCondition("ready", &ready), {constraint({{&x, 1}}, parser::LessOrEqual, 5)})});
+        {clause(new TestSlot<ZarnBool>("ready", &ready), {constraint({{&x, 1}}, parser::LessOrEqual, 5)})});
     testsupport::LogCapture log("root.expr.linear");
 
     expression->holdsWhile();
@@ -280,7 +272,7 @@ TEST(ZarnLinearExpressionTest, LogsTheComputationAtTrace) {
 
     log.clear();
     bool flag = false;
-    ZarnLinearExpression simple(new TestCondition("ready", &flag), {});
+    ZarnLinearExpression simple(new TestSlot<ZarnBool>("ready", &flag), {});
     simple.holdsWhile();
     flag = true;
     simple.holdsWhile();
@@ -289,8 +281,8 @@ TEST(ZarnLinearExpressionTest, LogsTheComputationAtTrace) {
 }
 
 TEST(ZarnLinearExpressionTest, FailingStillConstraintEndsTheClauseAndIsCached) {
-    const Variable x{"x", 7, 0};
-    const Variable y{"y", 0, 1};
+    const SlotVariable x{"x", 7, 0};
+    const SlotVariable y{"y", 0, 1};
     const auto expression = guard({clause(nullptr, {constraint({{&x, 1}}, parser::LessOrEqual, 5),
                                                     constraint({{&y, 1}}, parser::LessOrEqual, 5)})});
     testsupport::LogCapture log("root.expr.linear");
@@ -303,7 +295,7 @@ TEST(ZarnLinearExpressionTest, FailingStillConstraintEndsTheClauseAndIsCached) {
 }
 
 TEST(ZarnLinearExpressionTest, CachesAreShiftedUntilInvalidated) {
-    Variable x{"x", 0, 1};
+    SlotVariable x{"x", 0, 1};
     const auto expression = guard({clause(nullptr, {constraint({{&x, 1}}, parser::LessOrEqual, 2)}),
                                    clause(nullptr, {constraint({{&x, 1}}, parser::GreaterOrEqual, 3)})});
     EXPECT_EQ(printed(expression->holdsWhile()), "[0.000000, 2.000000][3.000000, INFTY]");
@@ -331,10 +323,10 @@ TEST(ZarnLinearExpressionTest, CachesAreShiftedUntilInvalidated) {
 TEST(ZarnLinearExpressionTest, ConditionIsEvaluatedOnEveryRequestAndInvalidCachesStayAlone) {
     bool first = true;
     bool second = false;
-    const Variable x{"x", 0, 1};
+    const SlotVariable x{"x", 0, 1};
     const auto expression = guard(
-        {clause(new TestCondition("first", &first), {constraint({{&x, 1}}, parser::LessOrEqual, 2)}),
-         clause(new TestCondition("second", &second), {constraint({{&x, 1}}, parser::GreaterOrEqual, 3)})});
+        {clause(new TestSlot<ZarnBool>("first", &first), {constraint({{&x, 1}}, parser::LessOrEqual, 2)}),
+         clause(new TestSlot<ZarnBool>("second", &second), {constraint({{&x, 1}}, parser::GreaterOrEqual, 3)})});
     EXPECT_EQ(printed(expression->holdsWhile()), "[0.000000, 2.000000]");
     const Clause& secondClause = *expression->clauses[1];
     EXPECT_FALSE(secondClause.cacheValid);
@@ -354,10 +346,9 @@ TEST(ZarnLinearExpressionTest, ConditionIsEvaluatedOnEveryRequestAndInvalidCache
 }
 
 TEST(ZarnLinearExpressionTest, FailingEvaluationLeavesTheCacheAsItWas) {
-    const Variable x{"x", 0, 1};
+    const SlotVariable x{"x", 0, 1};
     auto badConstant = std::make_unique<LinExp>(new TypedZarnValue<ZarnBool>(true), parser::LessThan);
-    badConstant->addTerm(new TestSlot<ZarnContinuous>("x", &x.value), new TestSlot<ZarnReal>("x'", &x.rate),
-                         new TypedZarnValue<ZarnInt>(1));
+    addSlotTerm(*badConstant, x, 1);
     const auto expression = guard({clause(nullptr, {constraint({{&x, 1}}, parser::LessOrEqual, 2),
                                                     badConstant.release()})});
     EXPECT_EQ(invalidArgument([&] { expression->holdsWhile(); }),
@@ -412,7 +403,7 @@ TEST(ZarnLinearExpressionTest, HoldsWhileAgreesWithPointwiseEvaluation) {
     std::uniform_int_distribution<int> variableDraw(0, 1);
 
     for (int round = 0; round < 400; ++round) {
-        Variable variables[2] = {{"x", valueDraw(random) * 0.5, rateDraw(random) * 0.5},
+        SlotVariable variables[2] = {{"x", valueDraw(random) * 0.5, rateDraw(random) * 0.5},
                                  {"y", valueDraw(random) * 0.5, rateDraw(random) * 0.5}};
         std::vector<std::vector<ConstraintShape>> clauseShapes(countDraw(random));
         for (auto& constraints : clauseShapes) {
@@ -436,10 +427,8 @@ TEST(ZarnLinearExpressionTest, HoldsWhileAgreesWithPointwiseEvaluation) {
                 double start = 0;
                 double rate = 0;
                 for (const auto& [index, factor] : shape.terms) {
-                    const Variable& v = variables[index];
-                    linear->addTerm(new TestSlot<ZarnContinuous>(v.name, &v.value),
-                                    new TestSlot<ZarnReal>(v.name + "'", &v.rate),
-                                    new TypedZarnValue<ZarnInt>(factor));
+                    const SlotVariable& v = variables[index];
+                    addSlotTerm(*linear, v, factor);
                     start += factor * v.value;
                     rate += factor * v.rate;
                 }
@@ -455,7 +444,7 @@ TEST(ZarnLinearExpressionTest, HoldsWhileAgreesWithPointwiseEvaluation) {
         }
         description << "x = " << variables[0].value << "+" << variables[0].rate << "t, y = "
                     << variables[1].value << "+" << variables[1].rate << "t";
-        const ZarnLinearExpression expression(new TestCondition("guard", true), clauses);
+        const ZarnLinearExpression expression(new TypedZarnValue<ZarnBool>(true), clauses);
         const TimeInterval answer = expression.holdsWhile();
         SCOPED_TRACE(description.str() + " gives " + printed(answer));
 

@@ -3,8 +3,8 @@
 #include "torvel/datastructures/zarn/syntax/ZarnMode.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
 
+#include "GuardTestParts.h"
 #include "PrintedText.h"
-#include "TestNodes.h"
 #include "TestRealisedParts.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,13 @@
 #include <vector>
 
 using namespace torvel;
+using testparts::clockGuard;
+using testparts::CountedInvariant;
 using testparts::FakeEquation;
-using testparts::FakeInvariant;
 using testparts::printed;
+using testparts::SlotVariable;
+using testparts::slotGuard;
 using testparts::streamed;
-using testparts::TestCondition;
-using testparts::TestSlot;
 
 namespace {
 
@@ -30,13 +31,13 @@ ZarnTrajectoryEquation* equation(const char* variable, long rate) {
 }
 
 TEST(ZarnModeTest, PrintsKindInvariantAndEquationsEndingWithSemicolon) {
-    const ZarnMode idle(0, "idle", INITIAL, new FakeInvariant("x <= 5"), {equation("x", 1)});
+    const ZarnMode idle(0, "idle", INITIAL, clockGuard<ZarnLEq>("x", 5), {equation("x", 1)});
     EXPECT_EQ(printed(idle), "idle: initial mode while x <= 5 and x' = 1;");
     const ZarnMode busy(1, "busy", NORMAL, nullptr, {});
     EXPECT_EQ(printed(busy), "busy: mode;");
     const ZarnMode equationsOnly(2, "fill", ERROR, nullptr, {equation("x", 1), equation("y", 2)});
     EXPECT_EQ(printed(equationsOnly), "fill: error mode while x' = 1 and y' = 2;");
-    const ZarnMode invariantOnly(3, "wait", ACTIVATION, new FakeInvariant("x <= 5"), {});
+    const ZarnMode invariantOnly(3, "wait", ACTIVATION, clockGuard<ZarnLEq>("x", 5), {});
     EXPECT_EQ(printed(invariantOnly), "wait: activation mode while x <= 5;");
 
     std::ostringstream conditions;
@@ -47,7 +48,7 @@ TEST(ZarnModeTest, PrintsKindInvariantAndEquationsEndingWithSemicolon) {
 TEST(ZarnModeTest, DeletesInvariantAndEquations) {
     int invariants = 0;
     {
-        const ZarnMode mode(0, "m", NORMAL, new FakeInvariant("x <= 5", &invariants),
+        const ZarnMode mode(0, "m", NORMAL, new CountedInvariant(&invariants),
                             {equation("x", 1), equation("y", 1)});
         EXPECT_EQ(mode.trajectories.size(), 2u);
     }
@@ -66,24 +67,18 @@ TEST(RealisedModeInvariantTest, WithoutInvariantHoldsAlways) {
 }
 
 TEST(RealisedModeInvariantTest, AsksItsInvariant) {
-    bool holdsNow = true;
-    double value = 2;
-    double rate = 1;
-    auto constraint = std::make_unique<LinExp>(new TypedZarnValue<ZarnReal>(5.0), parser::LessOrEqual);
-    constraint->addTerm(new TestSlot<ZarnContinuous>("x", &value), new TestSlot<ZarnReal>("x'", &rate),
-                        new TypedZarnValue<ZarnInt>(1));
-    auto clause = std::make_unique<Clause>(nullptr);
-    clause->addExpr(constraint.release());
-
+    SlotVariable x{"x", 2, 1};
     RealisedMode mode(4, "run", INITIAL);
-    mode.invariant = new ZarnLinearExpression(new TestCondition("x <= 5", &holdsNow), {clause.release()});
+    mode.invariant = slotGuard<ZarnLEq>(x, 5);
     EXPECT_TRUE(mode.invariantHolds());
     EXPECT_EQ(streamed(mode.invariantHoldsWhile()), "[0.000000, 3.000000]");
-    holdsNow = false;
-    EXPECT_FALSE(mode.invariantHolds());
 
-    // The answer is cached by the invariant until it is invalidated.
-    value = 4;
+    // Whether it holds now is asked of the expression every time; how long
+    // it keeps holding is cached by the invariant until it is invalidated.
+    x.value = 6;
+    EXPECT_FALSE(mode.invariantHolds());
+    x.value = 4;
+    EXPECT_TRUE(mode.invariantHolds());
     EXPECT_EQ(streamed(mode.invariantHoldsWhile()), "[0.000000, 3.000000]");
     mode.invariant->invalidateCache();
     EXPECT_EQ(streamed(mode.invariantHoldsWhile()), "[0.000000, 1.000000]");
@@ -96,8 +91,9 @@ TEST(RealisedModeListTest, PrintsModesInParenthesesOrNothing) {
     const RealisedMode b(1, "b", NORMAL);
     EXPECT_EQ(streamed(std::vector<const RealisedMode*>{&a, &b}), " in modes (a: initial mode, b: mode)");
 
+    const SlotVariable x{"x", 0, 0};
     RealisedMode c(2, "c", ERROR);
-    c.invariant = new FakeInvariant("x <= 5");
+    c.invariant = slotGuard<ZarnLEq>(x, 5);
     c.trajectories = {new FakeEquation("x' = 1")};
     EXPECT_EQ(streamed(std::vector<const RealisedMode*>{&c}), " in modes (c: error mode while x <= 5 and x' = 1)");
 }

@@ -18,8 +18,8 @@
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnVariable.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
 
+#include "GuardTestParts.h"
 #include "ModelTestParts.h"
-#include "TestNodes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,7 @@
 #include <vector>
 
 using namespace torvel;
+using testparts::clockGuard;
 using testparts::ImplementationParts;
 using testparts::newImplementation;
 using testparts::printed;
@@ -43,12 +44,6 @@ std::string goldenText(const std::string& file) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// A guard or invariant over a boolean node that prints `text`. The boolean
-// node is a test stand-in for a comparison node.
-ZarnLinearExpression* linear(const char* text) {
-    return new ZarnLinearExpression(new testparts::TestCondition(text, true), {});
 }
 
 ZarnTrajectoryEquation* rate(const char* variable, long value) {
@@ -104,9 +99,9 @@ ZarnPackage* plantPackage() {
     controller.flows = {
         new ZarnFlow(new TypedZarnVariable<ZarnInt>("count"), new TypedZarnValue<ZarnInt>(3), {"running"})};
     controller.modes = {new ZarnMode(2, "idle", INITIAL, nullptr, {rate("t", 1)}),
-                        new ZarnMode(3, "running", NORMAL, linear("t <= 5"), {rate("t", 1)})};
+                        new ZarnMode(3, "running", NORMAL, clockGuard<ZarnLEq>("t", 5), {rate("t", 1)})};
     controller.transitions = {
-        new ZarnTransition(1, "idle", "running", new ZarnTransitionTrigger("s1.fail"), linear("t >= 2"),
+        new ZarnTransition(1, "idle", "running", new ZarnTransitionTrigger("s1.fail"), clockGuard<ZarnGEq>("t", 2),
                            {new ZarnAssignment(new TypedZarnVariable<ZarnInt>("count"), new TypedZarnValue<ZarnInt>(0)),
                             new ZarnAssignment(new TypedZarnVariable<ZarnClock>("t"), new TypedZarnValue<ZarnReal>(0.0))}),
         new ZarnTransition(2, "running", "idle", nullptr, nullptr, {})};

@@ -5,8 +5,8 @@
 #include "torvel/datastructures/zarn/syntax/ZarnTransitionTrigger.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
 
+#include "GuardTestParts.h"
 #include "PrintedText.h"
-#include "TestNodes.h"
 #include "ValueTypeList.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +17,13 @@
 #include <vector>
 
 using namespace torvel;
+using testparts::clockGuard;
 using testparts::printed;
-using testparts::TestCondition;
 
 namespace {
 
 ZarnAssignment* assignment(const char* variable, long value) {
     return new ZarnAssignment(new TypedZarnVariable<ZarnInt>(variable), new TypedZarnValue<ZarnInt>(value));
-}
-
-// A guard as the reader builds it for "x >= 2": the boolean tree (here a
-// stand-in that prints the same) and no clauses needed for printing.
-ZarnLinearExpression* guard(const char* text) {
-    return new ZarnLinearExpression(new TestCondition(text, true), {});
 }
 
 TEST(ZarnAssignmentTest, AssignmentsAndFlowsPrintInModelSyntax) {
@@ -48,7 +42,7 @@ TEST(ZarnAssignmentTest, AssignmentsAndFlowsPrintInModelSyntax) {
 }
 
 TEST(ZarnTransitionTest, PrintsTriggerGuardEffectsAndId) {
-    const ZarnTransition full(3, "m1", "m2", new ZarnTransitionTrigger("p"), guard("x >= 2"),
+    const ZarnTransition full(3, "m1", "m2", new ZarnTransitionTrigger("p"), clockGuard<ZarnGEq>("x", 2),
                               {assignment("y", 0)});
     EXPECT_EQ(printed(full), "m1-[ p  when x >= 2 then y :=  0]->m2; -- 3");
 
@@ -59,7 +53,8 @@ TEST(ZarnTransitionTest, PrintsTriggerGuardEffectsAndId) {
     EXPECT_EQ(printed(twoEffects), "a-[  then y :=  0; z :=  1]->b; -- 4");
 
     const ZarnTransition subcomponentTrigger(4294967294u, "a", "a", new ZarnTransitionTrigger("sub.p"),
-                                             guard("ready"), {});
+                                             new ZarnLinearExpression(new TypedZarnVariable<ZarnBool>("ready"), {}),
+                                             {});
     EXPECT_EQ(printed(subcomponentTrigger), "a-[ sub.p  when ready]->a; -- 4294967294");
 
     // The id is written in decimal whatever the stream was set to.
