@@ -3,9 +3,9 @@
 #include "torvel/datastructures/zarn/realisation/RealisedPart.h"
 #include "torvel/datastructures/zarn/realisation/ZarnComponentRealisation.h"
 
-#include <memory>
+#include "PrintedText.h"
+
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -30,21 +30,5 @@ public:
 private:
     torvel::ZarnDataTypeTag mType;
 };
-
-// What print writes, for realised elements.
-template <class Element>
-std::string printed(const Element& element) {
-    std::ostringstream text;
-    element.print(text);
-    return text.str();
-}
-
-// What printZarn writes, for syntax elements, values and expressions.
-template <class Element>
-std::string zarnText(const Element& element) {
-    std::ostringstream text;
-    element.printZarn(text);
-    return text.str();
-}
 
 }  // namespace testparts

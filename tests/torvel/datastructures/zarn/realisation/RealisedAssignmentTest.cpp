@@ -19,9 +19,8 @@
 namespace {
 
 using namespace torvel;
-using testparts::printed;
 using testparts::TestPart;
-using testparts::zarnText;
+using testsupport::printed;
 
 using IntVariable = TypedRealisedVariable<ZarnInt>;
 using Plus = BinaryOperatorNode<ZarnPlus, ZarnInt, ZarnInt>;
@@ -100,7 +99,7 @@ TEST(RealisedAssignmentPairsTest, ExactlyTheTwentyEightValidPairsAreBuiltAndConv
             EXPECT_EQ(assignment->target()->type(), a);
             EXPECT_EQ(assignment->assignment()->type(), b);
             assignment->applyAssignment();
-            EXPECT_EQ(zarnText(*store->getValue(targetTag, 1)), expected[a][b]);
+            EXPECT_EQ(printed(*store->getValue(targetTag, 1)), expected[a][b]);
         }
     }
     EXPECT_EQ(built, 28);

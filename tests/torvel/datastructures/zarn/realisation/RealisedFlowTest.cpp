@@ -16,8 +16,8 @@
 namespace {
 
 using namespace torvel;
-using testparts::printed;
 using testparts::TestPart;
+using testsupport::printed;
 
 using IntVariable = TypedRealisedVariable<ZarnInt>;
 using Plus = BinaryOperatorNode<ZarnPlus, ZarnInt, ZarnInt>;

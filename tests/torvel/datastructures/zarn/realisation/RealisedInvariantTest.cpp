@@ -11,15 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace torvel;
-using testparts::printed;
 using testparts::TestPart;
+using testsupport::printed;
 
 using Continuous = TypedRealisedVariable<ZarnContinuous>;
 using Raise = BinaryOperatorNode<ZarnPlus, ZarnContinuous, ZarnInt>;
@@ -68,11 +67,7 @@ protected:
         filling.invariant->offsetCache(elapsed);
     }
 
-    std::string holdsWhile() const {
-        std::ostringstream text;
-        text << filling.invariantHoldsWhile();
-        return text.str();
-    }
+    std::string holdsWhile() const { return printed(filling.invariantHoldsWhile()); }
     double levelValue() const { return store->getValueDirect<ZarnContinuous>(1); }
 
     const TestPart level{"level", ZarnContinuousTag};

@@ -18,8 +18,8 @@
 namespace {
 
 using namespace torvel;
-using testparts::printed;
 using testparts::TestComponent;
+using testsupport::printed;
 
 // Event port that reports its destruction.
 class CountedEventPort : public ZarnEventPort {

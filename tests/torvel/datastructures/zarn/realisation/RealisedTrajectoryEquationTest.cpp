@@ -15,8 +15,8 @@
 namespace {
 
 using namespace torvel;
-using testparts::printed;
 using testparts::TestPart;
+using testsupport::printed;
 
 using Continuous = TypedRealisedVariable<ZarnContinuous>;
 using Clock = TypedRealisedVariable<ZarnClock>;

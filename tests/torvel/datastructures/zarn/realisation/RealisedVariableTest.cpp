@@ -17,7 +17,7 @@ namespace {
 
 using namespace torvel;
 using testparts::TestPart;
-using testparts::zarnText;
+using testsupport::printed;
 
 template <class T>
 using Variable = std::unique_ptr<TypedRealisedVariable<T>>;
@@ -109,16 +109,16 @@ TEST_F(RealisedVariableTest, EnumerationLiteralsAreReturnedAsCopies) {
 TEST_F(RealisedVariableTest, ModeLeavesYieldTheModeItself) {
     const RealisedMode running(4, "running", NORMAL);
     const auto leaf = variable<ZarnModeVal>(m);
-    EXPECT_EQ(zarnText(*leaf), "m{=(null):mode}");
+    EXPECT_EQ(printed(*leaf), "m{=(null):mode}");
     store->setValue<ZarnModeVal>(1, &running);
     EXPECT_EQ(leaf->evaluateDirect(), &running);
-    EXPECT_EQ(zarnText(*leaf), "m{=running:mode}");
+    EXPECT_EQ(printed(*leaf), "m{=running:mode}");
 }
 
 TEST_F(RealisedVariableTest, PrintsNameValueAndKeyword) {
-    EXPECT_EQ(zarnText(*variable<ZarnInt>(n)), "n{=3:int}");
-    EXPECT_EQ(zarnText(*variable<ZarnBool>(on)), "on{=1:bool}");
-    EXPECT_EQ(zarnText(*variable<ZarnEnum>(e)), "e{=idle:enum}");
+    EXPECT_EQ(printed(*variable<ZarnInt>(n)), "n{=3:int}");
+    EXPECT_EQ(printed(*variable<ZarnBool>(on)), "on{=1:bool}");
+    EXPECT_EQ(printed(*variable<ZarnEnum>(e)), "e{=idle:enum}");
 }
 
 TEST_F(RealisedVariableTest, VisitorsSeeARealisedVariable) {

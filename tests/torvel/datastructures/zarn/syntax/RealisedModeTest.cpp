@@ -1,6 +1,7 @@
 #include "torvel/datastructures/zarn/syntax/RealisedMode.h"
 
 #include "GuardTestParts.h"
+#include "PrintedText.h"
 #include "TestRealisedParts.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,9 @@
 
 using torvel::RealisedMode;
 using torvel::ZarnModeType;
+using testsupport::printed;
 
 namespace {
-
-std::string printed(const RealisedMode& mode) {
-    std::ostringstream text;
-    mode.print(text);
-    return text.str();
-}
 
 TEST(ZarnModeTypeTest, PrintsTheKindWithLeadingBlankAndNothingOutsideTheRange) {
     const struct {

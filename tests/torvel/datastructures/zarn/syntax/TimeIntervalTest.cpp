@@ -1,5 +1,7 @@
 #include "torvel/datastructures/zarn/syntax/TimeInterval.h"
 
+#include "PrintedText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,17 +13,11 @@
 
 using torvel::TimeInterval;
 using torvel::TimeRange;
+using testsupport::printed;
 
 namespace {
 
 constexpr double INF = TimeInterval::INF_TIME;
-
-template <class T>
-std::string printed(const T& value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
 
 TimeInterval intervalOf(std::vector<TimeRange> ranges) {
     return TimeInterval::fromRanges(std::move(ranges));

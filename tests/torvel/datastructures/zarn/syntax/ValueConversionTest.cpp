@@ -1,6 +1,8 @@
 #include "torvel/datastructures/zarn/syntax/RealisedMode.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 
+#include "PrintedText.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -133,12 +135,8 @@ TEST(ValueConversionTest, AllSixtyFourPairsFollowTheTable) {
 
 template <class From>
 std::string refusal(const typename From::AssociatedDataType& raw, ZarnDataTypeTag target) {
-    try {
-        std::unique_ptr<ZarnValue> result(TypedZarnValue<From>(raw).convertToType(target));
-    } catch (const std::invalid_argument& error) {
-        return error.what();
-    }
-    return "no exception";
+    return testsupport::thrownMessage<std::invalid_argument>(
+        [&] { std::unique_ptr<ZarnValue>(TypedZarnValue<From>(raw).convertToType(target)); });
 }
 
 TEST(ValueConversionTest, RefusalsNameBothKeywordsAndTheValue) {

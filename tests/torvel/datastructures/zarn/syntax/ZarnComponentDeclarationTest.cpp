@@ -18,9 +18,8 @@
 
 using namespace torvel;
 using testparts::CountedPort;
-using testparts::printed;
-using testparts::streamed;
-using testparts::thrownMessage;
+using testsupport::printed;
+using testsupport::thrownMessage;
 
 namespace {
 
@@ -47,9 +46,9 @@ TEST(ZarnComponentCategoryTest, NamesOfTheModelFileAndPrintedWords) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(componentCategory(row.name), row.category);
         EXPECT_EQ(static_cast<int>(row.category), row.number);
-        EXPECT_EQ(streamed(row.category), row.printed);
+        EXPECT_EQ(printed(row.category), row.printed);
     }
-    EXPECT_EQ(streamed(static_cast<ZarnComponentCategory>(9)), "");
+    EXPECT_EQ(printed(static_cast<ZarnComponentCategory>(9)), "");
 }
 
 TEST(ZarnComponentCategoryTest, UnknownNameIsNamedInTheError) {
@@ -66,13 +65,13 @@ TEST(PortEnumerationTest, DirectionsAndTags) {
     EXPECT_EQ(thrownMessage<std::invalid_argument>([] { portDirection("IN"); }),
               "Cannot convert IN to a port direction");
 
-    EXPECT_EQ(streamed(PortIn), "in");
-    EXPECT_EQ(streamed(PortOut), "out");
-    EXPECT_EQ(streamed(static_cast<PortDirection>(2)), "");
-    EXPECT_EQ(streamed(PortTagNone), "");
-    EXPECT_EQ(streamed(PortTagAlarm), " alarm");
-    EXPECT_EQ(streamed(PortTagObservable), " observable");
-    EXPECT_EQ(streamed(static_cast<PortTag>(3)), "");
+    EXPECT_EQ(printed(PortIn), "in");
+    EXPECT_EQ(printed(PortOut), "out");
+    EXPECT_EQ(printed(static_cast<PortDirection>(2)), "");
+    EXPECT_EQ(printed(PortTagNone), "");
+    EXPECT_EQ(printed(PortTagAlarm), " alarm");
+    EXPECT_EQ(printed(PortTagObservable), " observable");
+    EXPECT_EQ(printed(static_cast<PortTag>(3)), "");
 }
 
 TEST(ZarnPortTest, PrintedForms) {

@@ -26,7 +26,7 @@
 using namespace torvel;
 using testparts::ImplementationParts;
 using testparts::newImplementation;
-using testparts::printed;
+using testsupport::printed;
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "GuardTestParts.h"
 #include "LogCapture.h"
+#include "PrintedText.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ using testparts::addSlotTerm;
 using testparts::SlotVariable;
 using testparts::slotGuard;
 using testparts::TestSlot;
+using testsupport::printed;
 
 namespace {
 
@@ -59,20 +61,6 @@ std::unique_ptr<ZarnLinearExpression> guard(std::vector<Clause*> clauses) {
     return std::make_unique<ZarnLinearExpression>(new TypedZarnValue<ZarnBool>(true), clauses);
 }
 
-template <class T>
-std::string printed(const T& value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
-template <class T>
-std::string printedWith(const T& element) {
-    std::ostringstream text;
-    element.print(text);
-    return text.str();
-}
-
 TEST(GetDoubleValueTest, ReadsRealsAndConvertsWholeNumbers) {
     EXPECT_EQ(getDoubleValue(std::make_unique<TypedZarnValue<ZarnReal>>(1.5).get()), 1.5);
     EXPECT_EQ(getDoubleValue(std::make_unique<TypedZarnValue<ZarnInt>>(-3).get()), -3.0);
@@ -82,13 +70,8 @@ TEST(GetDoubleValueTest, ReadsRealsAndConvertsWholeNumbers) {
 }
 
 template <class Call>
-std::string invalidArgument(Call call) {
-    try {
-        call();
-    } catch (const std::invalid_argument& error) {
-        return error.what();
-    }
-    return "no exception";
+std::string invalidArgument(const Call& call) {
+    return testsupport::thrownMessage<std::invalid_argument>(call);
 }
 
 TEST(GetDoubleValueTest, RefusedConversionsAndSyntaxVariablesThrow) {
@@ -100,7 +83,7 @@ TEST(GetDoubleValueTest, RefusedConversionsAndSyntaxVariablesThrow) {
               "Requested invalid conversion from enum to real (value=red)");
     const RealisedMode mode(1, "idle", NORMAL);
     const auto modeValue = std::make_unique<TypedZarnValue<ZarnModeVal>>(&mode, modeNotOwned);
-    EXPECT_NE(invalidArgument([&] { getDoubleValue(modeValue.get()); }), "no exception");
+    EXPECT_NE(invalidArgument([&] { getDoubleValue(modeValue.get()); }), "(nothing thrown)");
 
     const auto variable = std::make_unique<TypedZarnVariable<ZarnClock>>("x");
     EXPECT_THROW(getDoubleValue(variable.get()), IdentifierEvaluation);
@@ -125,12 +108,12 @@ TEST(LinExpTest, PrintsTermsOperatorAndConstant) {
     const SlotVariable x{"x", 0, 0};
     const SlotVariable y{"y", 0, 0};
     const std::unique_ptr<LinExp> twoTerms(constraint({{&x, 2}, {&y, 1}}, parser::LessOrEqual, 5));
-    EXPECT_EQ(printedWith(*twoTerms), "x * 2 + y * 1 <= 5");
-    EXPECT_EQ(printedWith(twoTerms->terms.front()), "x * 2");
+    EXPECT_EQ(printed(*twoTerms), "x * 2 + y * 1 <= 5");
+    EXPECT_EQ(printed(twoTerms->terms.front()), "x * 2");
 
     const char* const texts[] = {" < 1.5", " <= 1.5", " > 1.5", " >= 1.5", " = 1.5", " != 1.5"};
     for (int code = 0; code <= 5; ++code) {
-        EXPECT_EQ(printedWith(LinExp(new TypedZarnValue<ZarnReal>(1.5), static_cast<Op>(code))), texts[code]);
+        EXPECT_EQ(printed(LinExp(new TypedZarnValue<ZarnReal>(1.5), static_cast<Op>(code))), texts[code]);
     }
 }
 
@@ -140,11 +123,11 @@ TEST(ClauseTest, PrintsConstraintsThenCondition) {
     const std::unique_ptr<Clause> full(clause(new TypedZarnVariable<ZarnBool>("ready"),
                                               {constraint({{&x, 1}}, parser::LessOrEqual, 5),
                                                constraint({{&y, 1}}, parser::GreaterThan, 0)}));
-    EXPECT_EQ(printedWith(*full), "x * 1 <= 5 and y * 1 > 0 and ready");
+    EXPECT_EQ(printed(*full), "x * 1 <= 5 and y * 1 > 0 and ready");
     const std::unique_ptr<Clause> conditionOnly(clause(new TypedZarnVariable<ZarnBool>("ready"), {}));
-    EXPECT_EQ(printedWith(*conditionOnly), " and ready");
+    EXPECT_EQ(printed(*conditionOnly), " and ready");
     const std::unique_ptr<Clause> constraintOnly(clause(nullptr, {constraint({{&x, 1}}, parser::Equal, 2)}));
-    EXPECT_EQ(printedWith(*constraintOnly), "x * 1 = 2");
+    EXPECT_EQ(printed(*constraintOnly), "x * 1 = 2");
 
     const std::unique_ptr<ZarnLinearExpression> expression(slotGuard<ZarnEq>(x, 2));
     std::ostringstream text;

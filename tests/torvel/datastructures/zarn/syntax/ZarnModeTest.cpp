@@ -18,10 +18,9 @@ using namespace torvel;
 using testparts::clockGuard;
 using testparts::CountedInvariant;
 using testparts::FakeEquation;
-using testparts::printed;
 using testparts::SlotVariable;
 using testparts::slotGuard;
-using testparts::streamed;
+using testsupport::printed;
 
 namespace {
 
@@ -60,7 +59,7 @@ TEST(RealisedModeInvariantTest, WithoutInvariantHoldsAlways) {
     const RealisedMode mode(0, "free", NORMAL);
     EXPECT_TRUE(mode.invariantHolds());
     const TimeInterval always = mode.invariantHoldsWhile();
-    EXPECT_EQ(streamed(always), "[0.000000, INFTY]");
+    EXPECT_EQ(printed(always), "[0.000000, INFTY]");
     EXPECT_EQ(always.hull.start, TimeInterval::InfiniteInterval.hull.start);
     EXPECT_EQ(always.hull.end, TimeInterval::InfiniteInterval.hull.end);
     EXPECT_EQ(always.totalLength, TimeInterval::InfiniteInterval.totalLength);
@@ -71,7 +70,7 @@ TEST(RealisedModeInvariantTest, AsksItsInvariant) {
     RealisedMode mode(4, "run", INITIAL);
     mode.invariant = slotGuard<ZarnLEq>(x, 5);
     EXPECT_TRUE(mode.invariantHolds());
-    EXPECT_EQ(streamed(mode.invariantHoldsWhile()), "[0.000000, 3.000000]");
+    EXPECT_EQ(printed(mode.invariantHoldsWhile()), "[0.000000, 3.000000]");
 
     // Whether it holds now is asked of the expression every time; how long
     // it keeps holding is cached by the invariant until it is invalidated.
@@ -79,23 +78,23 @@ TEST(RealisedModeInvariantTest, AsksItsInvariant) {
     EXPECT_FALSE(mode.invariantHolds());
     x.value = 4;
     EXPECT_TRUE(mode.invariantHolds());
-    EXPECT_EQ(streamed(mode.invariantHoldsWhile()), "[0.000000, 3.000000]");
+    EXPECT_EQ(printed(mode.invariantHoldsWhile()), "[0.000000, 3.000000]");
     mode.invariant->invalidateCache();
-    EXPECT_EQ(streamed(mode.invariantHoldsWhile()), "[0.000000, 1.000000]");
+    EXPECT_EQ(printed(mode.invariantHoldsWhile()), "[0.000000, 1.000000]");
 }
 
 TEST(RealisedModeListTest, PrintsModesInParenthesesOrNothing) {
-    EXPECT_EQ(streamed(std::vector<const RealisedMode*>{}), "");
+    EXPECT_EQ(printed(std::vector<const RealisedMode*>{}), "");
 
     const RealisedMode a(0, "a", INITIAL);
     const RealisedMode b(1, "b", NORMAL);
-    EXPECT_EQ(streamed(std::vector<const RealisedMode*>{&a, &b}), " in modes (a: initial mode, b: mode)");
+    EXPECT_EQ(printed(std::vector<const RealisedMode*>{&a, &b}), " in modes (a: initial mode, b: mode)");
 
     const SlotVariable x{"x", 0, 0};
     RealisedMode c(2, "c", ERROR);
     c.invariant = slotGuard<ZarnLEq>(x, 5);
     c.trajectories = {new FakeEquation("x' = 1")};
-    EXPECT_EQ(streamed(std::vector<const RealisedMode*>{&c}), " in modes (c: error mode while x <= 5 and x' = 1)");
+    EXPECT_EQ(printed(std::vector<const RealisedMode*>{&c}), " in modes (c: error mode while x <= 5 and x' = 1)");
 }
 
 }  // namespace

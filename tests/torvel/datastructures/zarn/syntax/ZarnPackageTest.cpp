@@ -23,13 +23,13 @@ using testparts::CountedPort;
 using testparts::CountedValue;
 using testparts::ImplementationParts;
 using testparts::newImplementation;
-using testparts::printed;
+using testsupport::printed;
 
 namespace {
 
 template <class Call>
 std::string invalidArgument(const Call& call) {
-    return testparts::thrownMessage<std::invalid_argument>(call);
+    return testsupport::thrownMessage<std::invalid_argument>(call);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -34,7 +34,7 @@ using namespace torvel;
 using testparts::clockGuard;
 using testparts::ImplementationParts;
 using testparts::newImplementation;
-using testparts::printed;
+using testsupport::printed;
 
 namespace {
 

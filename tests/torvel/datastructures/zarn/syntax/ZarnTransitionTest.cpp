@@ -18,7 +18,7 @@
 
 using namespace torvel;
 using testparts::clockGuard;
-using testparts::printed;
+using testsupport::printed;
 
 namespace {
 

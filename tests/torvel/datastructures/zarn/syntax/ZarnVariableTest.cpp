@@ -2,6 +2,7 @@
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnVariable.h"
 
+#include "PrintedText.h"
 #include "ValueTypeList.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,8 @@ class SyntaxVariableTest : public ::testing::Test {};
 TYPED_TEST_SUITE(SyntaxVariableTest, testparts::AllValueTypes);
 
 template <class Call>
-std::string thrownText(Call call) {
-    try {
-        call();
-    } catch (const IdentifierEvaluation& error) {
-        return error.what();
-    }
-    return "no exception";
+std::string thrownText(const Call& call) {
+    return testsupport::thrownMessage<IdentifierEvaluation>(call);
 }
 
 TYPED_TEST(SyntaxVariableTest, CannotBeEvaluatedInAnyForm) {
