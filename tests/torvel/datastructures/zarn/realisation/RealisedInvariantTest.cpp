@@ -7,12 +7,13 @@
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
 
 #include "RealisationTestParts.h"
+#include "tests/torvel/datastructures/zarn/syntax/GuardTestParts.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -44,13 +45,7 @@ protected:
     ZarnLinearExpression* atMost(long bound) {
         auto constraint = std::make_unique<LinExp>(new TypedZarnValue<ZarnInt>(bound), parser::LessOrEqual);
         constraint->addTerm(value(), derivative(), new TypedZarnValue<ZarnInt>(1));
-        auto clause = std::make_unique<Clause>(nullptr);
-        clause->addExpr(constraint.release());
-        std::vector<Clause*> clauses{clause.get()};
-        clause.release();
-        return new ZarnLinearExpression(
-            new BinaryOperatorNode<ZarnLEq, ZarnContinuous, ZarnInt>(value(), new TypedZarnValue<ZarnInt>(bound)),
-            clauses);
+        return testparts::comparisonGuard<ZarnLEq>(value(), bound, std::move(constraint));
     }
 
     // What the automaton does when it enters the mode and while time passes.
