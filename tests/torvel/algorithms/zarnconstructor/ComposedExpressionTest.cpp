@@ -1,7 +1,8 @@
-#include "ConstructorTestParts.h"
 #include "torvel/algorithms/zarnconstructor/ZarnExpressionConstructor.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnExpressionTree.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnValue.h"
+
+#include "ConstructorTestParts.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ bool truthOf(const ZarnExpressionTree& tree) {
     return dynamic_cast<const TypedZarnExpressionTree<ZarnBool>&>(tree).evaluateDirect();
 }
 
-TEST(ComposedExpression, printsWithOperandsInArgumentOrder) {
+TEST(ComposedExpressionTest, PrintsWithOperandsInArgumentOrder) {
     TreePtr tree = implication(variable(ZarnIntTag, "a"), variable(ZarnEnumTag, "e"),
                                variable(ZarnEnumTag, "f"));
     ASSERT_NE(tree, nullptr);
@@ -43,7 +44,7 @@ TEST(ComposedExpression, printsWithOperandsInArgumentOrder) {
     EXPECT_EQ(printed(*tree), "not a < 3 imp e != f");
 }
 
-TEST(ComposedExpression, evaluatesImplicationOverComparisons) {
+TEST(ComposedExpressionTest, EvaluatesImplicationOverComparisons) {
     struct Case {
         long a;
         const char* e;
@@ -66,7 +67,7 @@ TEST(ComposedExpression, evaluatesImplicationOverComparisons) {
     }
 }
 
-TEST(ComposedExpression, evaluatesMixedArithmeticUnderAComparison) {
+TEST(ComposedExpressionTest, EvaluatesMixedArithmeticUnderAComparison) {
     // 7 mod 3 * - 2.5 >= x - 1, an int times a real compared with a clock.
     for (double x : {-1.5, 0.0}) {
         SCOPED_TRACE(x);

@@ -1,9 +1,10 @@
-#include "ConstructorTestParts.h"
-#include "tests/torvel/datastructures/zarn/syntax/ValueTypeList.h"
 #include "torvel/algorithms/zarnconstructor/ZarnExpressionConstructor.h"
 #include "torvel/datastructures/zarn/syntax/RealisedMode.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnVariable.h"
+
+#include "ConstructorTestParts.h"
+#include "tests/torvel/datastructures/zarn/syntax/ValueTypeList.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,10 @@ using HeldValueTypes = ::testing::Types<ZarnBool, ZarnReal, ZarnInt, ZarnContinu
                                         ZarnEnum, ZarnInterval>;
 
 template <class T>
-class ConstantLeafOfType : public ::testing::Test {};
-TYPED_TEST_SUITE(ConstantLeafOfType, HeldValueTypes);
+class ConstantLeafOfTypeTest : public ::testing::Test {};
+TYPED_TEST_SUITE(ConstantLeafOfTypeTest, HeldValueTypes);
 
-TYPED_TEST(ConstantLeafOfType, takesTheTypeFromTheTagAndCopiesTheValue) {
+TYPED_TEST(ConstantLeafOfTypeTest, TakesTheTypeFromTheTagAndCopiesTheValue) {
     using T = TypeParam;
     const hold_any literal(kSample<T>);
     std::unique_ptr<ZarnValue> leaf(C::expressionTree(T::tag, literal));
@@ -54,10 +55,10 @@ TYPED_TEST(ConstantLeafOfType, takesTheTypeFromTheTagAndCopiesTheValue) {
 }
 
 template <class T>
-class VariableLeafOfType : public ::testing::Test {};
-TYPED_TEST_SUITE(VariableLeafOfType, testparts::AllValueTypes);
+class VariableLeafOfTypeTest : public ::testing::Test {};
+TYPED_TEST_SUITE(VariableLeafOfTypeTest, testparts::AllValueTypes);
 
-TYPED_TEST(VariableLeafOfType, takesTheTypeFromTheTagAndTheNameUnchanged) {
+TYPED_TEST(VariableLeafOfTypeTest, TakesTheTypeFromTheTagAndTheNameUnchanged) {
     using T = TypeParam;
     std::unique_ptr<ZarnVariable> first(C::expressionVariable(T::tag, "sub.x"));
     std::unique_ptr<ZarnVariable> second(C::expressionVariable(T::tag, "sub.x"));
@@ -76,7 +77,7 @@ const std::type_info* const kRawTypes[8] = {
 // A holder cannot carry a mode pointer: hold_any needs stream operators for
 // what it holds and cannot store a pointer to const. The mode row therefore
 // refuses every holder.
-TEST(ConstantLeaf, takesOnlyExactlyTheRawTypeOfTheTag) {
+TEST(ConstantLeafTest, TakesOnlyExactlyTheRawTypeOfTheTag) {
     const std::vector<hold_any> literals = {
         hold_any(true), hold_any(2.5),  hold_any(3L),
         hold_any(3),    hold_any(2.5f), hold_any(std::string("red")),
@@ -94,7 +95,7 @@ TEST(ConstantLeaf, takesOnlyExactlyTheRawTypeOfTheTag) {
     }
 }
 
-TEST(ConstantLeaf, keepsItsOwnCopyOfAnEnumerationLiteral) {
+TEST(ConstantLeafTest, KeepsItsOwnCopyOfAnEnumerationLiteral) {
     hold_any literal(std::string("red"));
     std::unique_ptr<ZarnValue> leaf(C::expressionTree(ZarnEnumTag, literal));
     literal = std::string("blue");
@@ -102,7 +103,7 @@ TEST(ConstantLeaf, keepsItsOwnCopyOfAnEnumerationLiteral) {
     EXPECT_EQ(printed(*leaf), "red");
 }
 
-TEST(Leaves, areRefusedForATagAboveSeven) {
+TEST(LeavesTest, AreRefusedForATagAboveSeven) {
     for (unsigned int tag : {8u, 255u}) {
         for (auto make : {+[](ZarnDataTypeTag t) { delete C::expressionTree(t, hold_any(true)); },
                           +[](ZarnDataTypeTag t) { delete C::expressionVariable(t, "x"); }}) {

@@ -1,8 +1,9 @@
-#include "ConstructorTestParts.h"
-#include "LogCapture.h"
 #include "torvel/algorithms/zarnconstructor/ZarnExpressionConstructor.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedBinaryOperator.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedUnaryOperator.h"
+
+#include "ConstructorTestParts.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <log4cplus/loglevel.h>
@@ -153,9 +154,9 @@ void expectNode(const ZarnExpressionTree& node, const std::string& result,
     EXPECT_TRUE(log.lines().empty());
 }
 
-class BinaryConstruction : public ::testing::TestWithParam<BinaryCase> {};
+class BinaryConstructionTest : public ::testing::TestWithParam<BinaryCase> {};
 
-TEST_P(BinaryConstruction, buildsExactlyTheAdmittedPairs) {
+TEST_P(BinaryConstructionTest, BuildsExactlyTheAdmittedPairs) {
     const BinaryCase& op = GetParam();
     for (unsigned int left = 0; left < 8; ++left) {
         for (unsigned int right = 0; right < 8; ++right) {
@@ -188,7 +189,7 @@ TEST_P(BinaryConstruction, buildsExactlyTheAdmittedPairs) {
     }
 }
 
-TEST_P(BinaryConstruction, givesNullWithoutLogForTagsAboveSeven) {
+TEST_P(BinaryConstructionTest, GivesNullWithoutLogForTagsAboveSeven) {
     const BinaryCase& op = GetParam();
     LogCapture log(kLogger);
     for (unsigned int tag : {8u, 255u}) {
@@ -203,12 +204,12 @@ TEST_P(BinaryConstruction, givesNullWithoutLogForTagsAboveSeven) {
     EXPECT_TRUE(log.lines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Operators, BinaryConstruction, ::testing::ValuesIn(kBinaryCases),
+INSTANTIATE_TEST_SUITE_P(Operators, BinaryConstructionTest, ::testing::ValuesIn(kBinaryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class UnaryConstruction : public ::testing::TestWithParam<UnaryCase> {};
+class UnaryConstructionTest : public ::testing::TestWithParam<UnaryCase> {};
 
-TEST_P(UnaryConstruction, buildsExactlyTheAdmittedTypes) {
+TEST_P(UnaryConstructionTest, BuildsExactlyTheAdmittedTypes) {
     const UnaryCase& op = GetParam();
     for (unsigned int tag = 0; tag < 8; ++tag) {
         const std::string result = (*op.row)[tag];
@@ -235,7 +236,7 @@ TEST_P(UnaryConstruction, buildsExactlyTheAdmittedTypes) {
     }
 }
 
-TEST_P(UnaryConstruction, givesNullWithoutLogForTagsAboveSeven) {
+TEST_P(UnaryConstructionTest, GivesNullWithoutLogForTagsAboveSeven) {
     LogCapture log(kLogger);
     for (unsigned int tag : {8u, 255u}) {
         testparts::UntypedNode untyped(tag);
@@ -244,7 +245,7 @@ TEST_P(UnaryConstruction, givesNullWithoutLogForTagsAboveSeven) {
     EXPECT_TRUE(log.lines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Operators, UnaryConstruction, ::testing::ValuesIn(kUnaryCases),
+INSTANTIATE_TEST_SUITE_P(Operators, UnaryConstructionTest, ::testing::ValuesIn(kUnaryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Builds op over fresh variables of the two tags.
@@ -260,7 +261,7 @@ bool isA(const TreePtr& tree) {
 }
 
 // The node classes: operand types as given, never converted or swapped.
-TEST(OperatorNodeClasses, keepTheOperandTypesInArgumentOrder) {
+TEST(OperatorNodeClassTest, KeepsTheOperandTypesInArgumentOrder) {
     using C = ZarnExpressionConstructor;
     EXPECT_TRUE((isA<TypedBinaryOperator<ZarnDivide, ZarnReal, ZarnInt, ZarnReal>>(
         built<ZarnDivide>(ZarnIntTag, ZarnRealTag))));
@@ -279,7 +280,7 @@ TEST(OperatorNodeClasses, keepTheOperandTypesInArgumentOrder) {
 }
 
 // The second layer is callable on its own with a typed left operand.
-TEST(OperatorSecondLayer, dispatchesOnTheRightOperand) {
+TEST(OperatorSecondLayerTest, DispatchesOnTheRightOperand) {
     using C = ZarnExpressionConstructor;
     LogCapture log(kLogger);
     auto* left = dynamic_cast<TypedZarnExpressionTree<ZarnBool>*>(operand(0, "p").release());

@@ -14,7 +14,7 @@ namespace torvel {
 
 namespace {
 
-log4cplus::Logger& logger() {
+log4cplus::Logger& valuationLogger() {
     static log4cplus::Logger logger = log4cplus::Logger::getInstance("root.val");
     return logger;
 }
@@ -58,10 +58,10 @@ ValueRef GlobalValuation::addValue(const RealisedPart* part, const ZarnValue* va
 }
 
 const ZarnValue* GlobalValuation::getValue(ZarnDataTypeTag type, ValueRef ref) const {
-    if (logger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
+    if (valuationLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
         std::ostringstream message;
         message << "Looking up value of " << type << ' ' << ref;
-        logger().forcedLog(log4cplus::TRACE_LOG_LEVEL, message.str(), __FILE__, __LINE__);
+        valuationLogger().forcedLog(log4cplus::TRACE_LOG_LEVEL, message.str(), __FILE__, __LINE__);
     }
     return dispatchOnTag(type, [&](auto t) -> const ZarnValue* {
         return &getValue<typename decltype(t)::type>(ref);
