@@ -1,12 +1,12 @@
 #include "torvel/algorithms/zarnconstructor/ZarnExpressionConstructor.h"
 
+#include "torvel/datastructures/zarn/syntax/LogMessage.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnVariable.h"
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loglevel.h>
 
-#include <sstream>
 #include <stdexcept>
 
 namespace torvel {
@@ -30,16 +30,13 @@ void requireValueType(ZarnDataTypeTag tag) {
 void ZarnExpressionConstructor::logUnsupportedTypes(std::string_view leftType,
                                                     std::string_view token,
                                                     std::string_view rightType) {
-    log4cplus::Logger& logger = constructorLogger();
-    if (!logger.isEnabledFor(log4cplus::ERROR_LOG_LEVEL)) {
-        return;
-    }
-    std::ostringstream message;
-    message << "Unsupported operator types: " << leftType << ' ' << token;
-    if (!rightType.empty()) {
-        message << ' ' << rightType;
-    }
-    logger.forcedLog(log4cplus::ERROR_LOG_LEVEL, message.str(), __FILE__, __LINE__);
+    logMessage(constructorLogger(), log4cplus::ERROR_LOG_LEVEL, __FILE__, __LINE__,
+               [&](std::ostream& message) {
+                   message << "Unsupported operator types: " << leftType << ' ' << token;
+                   if (!rightType.empty()) {
+                       message << ' ' << rightType;
+                   }
+               });
 }
 
 ZarnValue* ZarnExpressionConstructor::expressionTree(

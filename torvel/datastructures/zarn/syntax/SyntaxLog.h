@@ -1,8 +1,8 @@
 #pragma once
 
-#include <log4cplus/logger.h>
+#include "torvel/datastructures/zarn/syntax/LogMessage.h"
 
-#include <sstream>
+#include <log4cplus/logger.h>
 
 namespace torvel {
 
@@ -14,12 +14,7 @@ log4cplus::Logger& syntaxLogger();
 // level is enabled.
 template <class Write>
 void warnSyntax(const char* file, int line, const Write& write) {
-    log4cplus::Logger& logger = syntaxLogger();
-    if (logger.isEnabledFor(log4cplus::WARN_LOG_LEVEL)) {
-        std::ostringstream message;
-        write(message);
-        logger.forcedLog(log4cplus::WARN_LOG_LEVEL, message.str(), file, line);
-    }
+    logMessage(syntaxLogger(), log4cplus::WARN_LOG_LEVEL, file, line, write);
 }
 
 }  // namespace torvel

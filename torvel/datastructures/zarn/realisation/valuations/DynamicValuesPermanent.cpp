@@ -1,6 +1,6 @@
 #include "torvel/datastructures/zarn/realisation/valuations/DynamicValuesPermanent.h"
 
-#include <log4cplus/loggingmacros.h>
+#include "torvel/datastructures/zarn/syntax/LogMessage.h"
 
 #include <iomanip>
 #include <sstream>
@@ -21,12 +21,10 @@ void throwMissingSlot(ZarnDataTypeTag type, ValueRef ref, std::size_t count) {
 
 template <class T>
 void DynamicValuesPermanent<T>::setValue(ValueRef ref, const TypedZarnValue<T>& value) {
-    log4cplus::Logger& logger = dynamicValuesLogger();
-    if (logger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
-        std::ostringstream message;
-        message << "Permanent container of type " << T::op << ": Updating reference " << ref;
-        logger.forcedLog(log4cplus::TRACE_LOG_LEVEL, message.str(), __FILE__, __LINE__);
-    }
+    logMessage(dynamicValuesLogger(), log4cplus::TRACE_LOG_LEVEL, __FILE__, __LINE__,
+               [ref](std::ostream& message) {
+                   message << "Permanent container of type " << T::op << ": Updating reference " << ref;
+               });
     values[position(ref)] = value;
 }
 

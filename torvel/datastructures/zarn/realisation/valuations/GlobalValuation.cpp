@@ -1,12 +1,11 @@
 #include "torvel/datastructures/zarn/realisation/valuations/GlobalValuation.h"
 
 #include "torvel/datastructures/zarn/realisation/RealisedPart.h"
+#include "torvel/datastructures/zarn/syntax/LogMessage.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnValue.h"
 
 #include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
 
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -58,11 +57,8 @@ ValueRef GlobalValuation::addValue(const RealisedPart* part, const ZarnValue* va
 }
 
 const ZarnValue* GlobalValuation::getValue(ZarnDataTypeTag type, ValueRef ref) const {
-    if (valuationLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
-        std::ostringstream message;
-        message << "Looking up value of " << type << ' ' << ref;
-        valuationLogger().forcedLog(log4cplus::TRACE_LOG_LEVEL, message.str(), __FILE__, __LINE__);
-    }
+    logMessage(valuationLogger(), log4cplus::TRACE_LOG_LEVEL, __FILE__, __LINE__,
+               [&](std::ostream& message) { message << "Looking up value of " << type << ' ' << ref; });
     return dispatchOnTag(type, [&](auto t) -> const ZarnValue* {
         return &getValue<typename decltype(t)::type>(ref);
     });

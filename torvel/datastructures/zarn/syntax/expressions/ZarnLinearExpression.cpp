@@ -1,5 +1,6 @@
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
 
+#include "torvel/datastructures/zarn/syntax/LogMessage.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 #include "torvel/datastructures/zarn/syntax/infix_ostream_iterator.h"
 
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -32,12 +32,7 @@ log4cplus::Logger& linearLogger() {
 // level is enabled.
 template <class Write>
 void trace(int line, const Write& write) {
-    log4cplus::Logger& logger = linearLogger();
-    if (logger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
-        std::ostringstream message;
-        write(message);
-        logger.forcedLog(log4cplus::TRACE_LOG_LEVEL, message.str(), __FILE__, line);
-    }
+    logMessage(linearLogger(), log4cplus::TRACE_LOG_LEVEL, __FILE__, line, write);
 }
 
 bool isComparison(OperatorType type) {
