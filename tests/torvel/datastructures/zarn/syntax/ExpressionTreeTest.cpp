@@ -4,11 +4,11 @@
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnVariable.h"
 
 #include "RecordingVisitor.h"
+#include "TestNodes.h"
 #include "ValueTypeList.h"
 
 #include <gtest/gtest.h>
 
-#include <list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +19,7 @@ using namespace torvel;
 namespace {
 
 using testparts::RecordingVisitor;
+using testparts::TestSlot;
 
 template <class T>
 class TypedLayerTest : public ::testing::Test {};
@@ -101,28 +102,11 @@ TEST(ExpressionTreeTest, CloneThroughTheRootIsAnIndependentDeepCopy) {
     EXPECT_EQ(dynamic_cast<TypedZarnValue<ZarnEnum>&>(*value).value(), "red");
 }
 
-// A realised-variable node over a slot that is simply a member here: the
-// node kind meets its typed layer in a single ZarnExpressionTree part.
-class SlotVariable : public RealisedVariable, public TypedZarnExpressionTree<ZarnClock> {
-public:
-    explicit SlotVariable(double* slot) : mSlot(slot) {}
-    double evaluateDirect() const override { return *mSlot; }
-    SlotVariable* clone() const override { return new SlotVariable(mSlot); }
-    SlotVariable* clone(const std::list<ZarnExpressionTree*>&) const override { return clone(); }
-    ZarnExpressionTree* accept(ExpressionTreeVisitor* visitor) const override {
-        return visitor->visit(static_cast<const RealisedVariable*>(this));
-    }
-    std::ostream& printExpression(std::ostream& stream) const override {
-        return stream << "t{=" << *mSlot << ":clock}";
-    }
-
-private:
-    double* mSlot;
-};
-
 TEST(ExpressionTreeTest, RealisedVariableKindSharesTheOneRootAndEvaluatesTheCurrentValue) {
+    // The realised-variable kind meets its typed layer in a single
+    // ZarnExpressionTree part.
     double slot = 1.5;
-    const std::unique_ptr<ZarnExpressionTree> tree(new SlotVariable(&slot));
+    const std::unique_ptr<ZarnExpressionTree> tree(new TestSlot<ZarnClock>("t", &slot));
     EXPECT_EQ(tree->type(), ZarnClockTag);
 
     const std::unique_ptr<ZarnValue> before(tree->evaluationResult());
@@ -137,7 +121,7 @@ TEST(ExpressionTreeTest, RealisedVariableKindSharesTheOneRootAndEvaluatesTheCurr
     EXPECT_EQ(visitor.nodes[0], dynamic_cast<const RealisedVariable*>(tree.get()));
     std::ostringstream text;
     tree->printZarn(text);
-    EXPECT_EQ(text.str(), "t{=2:clock}");
+    EXPECT_EQ(text.str(), "t");
 }
 
 }  // namespace
