@@ -4,7 +4,7 @@
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnVariable.h"
 
 #include "RecordingVisitor.h"
-#include "TestNodes.h"
+#include "TestSlot.h"
 #include "ValueTypeList.h"
 
 #include <gtest/gtest.h>

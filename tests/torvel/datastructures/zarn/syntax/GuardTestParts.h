@@ -6,7 +6,7 @@
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnVariable.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
 
-#include "TestNodes.h"
+#include "TestSlot.h"
 
 #include <memory>
 #include <string>
