@@ -1,6 +1,7 @@
 #include "torvel/datastructures/zarn/realisation/RealisedConnection.h"
 #include "torvel/datastructures/zarn/realisation/RealisedDataSubcomponent.h"
 #include "torvel/datastructures/zarn/realisation/RealisedPort.h"
+#include "torvel/datastructures/zarn/realisation/valuations/GlobalValuation.h"
 #include "torvel/datastructures/zarn/syntax/RealisedMode.h"
 #include "torvel/datastructures/zarn/syntax/ZarnConnection.h"
 #include "torvel/datastructures/zarn/syntax/ZarnDataPort.h"
@@ -106,6 +107,30 @@ TEST(RealisedDataPartTest, TypesAndPrintedFormsComeFromTheSyntaxElements) {
     EXPECT_EQ(element.fullIdentifier(), "main.c");
     EXPECT_EQ(element.activeInModes, std::vector<const RealisedMode*>{&on});
     EXPECT_EQ(printed(element), "[5] (c)");
+}
+
+// Model realisation gives every data port and data element a slot holding
+// the syntax element's default value.
+TEST(RealisedDataPartTest, SlotsStartAtTheDefaultsOfTheSyntaxElements) {
+    const TestComponent main("main");
+    const TypedZarnDataPort<ZarnInt> cmd(10, "cmd", PortIn, new TypedZarnValue<ZarnInt>(3), PortTagObservable);
+    const TypedZarnDataPort<ZarnBool> enabled(11, "enabled", PortIn, nullptr, PortTagNone);
+    const TypedZarnDataSubcomponent<ZarnEnum> colour("colour", new TypedZarnValue<ZarnEnum>("red"), {}, false);
+    const TypedZarnDataSubcomponent<ZarnModeVal> mode("mode", nullptr, {}, false);
+    const RealisedDataPort realisedCmd(1, &main, &cmd);
+    const RealisedDataPort realisedEnabled(2, &main, &enabled);
+    const RealisedDataSubcomponent realisedColour(3, &colour, &main, {});
+    const RealisedDataSubcomponent realisedMode(4, &mode, &main, {});
+
+    GlobalValuation store;
+    EXPECT_EQ(store.addValue(&realisedCmd, realisedCmd.dataPort->defaultValue), 1u);
+    EXPECT_EQ(store.addValue(&realisedEnabled, realisedEnabled.dataPort->defaultValue), 1u);
+    EXPECT_EQ(store.addValue(&realisedColour, colour.defaultValue()), 1u);
+    EXPECT_EQ(store.addValue(&realisedMode, mode.defaultValue()), 1u);
+    EXPECT_EQ(store.getValueDirect<ZarnInt>(1), 3);
+    EXPECT_FALSE(store.getValueDirect<ZarnBool>(1));
+    EXPECT_EQ(store.getValueDirect<ZarnEnum>(1), "red");
+    EXPECT_EQ(store.getValueDirect<ZarnModeVal>(1), nullptr);
 }
 
 TEST(RealisedConnectionTest, PrintsPortIdsAndTheConnectionAndReportsItsPassiveFlag) {
