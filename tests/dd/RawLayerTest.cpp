@@ -152,14 +152,20 @@ TEST_P(RawLayerTest, CollectionDropsCacheEntriesOfFreedNodes) {
     DdManager* dd = mgr->getManager();
     DdNode* f = x[0].getNode();
     DdNode* g = x[1].getNode();
-    // An unreferenced node stored as a result is freed by the next
-    // collection, and its entry goes with it.
+    // A released node stored as a result is freed by the next collection,
+    // and its entry goes with it.
     DdNode* leaf = cuddUniqueConst(dd, 9.5);
     cuddRef(leaf);
     DdNode* garbage = cuddUniqueInter(dd, 5, DD_ONE(dd), leaf);
+    cuddRef(garbage);
     Cudd_RecursiveDeref(dd, leaf);
+    Cudd_RecursiveDeref(dd, garbage);
     cuddCacheInsert2(dd, minAbstract, f, g, garbage);
-    EXPECT_EQ(cuddCacheLookup2(dd, minAbstract, f, g), garbage);
+    // A hit revives the dead node; its user references it and lets it go.
+    DdNode* hit = cuddCacheLookup2(dd, minAbstract, f, g);
+    EXPECT_EQ(hit, garbage);
+    cuddRef(hit);
+    Cudd_RecursiveDeref(dd, hit);
     EXPECT_GT(mgr->GarbageCollect(), 0);
     EXPECT_EQ(cuddCacheLookup2(dd, minAbstract, f, g), nullptr);
     // Entries of live nodes stay.
