@@ -133,6 +133,7 @@ bool releaseChild(DdNode* child) {
 void killNode(DdManager* dd, DdNode* n) {
     for (;;) {
         ++dd->dead;
+        ++dd->subtables[std::size_t(dd->perm[n->index])].dead;
         if (releaseChild(cuddT(n))) killNode(dd, cuddT(n));
         DdNode* e = Cudd_Regular(cuddE(n));
         if (!releaseChild(e)) return;
@@ -249,6 +250,7 @@ void initSubtable(DdSubtable& t, std::size_t slots) {
     t.buckets.assign(std::size_t(1) << k, nullptr);
     t.shift = 64 - k;
     t.keys = 0;
+    t.dead = 0;
 }
 
 // Hash of a node in its table: children for internal nodes, the value for
@@ -291,6 +293,8 @@ void flushCache(DdManager* dd) {
 void reclaim(DdManager* dd, DdNode* node) {
     for (;;) {
         if (dd->dead > 0) --dd->dead;
+        std::size_t& levelDead = dd->subtables[std::size_t(dd->perm[node->index])].dead;
+        if (levelDead > 0) --levelDead;
         if (reviveChild(cuddT(node))) reclaim(dd, cuddT(node));
         DdNode* e = Cudd_Regular(cuddE(node));
         if (!reviveChild(e)) return;
@@ -439,6 +443,7 @@ int cuddGarbageCollect(DdManager* dd, int clearCache) {
     // without references can go, in any order.
     std::size_t freed = 0;
     auto sweep = [&](DdSubtable& sub) {
+        sub.dead = 0;
         if (sub.keys == 0) return;
         for (DdNode*& head : sub.buckets) {
             DdNode** link = &head;

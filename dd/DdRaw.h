@@ -94,6 +94,7 @@ struct DdSubtable {
     std::vector<DdNode*> buckets;
     unsigned int shift = 0;  // 64 - log2(buckets.size())
     std::size_t keys = 0;
+    std::size_t dead = 0;  // of the keys
 };
 
 struct DdCacheEntry {

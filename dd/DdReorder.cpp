@@ -15,10 +15,14 @@ namespace {
 constexpr double MAX_GROWTH = 1.2;  // a sifting direction stops beyond this factor
 constexpr std::size_t MIN_NEXT_REORDERING = 4096;
 
-// Frees the nodes of a subtable that have no references. During a
-// reordering these are dead: their children were released already.
+// Frees the nodes of a subtable that have no references once they are at
+// least half of it. During a reordering these are dead: their children were
+// released already, and nothing reads the children of a dead node until the
+// collection at the end (a lookup can only meet a dead node whose children
+// are live).
 void purgeDead(DdManager* dd, DdSubtable& sub) {
-    if (sub.keys == 0) return;
+    if (sub.dead == 0 || 2 * sub.dead < sub.keys) return;
+    sub.dead = 0;
     std::size_t freed = 0;
     for (DdNode*& head : sub.buckets) {
         DdNode** link = &head;
@@ -117,33 +121,27 @@ public:
     }
 
 private:
-    // Exchanges the variables on levels i and i + 1. Nodes of the upper
-    // variable x that test the lower variable y are rewritten in place as
-    // y-nodes over new x-nodes, so every node keeps its function. False
+    // Exchanges the variables on levels i and i + 1. Live nodes of the
+    // upper variable x that test the lower variable y are rewritten in
+    // place as y-nodes over new x-nodes, so every node keeps its function.
+    // Dead nodes stay as they are until the collection at the end. False
     // (with nothing changed) when memory runs out.
     bool swapLevels(int i) {
         const DdHalfWord x = DdHalfWord(dd_->invperm[i]);
         const DdHalfWord y = DdHalfWord(dd_->invperm[i + 1]);
-        if (dd_->dead > 0) {
-            purgeDead(dd_, dd_->subtables[i]);
-            purgeDead(dd_, dd_->subtables[i + 1]);
-        }
-        auto testsY = [y](const DdNode* n) {
-            return n->payload.kids.T->index == y || Cudd_Regular(n->payload.kids.E)->index == y;
-        };
+        purgeDead(dd_, dd_->subtables[i]);
+        purgeDead(dd_, dd_->subtables[i + 1]);
         DdSubtable& upper = dd_->subtables[i];
+        // At most two new nodes per node of x.
+        if (!reserveNodes(dd_, 2 * upper.keys)) return false;
         moving_.clear();
-        for (DdNode* head : upper.buckets) {
-            for (DdNode* n = head; n != nullptr; n = n->next) {
-                if (testsY(n)) moving_.push_back(n);
-            }
-        }
-        if (!reserveNodes(dd_, 2 * moving_.size())) return false;
         for (DdNode*& head : upper.buckets) {
             DdNode** link = &head;
             while (DdNode* n = *link) {
-                if (testsY(n)) {
+                if (n->ref != 0 &&
+                    (n->payload.kids.T->index == y || Cudd_Regular(n->payload.kids.E)->index == y)) {
                     *link = n->next;
+                    moving_.push_back(n);
                 } else {
                     link = &n->next;
                 }
