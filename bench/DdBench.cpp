@@ -112,18 +112,24 @@ BDD reach(benchmark::State& state, const Cudd& mgr, const Relation& r, int& step
     return reached;
 }
 
-// n-bit counter: t = s + 1 modulo 2^n, 2^n steps.
+// n-bit counter: t = s + 1 modulo 2^n.
+Relation counter(const Cudd& mgr, int n) {
+    Relation r = stateBits(mgr, n);
+    r.trans = mgr.bddOne();
+    BDD carry = mgr.bddOne();
+    for (int i = 0; i < n; ++i) {
+        r.trans &= r.t[i].Xnor(r.s[i] ^ carry);
+        carry &= r.s[i];
+    }
+    return r;
+}
+
+// 2^n steps.
 void BM_CounterReachability(benchmark::State& state) {
     const int n = int(state.range(0));
     for (auto _ : state) {
         Cudd mgr(0, 0, 256, 262144, 0);
-        Relation r = stateBits(mgr, n);
-        r.trans = mgr.bddOne();
-        BDD carry = mgr.bddOne();
-        for (int i = 0; i < n; ++i) {
-            r.trans &= r.t[i].Xnor(r.s[i] ^ carry);
-            carry &= r.s[i];
-        }
+        const Relation r = counter(mgr, n);
         int steps = 0;
         const BDD reached = reach(state, mgr, r, steps);
         if (!reached.IsOne() || steps != (1 << n)) throw std::logic_error("wrong reachable set");
@@ -281,13 +287,7 @@ void BM_ShuffleCounterRelation(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Cudd mgr(0, 0, 256, 262144, 0);
-        Relation r = stateBits(mgr, n);
-        r.trans = mgr.bddOne();
-        BDD carry = mgr.bddOne();
-        for (int i = 0; i < n; ++i) {
-            r.trans &= r.t[i].Xnor(r.s[i] ^ carry);
-            carry &= r.s[i];
-        }
+        const Relation r = counter(mgr, n);
         std::vector<int> split, interleaved;
         for (int i = 0; i < n; ++i) split.push_back(2 * i);
         for (int i = 0; i < n; ++i) split.push_back(2 * i + 1);

@@ -2,22 +2,14 @@
 // outside a cube, the largest value over the assignments of the cube's
 // variables.
 
+#include "dd/DdInternal.h"
 #include "dd/DdRaw.h"
 
-#include <cstdio>
+using namespace dd_internal;
 
 DdNode* Cudd_addMaxAbstract(DdManager* dd, DdNode* f, DdNode* cube) {
-    if (!cuddCheckPositiveCube(dd, cube)) {
-        std::fprintf(dd->err, "Error: Can only abstract cubes");
-        dd->errorCode = CUDD_INVALID_ARG;
-        return nullptr;
-    }
-    DdNode* res;
-    do {
-        dd->reordered = 0;
-        res = cuddAddMaxAbstractRecur(dd, f, cube);
-    } while (dd->reordered == 1);
-    return res;
+    if (!isPositiveAddCube(dd, cube)) return refuseAddCube(dd);
+    return retry(dd, [&] { return cuddAddMaxAbstractRecur(dd, f, cube); });
 }
 
 DdNode* cuddAddMaxAbstractRecur(DdManager* dd, DdNode* f, DdNode* cube) {
@@ -28,49 +20,22 @@ DdNode* cuddAddMaxAbstractRecur(DdManager* dd, DdNode* f, DdNode* cube) {
     DdNode* res = cuddCacheLookup2(dd, Cudd_addMaxAbstract, f, cube);
     if (res != nullptr) return res;
 
-    DdNode* T = cuddT(f);
-    DdNode* E = cuddE(f);
-    if (f->index == cube->index) {
-        DdNode* r1 = cuddAddMaxAbstractRecur(dd, T, cuddT(cube));
-        if (r1 == nullptr) return nullptr;
-        cuddRef(r1);
-        DdNode* r2 = cuddAddMaxAbstractRecur(dd, E, cuddT(cube));
-        if (r2 == nullptr) {
-            Cudd_RecursiveDeref(dd, r1);
-            return nullptr;
-        }
-        cuddRef(r2);
-        res = cuddAddApplyRecur(dd, Cudd_addMaximum, r1, r2);
-        if (res == nullptr) {
-            Cudd_RecursiveDeref(dd, r1);
-            Cudd_RecursiveDeref(dd, r2);
-            return nullptr;
-        }
-        cuddRef(res);
-        Cudd_RecursiveDeref(dd, r1);
-        Cudd_RecursiveDeref(dd, r2);
-        cuddCacheInsert2(dd, Cudd_addMaxAbstract, f, cube, res);
-        cuddDeref(res);
-        return res;
-    }
-
-    DdNode* r1 = cuddAddMaxAbstractRecur(dd, T, cube);
-    if (r1 == nullptr) return nullptr;
-    cuddRef(r1);
-    DdNode* r2 = cuddAddMaxAbstractRecur(dd, E, cube);
-    if (r2 == nullptr) {
-        Cudd_RecursiveDeref(dd, r1);
+    // On the cube's variable both cofactors are abstracted and combined;
+    // above it f's variable stays.
+    const bool abstracted = f->index == cube->index;
+    DdNode* rest = abstracted ? cuddT(cube) : cube;
+    DdNode *r1, *r2;
+    if (!bothBranches(dd, [&] { return cuddAddMaxAbstractRecur(dd, cuddT(f), rest); },
+                      [&] { return cuddAddMaxAbstractRecur(dd, cuddE(f), rest); }, &r1, &r2)) {
         return nullptr;
     }
-    cuddRef(r2);
-    res = r1 == r2 ? r1 : cuddUniqueInter(dd, int(f->index), r1, r2);
-    if (res == nullptr) {
-        Cudd_RecursiveDeref(dd, r1);
-        Cudd_RecursiveDeref(dd, r2);
-        return nullptr;
+    if (abstracted) {
+        res = combineRefs(dd, r1, r2,
+                          [dd](DdNode* a, DdNode* b) { return cuddAddApplyRecur(dd, Cudd_addMaximum, a, b); });
+    } else {
+        res = makeNodeFromRefs(dd, f->index, r1, r2);
     }
-    cuddDeref(r1);
-    cuddDeref(r2);
+    if (res == nullptr) return nullptr;
     cuddCacheInsert2(dd, Cudd_addMaxAbstract, f, cube, res);
     return res;
 }

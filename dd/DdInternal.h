@@ -245,6 +245,11 @@ void initSubtable(DdSubtable& t, std::size_t slots);
 std::size_t nodeSlot(const DdNode* n, unsigned int shift);
 // Doubles the buckets of a subtable that has reached its density.
 void growSubtableIfFull(DdSubtable& t);
+// The node (T, E) of a subtable, or NULL.
+DdNode* findNode(const DdSubtable& sub, const DdNode* T, const DdNode* E);
+// Adds the node (index, T, E) to a subtable (T regular, T != E); NULL when
+// memory runs out.
+DdNode* createNode(DdManager* dd, DdSubtable& sub, DdHalfWord index, DdNode* T, DdNode* E);
 void flushCache(DdManager* dd);
 
 // Live internal nodes.
@@ -267,6 +272,12 @@ inline DdNode* invalidArgument(DdManager* dd) {
     dd->errorCode = CUDD_INVALID_ARG;
     return nullptr;
 }
+
+// Whether cube is a conjunction of positive variables in ADD form; the
+// refusal of another cube by an ADD abstraction (message on the error
+// stream, invalid argument).
+bool isPositiveAddCube(DdManager* dd, DdNode* cube);
+DdNode* refuseAddCube(DdManager* dd);
 
 // Small open-addressing map from nodes to values, for per-call memo tables.
 template <typename V>

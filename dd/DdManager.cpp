@@ -156,12 +156,7 @@ DdNode* uniqueInter(DdManager* dd, int index, DdNode* T, DdNode* E, bool mayReor
     if (T == E) return T;
     assert(!Cudd_IsComplement(T));
     assert(index >= 0 && index < dd->size);
-    {
-        const DdSubtable& sub = dd->subtables[dd->perm[index]];
-        for (DdNode* n = sub.buckets[hash2(bits(T), bits(E), sub.shift)]; n != nullptr; n = n->next) {
-            if (n->payload.kids.T == T && n->payload.kids.E == E) return found(dd, n);
-        }
-    }
+    if (DdNode* n = findNode(dd->subtables[dd->perm[index]], T, E)) return found(dd, n);
     if (mayReorder && dd->autoDyn && !dd->reordering && liveNodes(dd) >= dd->nextDyn) {
         // The caller gives up and its entry point starts again in the new
         // order (unless a hook cancelled the reordering).
@@ -175,23 +170,7 @@ DdNode* uniqueInter(DdManager* dd, int index, DdNode* T, DdNode* E, bool mayReor
     } else if (dd->keys >= dd->gcThreshold) {
         collectOrGrow(dd);
     }
-    DdSubtable& sub = dd->subtables[dd->perm[index]];
-    growSubtableIfFull(sub);
-    const std::size_t pos = hash2(bits(T), bits(E), sub.shift);
-    DdNode* n = allocNode(dd);
-    if (n == nullptr) return nullptr;
-    n->index = DdHalfWord(index);
-    n->ref = 0;
-    n->payload.kids.T = T;
-    n->payload.kids.E = E;
-    cuddRef(T);
-    cuddRef(E);
-    n->next = sub.buckets[pos];
-    sub.buckets[pos] = n;
-    ++sub.keys;
-    ++dd->keys;
-    if (dd->keys > dd->peakKeys) dd->peakKeys = dd->keys;
-    return n;
+    return createNode(dd, dd->subtables[dd->perm[index]], DdHalfWord(index), T, E);
 }
 
 // A new variable with the next index on the given level (at most the
@@ -262,6 +241,32 @@ std::size_t nodeSlot(const DdNode* n, unsigned int shift) {
 
 void growSubtableIfFull(DdSubtable& t) {
     if (t.keys >= t.buckets.size() * MAX_DENSITY) resizeSubtable(t);
+}
+
+DdNode* findNode(const DdSubtable& sub, const DdNode* T, const DdNode* E) {
+    for (DdNode* n = sub.buckets[hash2(bits(T), bits(E), sub.shift)]; n != nullptr; n = n->next) {
+        if (n->payload.kids.T == T && n->payload.kids.E == E) return n;
+    }
+    return nullptr;
+}
+
+DdNode* createNode(DdManager* dd, DdSubtable& sub, DdHalfWord index, DdNode* T, DdNode* E) {
+    growSubtableIfFull(sub);
+    const std::size_t pos = hash2(bits(T), bits(E), sub.shift);
+    DdNode* n = allocNode(dd);
+    if (n == nullptr) return nullptr;
+    n->index = index;
+    n->ref = 0;
+    n->payload.kids.T = T;
+    n->payload.kids.E = E;
+    cuddRef(T);
+    cuddRef(E);
+    n->next = sub.buckets[pos];
+    sub.buckets[pos] = n;
+    ++sub.keys;
+    ++dd->keys;
+    dd->peakKeys = std::max(dd->peakKeys, dd->keys);
+    return n;
 }
 
 DdNode* allocNode(DdManager* dd) {

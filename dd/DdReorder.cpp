@@ -46,24 +46,8 @@ void purgeDead(DdManager* dd, DdSubtable& sub) {
 DdNode* nodeIn(DdManager* dd, DdSubtable& sub, DdHalfWord index, DdNode* t, DdNode* e) {
     if (t == e) return t;
     if (Cudd_IsComplement(t)) return Cudd_Not(nodeIn(dd, sub, index, Cudd_Not(t), Cudd_Not(e)));
-    for (DdNode* n = sub.buckets[hash2(bits(t), bits(e), sub.shift)]; n != nullptr; n = n->next) {
-        if (n->payload.kids.T == t && n->payload.kids.E == e) return found(dd, n);
-    }
-    growSubtableIfFull(sub);
-    const std::size_t pos = hash2(bits(t), bits(e), sub.shift);
-    DdNode* n = allocNode(dd);
-    n->index = index;
-    n->ref = 0;
-    n->payload.kids.T = t;
-    n->payload.kids.E = e;
-    cuddRef(t);
-    cuddRef(e);
-    n->next = sub.buckets[pos];
-    sub.buckets[pos] = n;
-    ++sub.keys;
-    ++dd->keys;
-    dd->peakKeys = std::max(dd->peakKeys, dd->keys);
-    return n;
+    if (DdNode* n = findNode(sub, t, e)) return found(dd, n);
+    return createNode(dd, sub, index, t, e);
 }
 
 // A block of consecutive levels during one reordering: a group of the tree,

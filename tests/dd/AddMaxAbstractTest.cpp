@@ -12,17 +12,7 @@ using namespace ddtest;
 
 namespace {
 
-class AddMaxAbstractTest : public DdTest {
-protected:
-    ADD addCubeOf(unsigned mask) { return cubeOf(mask).Add(); }
-};
-
-double maxOver(const Values& v, unsigned a, unsigned mask) {
-    const unsigned base = a & ~mask;
-    double m = v[base];
-    for (unsigned s = mask; s != 0; s = (s - 1) & mask) m = std::max(m, v[base | s]);
-    return m;
-}
+class AddMaxAbstractTest : public DdTest {};
 
 TEST_P(AddMaxAbstractTest, MatchesValueTables) {
     for (int round = 0; round < 12; ++round) {

@@ -22,11 +22,17 @@ unsigned logBase2(big_int n) {
 
 big_int raise2ToPowerOf(unsigned k) { return big_int(1) << k; }
 
-// The raw variable nodes of a domain, for the exchange of variables.
-std::vector<DdNode*> nodesOf(const BddDomain& domain) {
-    std::vector<DdNode*> nodes;
-    for (const BDD& v : domain) nodes.push_back(v.getNode());
-    return nodes;
+// A diagram with the variables of two domains exchanged by the raw swap of
+// its kind.
+template <typename Diagram>
+Diagram swapDomains(Cudd& manager, const Diagram& f, const BddDomain& d1, const BddDomain& d2,
+                    DdNode* (*swap)(DdManager*, DdNode*, DdNode**, DdNode**, int)) {
+    std::vector<DdNode*> x, y;
+    for (std::size_t k = 0; k < d1.size(); ++k) {
+        x.push_back(d1[k].getNode());
+        y.push_back(d2[k].getNode());
+    }
+    return Diagram(manager, swap(manager.getManager(), f.getNode(), x.data(), y.data(), int(x.size())));
 }
 
 }  // namespace
@@ -119,17 +125,13 @@ BDD BddDomainManager::getBddForNumbers(const BddDomain& domain, const std::vecto
 BDD BddDomainManager::swapDomainsInBdd(const BDD& bdd, const BddDomain& bddDomain1,
                                        const BddDomain& bddDomain2) const {
     assert(bddDomain1.size() == bddDomain2.size());
-    std::vector<DdNode*> x = nodesOf(bddDomain1), y = nodesOf(bddDomain2);
-    DdManager* dd = cuddManager->getManager();
-    return BDD(*cuddManager, Cudd_bddSwapVariables(dd, bdd.getNode(), x.data(), y.data(), int(x.size())));
+    return swapDomains(*cuddManager, bdd, bddDomain1, bddDomain2, Cudd_bddSwapVariables);
 }
 
 ADD BddDomainManager::swapDomainsInAdd(const ADD& add, const BddDomain& bddDomain1,
                                        const BddDomain& bddDomain2) const {
     assert(bddDomain1.size() == bddDomain2.size());
-    std::vector<DdNode*> x = nodesOf(bddDomain1), y = nodesOf(bddDomain2);
-    DdManager* dd = cuddManager->getManager();
-    return ADD(*cuddManager, Cudd_addSwapVariables(dd, add.getNode(), x.data(), y.data(), int(x.size())));
+    return swapDomains(*cuddManager, add, bddDomain1, bddDomain2, Cudd_addSwapVariables);
 }
 
 std::vector<int> BddDomainManager::getVariablesOfBddDomain(const BddDomain& domain) {
