@@ -251,6 +251,11 @@ DdNode* findNode(const DdSubtable& sub, const DdNode* T, const DdNode* E);
 // memory runs out.
 DdNode* createNode(DdManager* dd, DdSubtable& sub, DdHalfWord index, DdNode* T, DdNode* E);
 void flushCache(DdManager* dd);
+// Frees the nodes without references of a subtable (their number); the
+// manager's counts are the caller's.
+std::size_t freeUnreferenced(DdManager* dd, DdSubtable& sub);
+// Frees every node without references, leaving the computed table alone.
+std::size_t collectGarbage(DdManager* dd);
 
 // Live internal nodes.
 inline std::size_t liveNodes(const DdManager* dd) { return dd->keys - std::min(dd->dead, dd->keys); }

@@ -243,6 +243,39 @@ void growSubtableIfFull(DdSubtable& t) {
     if (t.keys >= t.buckets.size() * MAX_DENSITY) resizeSubtable(t);
 }
 
+std::size_t freeUnreferenced(DdManager* dd, DdSubtable& sub) {
+    std::size_t freed = 0;
+    sub.dead = 0;
+    if (sub.keys == 0) return 0;
+    for (DdNode*& head : sub.buckets) {
+        DdNode** link = &head;
+        while (DdNode* n = *link) {
+            if (n->ref == 0) {
+                *link = n->next;
+                freeNode(dd, n);
+                ++freed;
+            } else {
+                link = &n->next;
+            }
+        }
+    }
+    sub.keys -= freed;
+    return freed;
+}
+
+std::size_t collectGarbage(DdManager* dd) {
+    // Dead nodes have released their children already, so every node
+    // without references can go, in any order.
+    std::size_t freed = 0;
+    for (DdSubtable& sub : dd->subtables) freed += freeUnreferenced(dd, sub);
+    dd->keys -= freed;
+    dd->dead = 0;
+    freed += freeUnreferenced(dd, dd->constants);
+    dd->peakLive = std::max(dd->peakLive, dd->keys);
+    ++dd->garbageCollections;
+    return freed;
+}
+
 DdNode* findNode(const DdSubtable& sub, const DdNode* T, const DdNode* E) {
     for (DdNode* n = sub.buckets[hash2(bits(T), bits(E), sub.shift)]; n != nullptr; n = n->next) {
         if (n->payload.kids.T == T && n->payload.kids.E == E) return n;
@@ -444,32 +477,7 @@ void Cudd_SetGcStress(DdManager* dd, int everyOperation, unsigned int everyNthNo
 }
 
 int cuddGarbageCollect(DdManager* dd, int clearCache) {
-    // Dead nodes have released their children already, so every node
-    // without references can go, in any order.
-    std::size_t freed = 0;
-    auto sweep = [&](DdSubtable& sub) {
-        sub.dead = 0;
-        if (sub.keys == 0) return;
-        for (DdNode*& head : sub.buckets) {
-            DdNode** link = &head;
-            while (DdNode* n = *link) {
-                if (n->ref == 0) {
-                    *link = n->next;
-                    freeNode(dd, n);
-                    --sub.keys;
-                    ++freed;
-                } else {
-                    link = &n->next;
-                }
-            }
-        }
-    };
-    for (DdSubtable& sub : dd->subtables) sweep(sub);
-    dd->keys -= freed;
-    dd->dead = 0;
-    sweep(dd->constants);
-    dd->peakLive = std::max(dd->peakLive, dd->keys);
-    ++dd->garbageCollections;
+    const std::size_t freed = collectGarbage(dd);
     if (freed > 0) {
         if (clearCache) {
             scrubCache(dd);

@@ -22,21 +22,7 @@ constexpr std::size_t MIN_NEXT_REORDERING = 4096;
 // are live).
 void purgeDead(DdManager* dd, DdSubtable& sub) {
     if (sub.dead == 0 || 2 * sub.dead < sub.keys) return;
-    sub.dead = 0;
-    std::size_t freed = 0;
-    for (DdNode*& head : sub.buckets) {
-        DdNode** link = &head;
-        while (DdNode* n = *link) {
-            if (n->ref == 0) {
-                *link = n->next;
-                freeNode(dd, n);
-                ++freed;
-            } else {
-                link = &n->next;
-            }
-        }
-    }
-    sub.keys -= freed;
+    const std::size_t freed = freeUnreferenced(dd, sub);
     dd->keys -= freed;
     dd->dead -= std::min(freed, dd->dead);
 }
@@ -71,12 +57,12 @@ class Reorderer {
 public:
     explicit Reorderer(DdManager* dd) : dd_(dd) {
         dd_->reordering = true;
-        cuddGarbageCollect(dd_, 0);
+        collectGarbage(dd_);
     }
 
     ~Reorderer() {
-        cuddGarbageCollect(dd_, 0);
-        // Purged nodes may be reused; no entry of the computed table
+        collectGarbage(dd_);
+        // Freed nodes may have been reused; no entry of the computed table
         // survives a reordering.
         flushCache(dd_);
         dd_->reordering = false;
