@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <new>
 
 using namespace dd_internal;
 
@@ -105,6 +106,7 @@ private:
         // At most two new nodes per node of x.
         if (!reserveNodes(dd_, 2 * upper.keys)) return false;
         moving_.clear();
+        moving_.reserve(upper.keys);
         for (DdNode*& head : upper.buckets) {
             DdNode** link = &head;
             while (DdNode* n = *link) {
@@ -361,6 +363,18 @@ private:
     std::deque<Block> blocks_;
 };
 
+// Runs a reordering; false when memory ran out (every swap is complete, so
+// the order is then some order between the old and the new one).
+template <typename Work>
+bool run(DdManager* dd, Work work) {
+    try {
+        Reorderer r(dd);
+        return work(r);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 bool validPermutation(const DdManager* dd, const int* permutation) {
     std::vector<bool> seen(std::size_t(dd->size), false);
     for (int i = 0; i < dd->size; ++i) {
@@ -391,21 +405,17 @@ int reorder(DdManager* dd, Cudd_ReorderingType method) {
     // Raised first, so that a cancelled reordering is not asked for again
     // at the next node.
     dd->nextDyn = std::max(2 * liveNodes(dd), MIN_NEXT_REORDERING);
-    for (DD_HFP hook : std::vector<DD_HFP>(dd->preReorderingHooks)) {
-        if (hook(dd, "BDD", asHookData(std::uintptr_t(method))) == 0) return 0;
+    const std::vector<DD_HFP>& pre = dd->preReorderingHooks;
+    for (std::size_t i = 0; i < pre.size(); ++i) {
+        if (pre[i](dd, "BDD", asHookData(std::uintptr_t(method))) == 0) return 0;
     }
     const long start = util_cpu_time();
-    bool ok;
-    {
-        Reorderer r(dd);
-        ok = r.sift(method);
-    }
+    const bool ok = run(dd, [method](Reorderer& r) { return r.sift(method); });
     treeRefreshIndices(dd);
     ++dd->reorderings;
     dd->nextDyn = std::max(2 * liveNodes(dd), MIN_NEXT_REORDERING);
-    for (DD_HFP hook : std::vector<DD_HFP>(dd->postReorderingHooks)) {
-        hook(dd, "BDD", asHookData(std::uintptr_t(start)));
-    }
+    const std::vector<DD_HFP>& post = dd->postReorderingHooks;
+    for (std::size_t i = 0; i < post.size(); ++i) post[i](dd, "BDD", asHookData(std::uintptr_t(start)));
     if (!ok) dd->errorCode = CUDD_MEMORY_OUT;
     return ok ? 1 : 0;
 }
@@ -417,11 +427,7 @@ int Cudd_ShuffleHeap(DdManager* dd, int* permutation) {
         dd->errorCode = CUDD_INVALID_ARG;
         return 0;
     }
-    bool ok;
-    {
-        Reorderer r(dd);
-        ok = r.shuffle(permutation);
-    }
+    const bool ok = run(dd, [permutation](Reorderer& r) { return r.shuffle(permutation); });
     // Groups keep their levels.
     treeRefreshIndices(dd);
     if (!ok) dd->errorCode = CUDD_MEMORY_OUT;
