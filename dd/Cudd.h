@@ -222,7 +222,7 @@ public:
     int ReadInvPerm(int level) const;
 
     // Variable order: permutation[i] goes to level i; every diagram keeps
-    // its function and its nodes.
+    // its function and its nodes (see Cudd_ShuffleHeap).
     void ShuffleHeap(int* permutation) const;
     // Reorders now (CUDD_REORDER_SIFT or CUDD_REORDER_GROUP_SIFT) unless
     // fewer than minsize nodes are live.

@@ -79,11 +79,11 @@ struct alignas(16) DdNode {
 struct DdManager;
 
 typedef DdNode* (*DD_CTFP)(DdManager*, DdNode*, DdNode*);
+typedef DdNode* (*DD_CTFP1)(DdManager*, DdNode*);
 // Hook called around reorderings: before, with the method as data; after,
 // with the start time (util_cpu_time) as data. A pre-reordering hook that
 // returns 0 cancels the reordering.
 typedef int (*DD_HFP)(DdManager*, const char*, void*);
-typedef DdNode* (*DD_CTFP1)(DdManager*, DdNode*);
 // Operator of Cudd_addApply: returns the result for terminal cases, NULL
 // otherwise; may exchange the operands to normalise a commutative pair.
 typedef DdNode* (*DD_AOP)(DdManager*, DdNode**, DdNode**);
@@ -284,10 +284,12 @@ DdNode* Cudd_addNewVarAtLevel(DdManager* dd, int level);
 
 // Variable order. Cudd_ShuffleHeap puts variable permutation[i] on level i
 // (1 on success, 0 for an argument that is no permutation or when memory
-// runs out). Cudd_ReduceHeap reorders with the given method unless fewer
-// than minsize nodes are live (1 on success). Automatic reordering runs
-// when node creation finds more live nodes than the next-reordering
-// threshold, which then doubles the live nodes left.
+// runs out); it runs no hooks, and the groups of the tree keep their
+// levels. Cudd_ReduceHeap reorders with the given method unless fewer than
+// minsize nodes are live (1 on success; 0 also when a hook cancelled it).
+// Automatic reordering runs when node creation finds more live nodes than
+// the next-reordering threshold, which then becomes twice the live nodes
+// left (at least 4096).
 int Cudd_ShuffleHeap(DdManager* dd, int* permutation);
 int Cudd_ReduceHeap(DdManager* dd, Cudd_ReorderingType heuristic, int minsize);
 void Cudd_AutodynEnable(DdManager* dd, Cudd_ReorderingType method);
