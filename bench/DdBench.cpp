@@ -1,7 +1,7 @@
-// Classic decision-diagram workloads. Each run uses a fresh manager made as
-// the converter makes its managers; besides the time, every benchmark
-// reports the peak of live nodes (sampled after each step and at every
-// garbage collection), the peak of stored nodes (live or awaiting
+// Classic decision-diagram workloads and reordering. Each run uses a fresh
+// manager made as the converter makes its managers; besides the time, every
+// benchmark reports the peak of live nodes (sampled after each step and at
+// every garbage collection), the peak of stored nodes (live or awaiting
 // collection) and the hit rate of the computed table.
 
 #include "dd/Cudd.h"
@@ -58,13 +58,17 @@ BDD queens(benchmark::State& state, const Cudd& mgr, int n) {
     return result;
 }
 
+void checkQueens(const BDD& q, int n) {
+    static const double solutions[] = {1, 0, 0, 2, 10, 4, 40, 92, 352, 724, 2680, 14200};
+    if (q.CountMinterm(n * n) != solutions[n - 1]) throw std::logic_error("wrong number of solutions");
+}
+
 void BM_Queens(benchmark::State& state) {
     const int n = int(state.range(0));
-    static const double solutions[] = {1, 0, 0, 2, 10, 4, 40, 92, 352, 724, 2680, 14200};
     for (auto _ : state) {
         Cudd mgr(0, 0, 256, 262144, 0);
         const BDD q = queens(state, mgr, n);
-        if (q.CountMinterm(n * n) != solutions[n - 1]) throw std::logic_error("wrong number of solutions");
+        checkQueens(q, n);
         state.PauseTiming();
         report(state, mgr, q.nodeCount());
         state.ResumeTiming();
@@ -108,18 +112,24 @@ BDD reach(benchmark::State& state, const Cudd& mgr, const Relation& r, int& step
     return reached;
 }
 
-// n-bit counter: t = s + 1 modulo 2^n, 2^n steps.
+// n-bit counter: t = s + 1 modulo 2^n.
+Relation counter(const Cudd& mgr, int n) {
+    Relation r = stateBits(mgr, n);
+    r.trans = mgr.bddOne();
+    BDD carry = mgr.bddOne();
+    for (int i = 0; i < n; ++i) {
+        r.trans &= r.t[i].Xnor(r.s[i] ^ carry);
+        carry &= r.s[i];
+    }
+    return r;
+}
+
+// 2^n steps.
 void BM_CounterReachability(benchmark::State& state) {
     const int n = int(state.range(0));
     for (auto _ : state) {
         Cudd mgr(0, 0, 256, 262144, 0);
-        Relation r = stateBits(mgr, n);
-        r.trans = mgr.bddOne();
-        BDD carry = mgr.bddOne();
-        for (int i = 0; i < n; ++i) {
-            r.trans &= r.t[i].Xnor(r.s[i] ^ carry);
-            carry &= r.s[i];
-        }
+        const Relation r = counter(mgr, n);
         int steps = 0;
         const BDD reached = reach(state, mgr, r, steps);
         if (!reached.IsOne() || steps != (1 << n)) throw std::logic_error("wrong reachable set");
@@ -225,6 +235,74 @@ void BM_AddMatrixProducts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AddMatrixProducts)->Arg(6)->Arg(8)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// ---- variable order ----
+
+// x_i y_i summed over n pairs with every x above every y (2^(n+1) nodes)
+// reordered by sifting or group sifting (2n nodes).
+void BM_SiftPairs(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const auto method = Cudd_ReorderingType(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Cudd mgr(0, 0, 256, 262144, 0);
+        BDD f = mgr.bddZero();
+        for (int i = 0; i < n; ++i) f |= mgr.bddVar(i) & mgr.bddVar(i + n);
+        const int before = f.nodeCount();
+        state.ResumeTiming();
+        mgr.ReduceHeap(method);
+        state.PauseTiming();
+        if (f.nodeCount() != 2 * n + 1) throw std::logic_error("sifting missed the interleaved order");
+        state.counters["nodes_before"] = before;
+        report(state, mgr, f.nodeCount());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SiftPairs)
+    ->ArgsProduct({{10, 14, 16}, {CUDD_REORDER_SIFT, CUDD_REORDER_GROUP_SIFT}})
+    ->Unit(benchmark::kMillisecond);
+
+// n queens built with automatic group sifting from a threshold of 1000
+// live nodes.
+void BM_QueensAutomaticReordering(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        Cudd mgr(0, 0, 256, 262144, 0);
+        mgr.SetNextReordering(1000);
+        mgr.AutodynEnable(CUDD_REORDER_GROUP_SIFT);
+        const BDD q = queens(state, mgr, n);
+        checkQueens(q, n);
+        state.PauseTiming();
+        state.counters["reorderings"] = mgr.ReadReorderings();
+        report(state, mgr, q.nodeCount());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QueensAutomaticReordering)->Arg(8)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// The state bits of a counter relation moved between the interleaved order
+// and the order with all present-state bits first, diagrams alive.
+void BM_ShuffleCounterRelation(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Cudd mgr(0, 0, 256, 262144, 0);
+        const Relation r = counter(mgr, n);
+        std::vector<int> split, interleaved;
+        for (int i = 0; i < n; ++i) split.push_back(2 * i);
+        for (int i = 0; i < n; ++i) split.push_back(2 * i + 1);
+        for (int i = 0; i < 2 * n; ++i) interleaved.push_back(i);
+        state.ResumeTiming();
+        mgr.ShuffleHeap(split.data());
+        const double spread = r.trans.nodeCount();
+        mgr.ShuffleHeap(interleaved.data());
+        state.PauseTiming();
+        state.counters["nodes_split"] = spread;
+        report(state, mgr, r.trans.nodeCount());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShuffleCounterRelation)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -46,6 +46,10 @@ DdNode* threshold(DdManager* dd, DdNode* f, CUDD_VALUE_TYPE value, bool strict) 
     });
 }
 
+}  // namespace
+
+namespace dd_internal {
+
 bool isPositiveAddCube(DdManager* dd, DdNode* cube) {
     for (; !Cudd_IsComplement(cube) && !cuddIsConstant(cube); cube = cuddT(cube)) {
         if (cuddE(cube) != dd->zero) return false;
@@ -58,7 +62,7 @@ DdNode* refuseAddCube(DdManager* dd) {
     return invalidArgument(dd);
 }
 
-}  // namespace
+}  // namespace dd_internal
 
 DdNode* Cudd_addPlus(DdManager* dd, DdNode** f, DdNode** g) {
     DdNode* F = *f;

@@ -23,13 +23,15 @@ std::string failureText(DdManager* dd) {
     }
 }
 
-void checkResult(DdManager* dd, const DdNode* result) {
-    if (result == nullptr) {
+void checkResult(DdManager* dd, bool ok) {
+    if (!ok) {
         const std::string text = failureText(dd);
         Cudd_ClearErrorCode(dd);
         reportError(dd, text);
     }
 }
+
+void checkResult(DdManager* dd, const DdNode* result) { checkResult(dd, result != nullptr); }
 
 DdManager* managerOf(const DD& d) {
     if (d.manager() == nullptr) throw std::logic_error("Operation on an empty decision diagram.");
@@ -129,6 +131,11 @@ unsigned int DD::NodeReadIndex() const {
 double ABDD::CountMinterm(int nvars) const { return Cudd_CountMinterm(checkedManager(), node_, nvars); }
 
 mpz_class ABDD::CountMintermExact(int nvars) const { return Cudd_CountMintermExact(checkedManager(), node_, nvars); }
+
+bool ABDD::operator==(const ABDD& other) const {
+    if (mgr_ != nullptr && other.mgr_ != nullptr) checkSameManager(other);
+    return mgr_ == other.mgr_ && node_ == other.node_;
+}
 
 // ---- BDD ----
 
@@ -259,6 +266,13 @@ ADD ADD::ExistAbstract(const ADD& cube) const {
     return ADD(dd, Cudd_addExistAbstract(dd, node_, cube.node_));
 }
 
+ADD ADD::MaxAbstract(const ADD& cube) const {
+    DdManager* dd = checkSameManager(cube);
+    DdNode* result = Cudd_addMaxAbstract(dd, node_, cube.node_);
+    checkReturnValue(result);
+    return ADD(dd, result);
+}
+
 ADD ADD::Cofactor(const ADD& g) const {
     DdManager* dd = checkSameManager(g);
     return ADD(dd, Cudd_Cofactor(dd, node_, g.node_));
@@ -304,6 +318,8 @@ PFC Cudd::getHandler() const { return mgr_->handler; }
 
 void Cudd::checkReturnValue(const DdNode* result) const { checkResult(mgr_, result); }
 
+void Cudd::checkReturnValue(int result, int expected) const { checkResult(mgr_, result == expected); }
+
 BDD Cudd::bddVar() const { return BDD(mgr_, Cudd_bddNewVar(mgr_)); }
 BDD Cudd::bddVar(int index) const { return BDD(mgr_, Cudd_bddIthVar(mgr_, index)); }
 BDD Cudd::bddOne() const { return BDD(mgr_, Cudd_ReadOne(mgr_)); }
@@ -313,10 +329,54 @@ ADD Cudd::addVar(int index) const { return ADD(mgr_, Cudd_addIthVar(mgr_, index)
 ADD Cudd::addOne() const { return ADD(mgr_, Cudd_ReadOne(mgr_)); }
 ADD Cudd::addZero() const { return ADD(mgr_, Cudd_ReadZero(mgr_)); }
 ADD Cudd::constant(CUDD_VALUE_TYPE c) const { return ADD(mgr_, Cudd_addConst(mgr_, c)); }
+BDD Cudd::bddNewVarAtLevel(int level) const { return BDD(mgr_, Cudd_bddNewVarAtLevel(mgr_, level)); }
+ADD Cudd::addNewVarAtLevel(int level) const { return ADD(mgr_, Cudd_addNewVarAtLevel(mgr_, level)); }
 
 int Cudd::ReadSize() const { return Cudd_ReadSize(mgr_); }
 int Cudd::ReadPerm(int index) const { return Cudd_ReadPerm(mgr_, index); }
 int Cudd::ReadInvPerm(int level) const { return Cudd_ReadInvPerm(mgr_, level); }
+
+void Cudd::ShuffleHeap(int* permutation) const { checkReturnValue(Cudd_ShuffleHeap(mgr_, permutation)); }
+
+void Cudd::ReduceHeap(Cudd_ReorderingType heuristic, int minsize) const {
+    checkReturnValue(Cudd_ReduceHeap(mgr_, heuristic, minsize));
+}
+
+void Cudd::AutodynEnable(Cudd_ReorderingType method) const {
+    Cudd_ClearErrorCode(mgr_);
+    Cudd_AutodynEnable(mgr_, method);
+    checkReturnValue(Cudd_ReadErrorCode(mgr_) == CUDD_NO_ERROR ? 1 : 0);
+}
+
+void Cudd::AutodynDisable() const { Cudd_AutodynDisable(mgr_); }
+
+bool Cudd::ReorderingStatus(Cudd_ReorderingType* method) const { return Cudd_ReorderingStatus(mgr_, method) != 0; }
+
+unsigned int Cudd::ReadReorderings() const { return Cudd_ReadReorderings(mgr_); }
+unsigned int Cudd::ReadNextReordering() const { return Cudd_ReadNextReordering(mgr_); }
+void Cudd::SetNextReordering(unsigned int next) const { Cudd_SetNextReordering(mgr_, next); }
+
+int Cudd::AddHook(DD_HFP f, Cudd_HookType where) const {
+    const int result = Cudd_AddHook(mgr_, f, where);
+    checkReturnValue(result != 0 ? 1 : 0);
+    return result;
+}
+
+int Cudd::RemoveHook(DD_HFP f, Cudd_HookType where) const { return Cudd_RemoveHook(mgr_, f, where); }
+bool Cudd::IsInHook(DD_HFP f, Cudd_HookType where) const { return Cudd_IsInHook(mgr_, f, where) != 0; }
+
+MtrNode* Cudd::MakeTreeNode(unsigned int low, unsigned int size, unsigned int type) const {
+    MtrNode* node = Cudd_MakeTreeNode(mgr_, low, size, type);
+    checkReturnValue(node != nullptr ? 1 : 0);
+    return node;
+}
+
+void Cudd::SetTree(MtrNode* tree) const { Cudd_SetTree(mgr_, tree); }
+void Cudd::FreeTree() const { Cudd_FreeTree(mgr_); }
+MtrNode* Cudd::ReadTree() const { return Cudd_ReadTree(mgr_); }
+
+FILE* Cudd::ReadStderr() const { return Cudd_ReadStderr(mgr_); }
+void Cudd::SetStderr(FILE* fp) const { Cudd_SetStderr(mgr_, fp); }
 
 long Cudd::ReadNodeCount() const { return Cudd_ReadNodeCount(mgr_); }
 double Cudd::ReadCacheLookUps() const { return Cudd_ReadCacheLookUps(mgr_); }

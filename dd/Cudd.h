@@ -69,7 +69,9 @@ public:
     ABDD& operator=(ABDD&&) noexcept = default;
     ~ABDD() = default;
 
-    bool operator==(const ABDD& other) const { return mgr_ == other.mgr_ && node_ == other.node_; }
+    // Same node of the same manager. Two non-empty handles of different
+    // managers are reported as operands of different managers.
+    bool operator==(const ABDD& other) const;
     bool operator!=(const ABDD& other) const { return !(*this == other); }
     // Assignments of nvars variables on which the diagram is true or
     // non-zero: a double (inexact above 2^53, infinite from 2^1024 on), or
@@ -171,6 +173,8 @@ public:
     BDD BddStrictThreshold(CUDD_VALUE_TYPE value) const;
     // Sum over the variables of a positive cube (0/1 ADD).
     ADD ExistAbstract(const ADD& cube) const;
+    // Maximum over the variables of a positive cube.
+    ADD MaxAbstract(const ADD& cube) const;
     ADD Cofactor(const ADD& g) const;
     ADD Permute(int* permut) const;
     ADD SwapVariables(const std::vector<ADD>& x, const std::vector<ADD>& y) const;
@@ -194,6 +198,7 @@ public:
     PFC setHandler(PFC newHandler) const;
     PFC getHandler() const;
     void checkReturnValue(const DdNode* result) const;
+    void checkReturnValue(int result, int expected = 1) const;
 
     // bddVar(i) and addVar(i) create every missing variable up to index i
     // at the bottom of the order; the overloads without index add one.
@@ -206,12 +211,45 @@ public:
     ADD addOne() const;
     ADD addZero() const;
     ADD constant(CUDD_VALUE_TYPE c) const;
+    // A new variable (index ReadSize()) on the level; the variables from
+    // that level down move one level down. A level at or beyond ReadSize()
+    // appends at the bottom.
+    BDD bddNewVarAtLevel(int level) const;
+    ADD addNewVarAtLevel(int level) const;
 
     int ReadSize() const;
     int ReadPerm(int index) const;
     int ReadInvPerm(int level) const;
 
-    // Live internal nodes (exact; walks the unique table).
+    // Variable order: permutation[i] goes to level i; every diagram keeps
+    // its function and its nodes (see Cudd_ShuffleHeap).
+    void ShuffleHeap(int* permutation) const;
+    // Reorders now (CUDD_REORDER_SIFT or CUDD_REORDER_GROUP_SIFT) unless
+    // fewer than minsize nodes are live.
+    void ReduceHeap(Cudd_ReorderingType heuristic = CUDD_REORDER_SIFT, int minsize = 0) const;
+    // Automatic reordering when the live nodes grow past a threshold.
+    void AutodynEnable(Cudd_ReorderingType method = CUDD_REORDER_SIFT) const;
+    void AutodynDisable() const;
+    bool ReorderingStatus(Cudd_ReorderingType* method) const;
+    unsigned int ReadReorderings() const;
+    unsigned int ReadNextReordering() const;
+    void SetNextReordering(unsigned int next) const;
+    // Hooks around reorderings; adding a hook that is there already is
+    // ignored. The results are those of Cudd_AddHook and Cudd_RemoveHook.
+    int AddHook(DD_HFP f, Cudd_HookType where) const;
+    int RemoveHook(DD_HFP f, Cudd_HookType where) const;
+    bool IsInHook(DD_HFP f, Cudd_HookType where) const;
+    // Variable group tree (see Cudd_MakeTreeNode): type MTR_DEFAULT or
+    // MTR_FIXED. SetTree takes ownership and frees the previous tree.
+    MtrNode* MakeTreeNode(unsigned int low, unsigned int size, unsigned int type) const;
+    void SetTree(MtrNode* tree) const;
+    void FreeTree() const;
+    MtrNode* ReadTree() const;
+
+    FILE* ReadStderr() const;
+    void SetStderr(FILE* fp) const;
+
+    // Live internal nodes (exact and cheap).
     long ReadNodeCount() const;
     double ReadCacheLookUps() const;
     double ReadCacheHits() const;

@@ -64,12 +64,23 @@ inline bool isZeroLeaf(const DdManager* dd, DdNode* n) {
     return n == dd->zero || n == Cudd_Not(dd->one);
 }
 
+// Revives a dead internal node (regular, count zero) found by a lookup: its
+// children are referenced again, reviving dead ones in turn.
+void reclaim(DdManager* dd, DdNode* node);
+
+// A node found by a lookup: revived when it is dead.
+inline DdNode* found(DdManager* dd, DdNode* node) {
+    DdNode* r = Cudd_Regular(node);
+    if (r->ref == 0 && !cuddIsConstant(r)) reclaim(dd, r);
+    return node;
+}
+
 inline DdNode* cacheLookup(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g) {
     const DdCacheEntry& e = dd->cache[hash3(bits(f), bits(g), h, dd->cacheShift)];
     dd->cacheLookups += 1;
     if (e.f == f && e.g == g && e.h == h) {
         dd->cacheHits += 1;
-        return reinterpret_cast<DdNode*>(e.data & ~DATA_H_IS_NODE);
+        return found(dd, reinterpret_cast<DdNode*>(e.data & ~DATA_H_IS_NODE));
     }
     return nullptr;
 }
@@ -225,11 +236,53 @@ inline DdNode* retry(DdManager* dd, Step step) {
     return res;
 }
 
+// Node storage and unique subtables, shared with the reordering.
+DdNode* allocNode(DdManager* dd);
+void freeNode(DdManager* dd, DdNode* n);
+// Makes sure that n nodes can be allocated without failing.
+bool reserveNodes(DdManager* dd, std::size_t n);
+void initSubtable(DdSubtable& t, std::size_t slots);
+std::size_t nodeSlot(const DdNode* n, unsigned int shift);
+// Doubles the buckets of a subtable that has reached its density.
+void growSubtableIfFull(DdSubtable& t);
+// The node (T, E) of a subtable, or NULL.
+DdNode* findNode(const DdSubtable& sub, const DdNode* T, const DdNode* E);
+// Adds the node (index, T, E) to a subtable (T regular, T != E); NULL when
+// memory runs out.
+DdNode* createNode(DdManager* dd, DdSubtable& sub, DdHalfWord index, DdNode* T, DdNode* E);
+void flushCache(DdManager* dd);
+// Frees the nodes without references of a subtable (their number); the
+// manager's counts are the caller's.
+std::size_t freeUnreferenced(DdManager* dd, DdSubtable& sub);
+// Frees every node without references, leaving the computed table alone.
+std::size_t collectGarbage(DdManager* dd);
+
+// Live internal nodes.
+inline std::size_t liveNodes(const DdManager* dd) { return dd->keys - std::min(dd->dead, dd->keys); }
+
+// Reorders with the method (sifting or group sifting) and runs the hooks;
+// 1 when the order was (possibly) changed, 0 when a hook cancelled it or
+// memory ran out.
+int reorder(DdManager* dd, Cudd_ReorderingType method);
+
+// Moves the groups of the tree after a variable was inserted on a level.
+void treeInsertLevel(DdManager* dd, unsigned int level);
+// Sets the top variable of every group from the current order.
+void treeRefreshIndices(DdManager* dd);
+// Moves a group and its subgroups by delta levels.
+void treeShift(MtrNode* n, long long delta);
+
 // Records a failed argument check for an entry point.
 inline DdNode* invalidArgument(DdManager* dd) {
     dd->errorCode = CUDD_INVALID_ARG;
     return nullptr;
 }
+
+// Whether cube is a conjunction of positive variables in ADD form; the
+// refusal of another cube by an ADD abstraction (message on the error
+// stream, invalid argument).
+bool isPositiveAddCube(DdManager* dd, DdNode* cube);
+DdNode* refuseAddCube(DdManager* dd);
 
 // Small open-addressing map from nodes to values, for per-call memo tables.
 template <typename V>

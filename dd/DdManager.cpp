@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 using namespace dd_internal;
@@ -26,24 +27,10 @@ unsigned int log2Ceil(std::size_t n) {
     return k;
 }
 
-void initSubtable(DdSubtable& t, std::size_t slots) {
-    const unsigned int k = std::max(1u, log2Ceil(slots));
-    t.buckets.assign(std::size_t(1) << k, nullptr);
-    t.shift = 64 - k;
-    t.keys = 0;
-}
-
 std::uint64_t valueBits(CUDD_VALUE_TYPE value) {
     std::uint64_t b;
     std::memcpy(&b, &value, sizeof b);
     return b;
-}
-
-// Hash of a node in its table: children for internal nodes, the value for
-// constants.
-std::size_t nodeSlot(const DdNode* n, unsigned int shift) {
-    if (n->index == CUDD_CONST_INDEX) return hash2(std::uintptr_t(valueBits(cuddV(n))), 0, shift);
-    return hash2(bits(n->payload.kids.T), bits(n->payload.kids.E), shift);
 }
 
 void resizeSubtable(DdSubtable& t) {
@@ -68,31 +55,22 @@ void resizeSubtable(DdSubtable& t) {
     t.shift = shift;
 }
 
-DdNode* allocNode(DdManager* dd) {
-    if (dd->freeList == nullptr) {
-        try {
-            std::unique_ptr<DdNode[]> block(new DdNode[NODE_BLOCK]);
-            for (std::size_t i = 0; i < NODE_BLOCK; ++i) {
-                block[i].index = FREE_INDEX;
-                block[i].ref = 0;
-                block[i].next = i + 1 < NODE_BLOCK ? &block[i + 1] : nullptr;
-            }
-            dd->freeList = &block[0];
-            dd->nodeBlocks.push_back(std::move(block));
-        } catch (const std::bad_alloc&) {
-            dd->errorCode = CUDD_MEMORY_OUT;
-            return nullptr;
+bool addBlock(DdManager* dd) {
+    try {
+        std::unique_ptr<DdNode[]> block(new DdNode[NODE_BLOCK]);
+        for (std::size_t i = 0; i < NODE_BLOCK; ++i) {
+            block[i].index = FREE_INDEX;
+            block[i].ref = 0;
+            block[i].next = i + 1 < NODE_BLOCK ? &block[i + 1] : dd->freeList;
         }
+        dd->nodeBlocks.push_back(std::move(block));
+        dd->freeList = &dd->nodeBlocks.back()[0];
+        dd->freeNodes += NODE_BLOCK;
+        return true;
+    } catch (const std::bad_alloc&) {
+        dd->errorCode = CUDD_MEMORY_OUT;
+        return false;
     }
-    DdNode* n = dd->freeList;
-    dd->freeList = n->next;
-    return n;
-}
-
-void freeNode(DdManager* dd, DdNode* n) {
-    n->index = FREE_INDEX;
-    n->next = dd->freeList;
-    dd->freeList = n;
 }
 
 bool isFreed(std::uintptr_t p) {
@@ -108,10 +86,6 @@ void scrubCache(DdManager* dd) {
             e.f = nullptr;
         }
     }
-}
-
-void flushCache(DdManager* dd) {
-    for (DdCacheEntry& e : dd->cache) e.f = nullptr;
 }
 
 // The computed table grows with the number of stored nodes, up to its cap.
@@ -144,34 +118,229 @@ void collectOrGrow(DdManager* dd) {
     growCache(dd);
 }
 
-bool addVariableAtBottom(DdManager* dd) {
+// Drops the reference that a node held on its child; true when the child
+// (an internal node) died.
+bool releaseChild(DdNode* child) {
+    DdNode* c = Cudd_Regular(child);
+    if (c->ref == DD_MAXREF) return false;
+    assert(c->ref > 0);
+    --c->ref;
+    return c->ref == 0 && !cuddIsConstant(c);
+}
+
+// A node died: it releases its children, which may die in turn. The loop
+// follows the else-children, the recursion the then-children.
+void killNode(DdManager* dd, DdNode* n) {
+    for (;;) {
+        ++dd->dead;
+        ++dd->subtables[std::size_t(dd->perm[n->index])].dead;
+        if (releaseChild(cuddT(n))) killNode(dd, cuddT(n));
+        DdNode* e = Cudd_Regular(cuddE(n));
+        if (!releaseChild(e)) return;
+        n = e;
+    }
+}
+
+// References a child of a revived node; true when the child was dead.
+bool reviveChild(DdNode* child) {
+    DdNode* c = Cudd_Regular(child);
+    const bool wasDead = c->ref == 0 && !cuddIsConstant(c);
+    cuddRef(c);
+    return wasDead;
+}
+
+// The node (index, T, E) of the subtable, found or created; creation may
+// collect garbage or (if allowed) reorder first. Returns NULL when memory
+// runs out or after a reordering, which sets dd->reordered.
+DdNode* uniqueInter(DdManager* dd, int index, DdNode* T, DdNode* E, bool mayReorder) {
+    if (T == E) return T;
+    assert(!Cudd_IsComplement(T));
+    assert(index >= 0 && index < dd->size);
+    if (DdNode* n = findNode(dd->subtables[dd->perm[index]], T, E)) return found(dd, n);
+    if (mayReorder && dd->autoDyn && !dd->reordering && liveNodes(dd) >= dd->nextDyn) {
+        // The caller gives up and its entry point starts again in the new
+        // order (unless a hook cancelled the reordering).
+        const unsigned int before = dd->reorderings;
+        reorder(dd, dd->autoMethod);
+        if (dd->reorderings != before) return nullptr;
+    }
+    if (dd->gcEveryNthNode != 0 && --dd->gcCountdown == 0) {
+        dd->gcCountdown = dd->gcEveryNthNode;
+        cuddGarbageCollect(dd, 1);
+    } else if (dd->keys >= dd->gcThreshold) {
+        collectOrGrow(dd);
+    }
+    return createNode(dd, dd->subtables[dd->perm[index]], DdHalfWord(index), T, E);
+}
+
+// A new variable with the next index on the given level (at most the
+// number of variables): the subtables from that level down move one level
+// down.
+bool insertVariable(DdManager* dd, int level) {
     const int index = dd->size;
     try {
-        dd->subtables.emplace_back();
-        initSubtable(dd->subtables.back(), dd->initSlots);
-        dd->perm.push_back(index);
-        dd->invperm.push_back(index);
-        dd->vars.push_back(nullptr);
+        dd->subtables.reserve(dd->subtables.size() + 1);
+        dd->perm.reserve(dd->perm.size() + 1);
+        dd->invperm.reserve(dd->invperm.size() + 1);
+        dd->vars.reserve(dd->vars.size() + 1);
+        DdSubtable sub;
+        initSubtable(sub, dd->initSlots);
+        dd->subtables.insert(dd->subtables.begin() + level, std::move(sub));
     } catch (const std::bad_alloc&) {
         dd->errorCode = CUDD_MEMORY_OUT;
         return false;
     }
+    for (int& l : dd->perm) {
+        if (l >= level) ++l;
+    }
+    dd->perm.push_back(level);
+    dd->invperm.insert(dd->invperm.begin() + level, index);
+    dd->vars.push_back(nullptr);
     ++dd->size;
-    DdNode* v = cuddUniqueInter(dd, index, dd->one, Cudd_Not(dd->one));
+    DdNode* v = uniqueInter(dd, index, dd->one, Cudd_Not(dd->one), false);
     if (v == nullptr) {
         --dd->size;
-        dd->subtables.pop_back();
-        dd->perm.pop_back();
-        dd->invperm.pop_back();
         dd->vars.pop_back();
+        dd->invperm.erase(dd->invperm.begin() + level);
+        dd->perm.pop_back();
+        for (int& l : dd->perm) {
+            if (l > level) --l;
+        }
+        dd->subtables.erase(dd->subtables.begin() + level);
         return false;
     }
     cuddRef(v);
     dd->vars[index] = v;
+    if (level < index) treeInsertLevel(dd, unsigned(level));
     return true;
 }
 
+// The 0/1 ADD of an existing variable.
+DdNode* addProjection(DdManager* dd, int index) {
+    return retry(dd, [&] { return cuddUniqueInter(dd, index, dd->one, dd->zero); });
+}
+
 }  // namespace
+
+namespace dd_internal {
+
+void initSubtable(DdSubtable& t, std::size_t slots) {
+    const unsigned int k = std::max(1u, log2Ceil(slots));
+    t.buckets.assign(std::size_t(1) << k, nullptr);
+    t.shift = 64 - k;
+    t.keys = 0;
+    t.dead = 0;
+}
+
+// Hash of a node in its table: children for internal nodes, the value for
+// constants.
+std::size_t nodeSlot(const DdNode* n, unsigned int shift) {
+    if (n->index == CUDD_CONST_INDEX) return hash2(std::uintptr_t(valueBits(cuddV(n))), 0, shift);
+    return hash2(bits(n->payload.kids.T), bits(n->payload.kids.E), shift);
+}
+
+void growSubtableIfFull(DdSubtable& t) {
+    if (t.keys >= t.buckets.size() * MAX_DENSITY) resizeSubtable(t);
+}
+
+std::size_t freeUnreferenced(DdManager* dd, DdSubtable& sub) {
+    std::size_t freed = 0;
+    sub.dead = 0;
+    if (sub.keys == 0) return 0;
+    for (DdNode*& head : sub.buckets) {
+        DdNode** link = &head;
+        while (DdNode* n = *link) {
+            if (n->ref == 0) {
+                *link = n->next;
+                freeNode(dd, n);
+                ++freed;
+            } else {
+                link = &n->next;
+            }
+        }
+    }
+    sub.keys -= freed;
+    return freed;
+}
+
+std::size_t collectGarbage(DdManager* dd) {
+    // Dead nodes have released their children already, so every node
+    // without references can go, in any order.
+    std::size_t freed = 0;
+    for (DdSubtable& sub : dd->subtables) freed += freeUnreferenced(dd, sub);
+    dd->keys -= freed;
+    dd->dead = 0;
+    freed += freeUnreferenced(dd, dd->constants);
+    dd->peakLive = std::max(dd->peakLive, dd->keys);
+    ++dd->garbageCollections;
+    return freed;
+}
+
+DdNode* findNode(const DdSubtable& sub, const DdNode* T, const DdNode* E) {
+    for (DdNode* n = sub.buckets[hash2(bits(T), bits(E), sub.shift)]; n != nullptr; n = n->next) {
+        if (n->payload.kids.T == T && n->payload.kids.E == E) return n;
+    }
+    return nullptr;
+}
+
+DdNode* createNode(DdManager* dd, DdSubtable& sub, DdHalfWord index, DdNode* T, DdNode* E) {
+    growSubtableIfFull(sub);
+    const std::size_t pos = hash2(bits(T), bits(E), sub.shift);
+    DdNode* n = allocNode(dd);
+    if (n == nullptr) return nullptr;
+    n->index = index;
+    n->ref = 0;
+    n->payload.kids.T = T;
+    n->payload.kids.E = E;
+    cuddRef(T);
+    cuddRef(E);
+    n->next = sub.buckets[pos];
+    sub.buckets[pos] = n;
+    ++sub.keys;
+    ++dd->keys;
+    dd->peakKeys = std::max(dd->peakKeys, dd->keys);
+    return n;
+}
+
+DdNode* allocNode(DdManager* dd) {
+    if (dd->freeList == nullptr && !addBlock(dd)) return nullptr;
+    DdNode* n = dd->freeList;
+    dd->freeList = n->next;
+    --dd->freeNodes;
+    return n;
+}
+
+void freeNode(DdManager* dd, DdNode* n) {
+    n->index = FREE_INDEX;
+    n->next = dd->freeList;
+    dd->freeList = n;
+    ++dd->freeNodes;
+}
+
+bool reserveNodes(DdManager* dd, std::size_t n) {
+    while (dd->freeNodes < n) {
+        if (!addBlock(dd)) return false;
+    }
+    return true;
+}
+
+void flushCache(DdManager* dd) {
+    for (DdCacheEntry& e : dd->cache) e.f = nullptr;
+}
+
+void reclaim(DdManager* dd, DdNode* node) {
+    for (;;) {
+        if (dd->dead > 0) --dd->dead;
+        std::size_t& levelDead = dd->subtables[std::size_t(dd->perm[node->index])].dead;
+        if (levelDead > 0) --levelDead;
+        if (reviveChild(cuddT(node))) reclaim(dd, cuddT(node));
+        DdNode* e = Cudd_Regular(cuddE(node));
+        if (!reviveChild(e)) return;
+        node = e;
+    }
+}
+
+}  // namespace dd_internal
 
 DdManager* Cudd_Init(unsigned int numVars, unsigned int numVarsZ, unsigned int numSlots, unsigned int cacheSize,
                      unsigned long maxMemory) {
@@ -198,7 +367,7 @@ DdManager* Cudd_Init(unsigned int numVars, unsigned int numVarsZ, unsigned int n
     dd->one->ref = DD_MAXREF;
     dd->zero->ref = DD_MAXREF;
     for (unsigned int i = 0; i < numVars; ++i) {
-        if (!addVariableAtBottom(dd.get())) return nullptr;
+        if (!insertVariable(dd.get(), dd->size)) return nullptr;
     }
     return dd.release();
 }
@@ -208,10 +377,7 @@ void Cudd_Quit(DdManager* dd) { delete dd; }
 void Cudd_Ref(DdNode* node) { cuddRef(node); }
 
 void Cudd_RecursiveDeref(DdManager* dd, DdNode* node) {
-    DdNode* r = Cudd_Regular(node);
-    assert(r->ref > 0);
-    (void)dd;
-    if (r->ref != DD_MAXREF) --r->ref;
+    if (releaseChild(node)) killNode(dd, Cudd_Regular(node));
 }
 
 void Cudd_Deref(DdNode* node) { cuddDeref(node); }
@@ -256,7 +422,7 @@ DdNode* Cudd_ReadLogicZero(DdManager* dd) { return Cudd_Not(dd->one); }
 DdNode* Cudd_bddIthVar(DdManager* dd, int index) {
     if (index < 0 || unsigned(index) >= FREE_INDEX) return invalidArgument(dd);
     while (dd->size <= index) {
-        if (!addVariableAtBottom(dd)) return nullptr;
+        if (!insertVariable(dd, dd->size)) return nullptr;
     }
     return dd->vars[index];
 }
@@ -265,10 +431,22 @@ DdNode* Cudd_bddNewVar(DdManager* dd) { return Cudd_bddIthVar(dd, dd->size); }
 
 DdNode* Cudd_addIthVar(DdManager* dd, int index) {
     if (Cudd_bddIthVar(dd, index) == nullptr) return nullptr;
-    return cuddUniqueInter(dd, index, dd->one, dd->zero);
+    return addProjection(dd, index);
 }
 
 DdNode* Cudd_addNewVar(DdManager* dd) { return Cudd_addIthVar(dd, dd->size); }
+
+DdNode* Cudd_bddNewVarAtLevel(DdManager* dd, int level) {
+    if (level < 0) return invalidArgument(dd);
+    if (unsigned(dd->size) + 1 >= FREE_INDEX) return invalidArgument(dd);
+    if (!insertVariable(dd, std::min(level, dd->size))) return nullptr;
+    return dd->vars[dd->size - 1];
+}
+
+DdNode* Cudd_addNewVarAtLevel(DdManager* dd, int level) {
+    if (Cudd_bddNewVarAtLevel(dd, level) == nullptr) return nullptr;
+    return addProjection(dd, dd->size - 1);
+}
 
 DdNode* Cudd_addConst(DdManager* dd, CUDD_VALUE_TYPE value) { return cuddUniqueConst(dd, value); }
 
@@ -285,35 +463,12 @@ int Cudd_ReadGarbageCollections(DdManager* dd) { return dd->garbageCollections; 
 long Cudd_ReadKeys(DdManager* dd) { return long(dd->keys); }
 
 long Cudd_ReadNodeCount(DdManager* dd) {
-    // A dry run of the collection: references lost through unreferenced
-    // parents are counted aside instead of being dropped.
-    NodeMap<DdHalfWord> lost;
-    long live = 0;
-    auto drop = [&](DdNode* child) {
-        DdNode* c = Cudd_Regular(child);
-        if (cuddIsConstant(c)) return;
-        if (DdHalfWord* n = lost.find(c)) {
-            ++*n;
-        } else {
-            lost.insert(c) = 1;
-        }
-    };
-    for (int level = 0; level < dd->size; ++level) {
-        for (DdNode* n : dd->subtables[level].buckets) {
-            for (; n != nullptr; n = n->next) {
-                const DdHalfWord* l = lost.find(n);
-                if (n->ref == DD_MAXREF || n->ref > (l == nullptr ? 0 : *l)) {
-                    ++live;
-                } else {
-                    drop(cuddT(n));
-                    drop(cuddE(n));
-                }
-            }
-        }
-    }
-    dd->peakLive = std::max(dd->peakLive, std::size_t(live));
-    return live;
+    const std::size_t live = liveNodes(dd);
+    dd->peakLive = std::max(dd->peakLive, live);
+    return long(live);
 }
+
+long util_cpu_time() { return long(double(std::clock()) * 1000.0 / CLOCKS_PER_SEC); }
 
 void Cudd_SetGcStress(DdManager* dd, int everyOperation, unsigned int everyNthNode) {
     dd->gcEveryOperation = everyOperation != 0;
@@ -322,44 +477,7 @@ void Cudd_SetGcStress(DdManager* dd, int everyOperation, unsigned int everyNthNo
 }
 
 int cuddGarbageCollect(DdManager* dd, int clearCache) {
-    std::size_t freed = 0;
-    // Parents lie above their children, so one sweep from the top level
-    // down also frees what a freed parent was the last to reference.
-    for (int level = 0; level < dd->size; ++level) {
-        DdSubtable& sub = dd->subtables[level];
-        if (sub.keys == 0) continue;
-        for (DdNode*& head : sub.buckets) {
-            DdNode** link = &head;
-            while (DdNode* n = *link) {
-                if (n->ref == 0) {
-                    *link = n->next;
-                    cuddDeref(cuddT(n));
-                    cuddDeref(cuddE(n));
-                    freeNode(dd, n);
-                    --sub.keys;
-                    ++freed;
-                } else {
-                    link = &n->next;
-                }
-            }
-        }
-    }
-    dd->keys -= freed;
-    for (DdNode*& head : dd->constants.buckets) {
-        DdNode** link = &head;
-        while (DdNode* n = *link) {
-            if (n->ref == 0) {
-                *link = n->next;
-                freeNode(dd, n);
-                --dd->constants.keys;
-                ++freed;
-            } else {
-                link = &n->next;
-            }
-        }
-    }
-    dd->peakLive = std::max(dd->peakLive, dd->keys);
-    ++dd->garbageCollections;
+    const std::size_t freed = collectGarbage(dd);
     if (freed > 0) {
         if (clearCache) {
             scrubCache(dd);
@@ -371,38 +489,7 @@ int cuddGarbageCollect(DdManager* dd, int clearCache) {
 }
 
 DdNode* cuddUniqueInter(DdManager* dd, int index, DdNode* T, DdNode* E) {
-    if (T == E) return T;
-    assert(!Cudd_IsComplement(T));
-    assert(index >= 0 && index < dd->size);
-    DdSubtable& sub = dd->subtables[dd->perm[index]];
-    std::size_t pos = hash2(bits(T), bits(E), sub.shift);
-    for (DdNode* n = sub.buckets[pos]; n != nullptr; n = n->next) {
-        if (n->payload.kids.T == T && n->payload.kids.E == E) return n;
-    }
-    if (dd->gcEveryNthNode != 0 && --dd->gcCountdown == 0) {
-        dd->gcCountdown = dd->gcEveryNthNode;
-        cuddGarbageCollect(dd, 1);
-    } else if (dd->keys >= dd->gcThreshold) {
-        collectOrGrow(dd);
-    }
-    if (sub.keys >= sub.buckets.size() * MAX_DENSITY) {
-        resizeSubtable(sub);
-        pos = hash2(bits(T), bits(E), sub.shift);
-    }
-    DdNode* n = allocNode(dd);
-    if (n == nullptr) return nullptr;
-    n->index = DdHalfWord(index);
-    n->ref = 0;
-    n->payload.kids.T = T;
-    n->payload.kids.E = E;
-    cuddRef(T);
-    cuddRef(E);
-    n->next = sub.buckets[pos];
-    sub.buckets[pos] = n;
-    ++sub.keys;
-    ++dd->keys;
-    if (dd->keys > dd->peakKeys) dd->peakKeys = dd->keys;
-    return n;
+    return uniqueInter(dd, index, T, E, true);
 }
 
 DdNode* cuddUniqueConst(DdManager* dd, CUDD_VALUE_TYPE value) {

@@ -15,15 +15,23 @@
 //   steps therefore reference every intermediate result they keep across a
 //   call that may create nodes, and drop those references (cuddDeref, or
 //   Cudd_RecursiveDeref for results they discard) afterwards.
-// - The reference count of a node counts the nodes of the unique table
-//   that have it as a child (live or not) plus the references held by
-//   handles and by running operations. A node at zero is garbage but stays
-//   valid, with its children still counted, until the next garbage
-//   collection, which frees it and drops one reference from each child; a
-//   lookup in the unique or computed table may revive it before that.
+// - The reference count of a node counts the live nodes of the unique
+//   table that have it as a child plus the references held by handles and
+//   by running operations. Cudd_RecursiveDeref releases a node whose count
+//   drops to zero at once: it becomes dead and releases its children in
+//   turn. A dead node stays valid until the next garbage collection frees
+//   it; a lookup in the unique or computed table may revive it before that
+//   (its children are then referenced again). The number of live nodes is
+//   thus kept without walking the table.
+// - A node that was created but never referenced (cuddDeref only) still
+//   counts its children; it must be referenced before the next call that
+//   may create nodes, or it is freed without releasing them.
 // - Entry points run their recursion in a loop that repeats while
 //   dd->reordered is 1 after the run, so a step may abort by returning NULL
-//   after setting that flag.
+//   after setting that flag. Node creation (cuddUniqueInter) does exactly
+//   that when it runs an automatic reordering.
+// - Reordering swaps adjacent levels in place: every node keeps its address
+//   and its function, so handles and referenced intermediates stay valid.
 
 #include <climits>
 #include <cstddef>
@@ -72,6 +80,10 @@ struct DdManager;
 
 typedef DdNode* (*DD_CTFP)(DdManager*, DdNode*, DdNode*);
 typedef DdNode* (*DD_CTFP1)(DdManager*, DdNode*);
+// Hook called around reorderings: before, with the method as data; after,
+// with the start time (util_cpu_time) as data. A pre-reordering hook that
+// returns 0 cancels the reordering.
+typedef int (*DD_HFP)(DdManager*, const char*, void*);
 // Operator of Cudd_addApply: returns the result for terminal cases, NULL
 // otherwise; may exchange the operands to normalise a commutative pair.
 typedef DdNode* (*DD_AOP)(DdManager*, DdNode**, DdNode**);
@@ -82,6 +94,7 @@ struct DdSubtable {
     std::vector<DdNode*> buckets;
     unsigned int shift = 0;  // 64 - log2(buckets.size())
     std::size_t keys = 0;
+    std::size_t dead = 0;  // of the keys
 };
 
 struct DdCacheEntry {
@@ -89,6 +102,41 @@ struct DdCacheEntry {
     DdNode* g;
     std::uintptr_t h;     // operation tag, or third operand with tag bits
     std::uintptr_t data;  // result; bit 1 marks h as a node
+};
+
+// Reordering methods. Both sifting methods move each variable (or group of
+// the variable group tree) to the position where the diagrams are smallest;
+// group sifting also keeps variables together that turned out symmetric.
+enum Cudd_ReorderingType {
+    CUDD_REORDER_SAME = 0,  // the method of automatic reordering
+    CUDD_REORDER_NONE = 1,
+    CUDD_REORDER_SIFT = 4,
+    CUDD_REORDER_GROUP_SIFT = 14
+};
+
+enum Cudd_HookType { CUDD_PRE_REORDERING_HOOK, CUDD_POST_REORDERING_HOOK };
+
+// Variable group tree. A group holds `size` consecutive levels from level
+// `low`, whose top variable is `index`; reordering moves a group as one
+// block and keeps it inside its parent. The children of a group of type
+// MTR_FIXED keep their relative order (their insides may still change).
+constexpr unsigned int MTR_DEFAULT = 0;
+constexpr unsigned int MTR_FIXED = 4;
+// Size of the root that Cudd_MakeTreeNode creates: every level, also of
+// variables created later.
+constexpr unsigned int MTR_WHOLE = 0x7FFFFFFFu;
+
+struct MtrNode {
+    unsigned int flags = MTR_DEFAULT;
+    unsigned int low = 0;
+    unsigned int size = 0;
+    unsigned int index = 0;
+    MtrNode* parent = nullptr;
+    std::vector<std::unique_ptr<MtrNode>> children;  // by level
+    // Roots only: groups that were accepted but fit nowhere in the tree
+    // (empty, or overlapping a group without nesting); reordering ignores
+    // them.
+    std::vector<std::unique_ptr<MtrNode>> unplaced;
 };
 
 struct DdManager {
@@ -128,7 +176,20 @@ struct DdManager {
     unsigned int gcCountdown = 0;
 
     unsigned long maxMemory = 0;
+    std::size_t dead = 0;       // internal nodes released but not yet freed
+    std::size_t freeNodes = 0;  // length of the free list
+
+    // Reordering.
     int reordered = 0;
+    bool autoDyn = false;
+    Cudd_ReorderingType autoMethod = CUDD_REORDER_SIFT;
+    std::size_t nextDyn = 4096;  // live nodes that start an automatic reordering
+    unsigned int reorderings = 0;
+    bool reordering = false;
+    std::vector<DD_HFP> preReorderingHooks;
+    std::vector<DD_HFP> postReorderingHooks;
+    std::unique_ptr<MtrNode> tree;
+
     FILE* err = stderr;
     Cudd_ErrorType errorCode = CUDD_NO_ERROR;
 
@@ -192,8 +253,9 @@ void Cudd_Quit(DdManager* dd);
 
 // References.
 void Cudd_Ref(DdNode* node);
-// Drops one reference; a node without references is reclaimed by the next
-// garbage collection (which also releases its children).
+// Drops one reference; a node left without references is dead: it
+// releases its children at once and is freed by the next garbage
+// collection.
 void Cudd_RecursiveDeref(DdManager* dd, DdNode* node);
 void Cudd_Deref(DdNode* node);
 // Number of nodes, other than the projection functions and the two shared
@@ -214,6 +276,50 @@ DdNode* Cudd_bddNewVar(DdManager* dd);
 DdNode* Cudd_addIthVar(DdManager* dd, int index);
 DdNode* Cudd_addNewVar(DdManager* dd);
 DdNode* Cudd_addConst(DdManager* dd, CUDD_VALUE_TYPE value);
+// A new variable (index Cudd_ReadSize) on the given level; the variables
+// from that level down move one level down. A level at or beyond the number
+// of variables appends the variable at the bottom.
+DdNode* Cudd_bddNewVarAtLevel(DdManager* dd, int level);
+DdNode* Cudd_addNewVarAtLevel(DdManager* dd, int level);
+
+// Variable order. Cudd_ShuffleHeap puts variable permutation[i] on level i
+// (1 on success, 0 for an argument that is no permutation or when memory
+// runs out); it runs no hooks, and the groups of the tree keep their
+// levels. Cudd_ReduceHeap reorders with the given method unless fewer than
+// minsize nodes are live (1 on success; 0 also when a hook cancelled it).
+// Automatic reordering runs when node creation finds more live nodes than
+// the next-reordering threshold, which then becomes twice the live nodes
+// left (at least 4096).
+int Cudd_ShuffleHeap(DdManager* dd, int* permutation);
+int Cudd_ReduceHeap(DdManager* dd, Cudd_ReorderingType heuristic, int minsize);
+void Cudd_AutodynEnable(DdManager* dd, Cudd_ReorderingType method);
+void Cudd_AutodynDisable(DdManager* dd);
+// 1 when automatic reordering is on; the method goes to *method.
+int Cudd_ReorderingStatus(DdManager* dd, Cudd_ReorderingType* method);
+unsigned int Cudd_ReadReorderings(DdManager* dd);
+unsigned int Cudd_ReadNextReordering(DdManager* dd);
+void Cudd_SetNextReordering(DdManager* dd, unsigned int next);
+
+// Hooks: 1 when added, 2 when the function was there already (nothing
+// changes); removal gives 1, or 0 when the function was not there.
+int Cudd_AddHook(DdManager* dd, DD_HFP f, Cudd_HookType where);
+int Cudd_RemoveHook(DdManager* dd, DD_HFP f, Cudd_HookType where);
+int Cudd_IsInHook(DdManager* dd, DD_HFP f, Cudd_HookType where);
+
+// Group tree of the manager. Cudd_MakeTreeNode adds the group of `size`
+// levels starting at the level of variable `low` (an index not yet created
+// stands for its own level), creating a root over every level when the
+// manager has no tree. A group of size 0, or one that overlaps a group
+// without nesting, is kept but ignored. Cudd_SetTree hands a tree built
+// with Mtr_InitGroupTree and Mtr_MakeGroup (levels) to the manager, which
+// frees the tree it had.
+MtrNode* Cudd_MakeTreeNode(DdManager* dd, unsigned int low, unsigned int size, unsigned int type);
+void Cudd_SetTree(DdManager* dd, MtrNode* tree);
+void Cudd_FreeTree(DdManager* dd);
+MtrNode* Cudd_ReadTree(DdManager* dd);
+MtrNode* Mtr_InitGroupTree(int lower, int size);
+MtrNode* Mtr_MakeGroup(MtrNode* root, unsigned int low, unsigned int size, unsigned int flags);
+void Mtr_FreeTree(MtrNode* node);
 
 // Errors and statistics.
 Cudd_ErrorType Cudd_ReadErrorCode(DdManager* dd);
@@ -231,8 +337,10 @@ int Cudd_ReadGarbageCollections(DdManager* dd);
 // Internal nodes currently stored, live or awaiting collection.
 long Cudd_ReadKeys(DdManager* dd);
 // Internal nodes that are referenced by a handle or by a live node (an
-// exact count, found by a walk over the unique table).
+// exact count, kept up to date).
 long Cudd_ReadNodeCount(DdManager* dd);
+// CPU time of the process in milliseconds.
+long util_cpu_time();
 
 // Garbage collection. cuddGarbageCollect frees every unreferenced node and
 // drops the computed-table entries that mention a freed node; it returns
@@ -295,6 +403,8 @@ DdNode* Cudd_addBddStrictThreshold(DdManager* dd, DdNode* f, CUDD_VALUE_TYPE val
 DdNode* Cudd_addExistAbstract(DdManager* dd, DdNode* f, DdNode* cube);
 DdNode* Cudd_addPermute(DdManager* dd, DdNode* f, int* permut);
 DdNode* Cudd_addSwapVariables(DdManager* dd, DdNode* f, DdNode** x, DdNode** y, int n);
+// Maximum over the variables of a positive cube.
+DdNode* Cudd_addMaxAbstract(DdManager* dd, DdNode* f, DdNode* cube);
 
 // Recursive steps, for operations built on the raw layer.
 DdNode* cuddBddAndRecur(DdManager* dd, DdNode* f, DdNode* g);
@@ -308,6 +418,7 @@ DdNode* cuddAddApplyRecur(DdManager* dd, DD_AOP op, DdNode* f, DdNode* g);
 DdNode* cuddAddIteRecur(DdManager* dd, DdNode* f, DdNode* g, DdNode* h);
 DdNode* cuddAddCmplRecur(DdManager* dd, DdNode* f);
 DdNode* cuddAddExistAbstractRecur(DdManager* dd, DdNode* f, DdNode* cube);
+DdNode* cuddAddMaxAbstractRecur(DdManager* dd, DdNode* f, DdNode* cube);
 
 // Counting.
 // Nodes of the diagram, constants included.

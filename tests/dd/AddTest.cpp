@@ -12,10 +12,7 @@ using namespace ddtest;
 
 namespace {
 
-class AddTest : public DdTest {
-protected:
-    ADD addCubeOf(unsigned mask) { return cubeOf(mask).Add(); }
-};
+class AddTest : public DdTest {};
 
 TEST_P(AddTest, ArithmeticMatchesValueTables) {
     for (int round = 0; round < 12; ++round) {

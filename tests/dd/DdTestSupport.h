@@ -91,6 +91,13 @@ inline double sumOver(const Values& v, unsigned a, unsigned mask) {
     }
 }
 
+inline double maxOver(const Values& v, unsigned a, unsigned mask) {
+    const unsigned base = a & ~mask;
+    double m = v[base];
+    for (unsigned s = mask; s != 0; s = (s - 1) & mask) m = std::max(m, v[base | s]);
+    return m;
+}
+
 // The assignment whose variable i takes the value of variable p[i] in a.
 inline unsigned permuted(unsigned a, const std::vector<int>& p) {
     unsigned b = 0;
@@ -156,6 +163,7 @@ protected:
 
     // Positive cube of the variables in mask.
     BDD cubeOf(unsigned mask) { return literalCube(mask, mask); }
+    ADD addCubeOf(unsigned mask) { return cubeOf(mask).Add(); }
 
     // Conjunction of the literals of the variables in mask, positive where
     // signs has a 1.

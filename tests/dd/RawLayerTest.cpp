@@ -1,98 +1,21 @@
-// The raw layer as extensions use it: an abstraction written on the unique
-// table, the computed table, reference counts and the retry loop; node
-// walks; the positive-cube test; computed-table entries of freed nodes.
+// The raw layer as extensions use it (the maximum abstraction of ADDs is
+// such an extension, with its own tests): node walks, the unique table, the
+// positive-cube test, computed-table entries of freed nodes and the retry
+// loop.
 
 #include "DdTestSupport.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <cmath>
+#include <vector>
 
 using namespace ddtest;
 
 namespace {
 
-DdNode* minAbstractRecur(DdManager* dd, DdNode* f, DdNode* cube);
-
-// Minimum of f over the variables of a positive ADD cube.
-DdNode* minAbstract(DdManager* dd, DdNode* f, DdNode* cube) {
-    if (!cuddCheckPositiveCube(dd, cube)) {
-        std::fprintf(dd->err, "Error: Can only abstract cubes");
-        return nullptr;
-    }
-    DdNode* res;
-    do {
-        dd->reordered = 0;
-        res = minAbstractRecur(dd, f, cube);
-    } while (dd->reordered == 1);
-    return res;
-}
-
-DdNode* minAbstractRecur(DdManager* dd, DdNode* f, DdNode* cube) {
-    if (cuddIsConstant(f) || cube == DD_ONE(dd)) return f;
-    if (cuddI(dd, cube->index) < cuddI(dd, f->index)) return minAbstractRecur(dd, f, cuddT(cube));
-    DdNode* res = cuddCacheLookup2(dd, minAbstract, f, cube);
-    if (res != nullptr) return res;
-    DdNode* rest = f->index == cube->index ? cuddT(cube) : cube;
-    DdNode* r1 = minAbstractRecur(dd, cuddT(f), rest);
-    if (r1 == nullptr) return nullptr;
-    cuddRef(r1);
-    DdNode* r2 = minAbstractRecur(dd, cuddE(f), rest);
-    if (r2 == nullptr) {
-        Cudd_RecursiveDeref(dd, r1);
-        return nullptr;
-    }
-    cuddRef(r2);
-    if (f->index == cube->index) {
-        res = cuddAddApplyRecur(dd, Cudd_addMinimum, r1, r2);
-        if (res == nullptr) {
-            Cudd_RecursiveDeref(dd, r1);
-            Cudd_RecursiveDeref(dd, r2);
-            return nullptr;
-        }
-        cuddRef(res);
-        Cudd_RecursiveDeref(dd, r1);
-        Cudd_RecursiveDeref(dd, r2);
-        cuddDeref(res);
-    } else {
-        res = r1 == r2 ? r1 : cuddUniqueInter(dd, int(f->index), r1, r2);
-        if (res == nullptr) {
-            Cudd_RecursiveDeref(dd, r1);
-            Cudd_RecursiveDeref(dd, r2);
-            return nullptr;
-        }
-        cuddDeref(r1);
-        cuddDeref(r2);
-    }
-    cuddCacheInsert2(dd, minAbstract, f, cube, res);
-    return res;
-}
+// Operation whose address tags the computed-table entries of the tests.
+DdNode* testTag(DdManager*, DdNode*, DdNode*) { return nullptr; }
 
 class RawLayerTest : public DdTest {};
-
-TEST_P(RawLayerTest, AbstractionOnTheRawLayer) {
-    DdManager* dd = mgr->getManager();
-    for (int round = 0; round < 12; ++round) {
-        const Values vf = randomValues();
-        const unsigned mask = rng() & (kSize - 1);
-        const ADD f = addOf(vf), cube = cubeOf(mask).Add();
-        const ADD r(*mgr, minAbstract(dd, f.getNode(), cube.getNode()));
-        EXPECT_EQ(valuesOf(r), tabulate<Values>([&](unsigned a) {
-                      const unsigned base = a & ~mask;
-                      double m = vf[base];
-                      for (unsigned s = mask; s != 0; s = (s - 1) & mask) m = std::min(m, vf[base | s]);
-                      return m;
-                  }));
-    }
-    const ADD f = ax[0].Ite(mgr->constant(1), mgr->constant(3));
-    EXPECT_EQ(ADD(*mgr, minAbstract(dd, f.getNode(), ax[0].getNode())), mgr->constant(1));
-    FILE* err = std::tmpfile();
-    ASSERT_NE(err, nullptr);
-    Cudd_SetStderr(dd, err);
-    EXPECT_EQ(minAbstract(dd, f.getNode(), (!x[0]).Add().getNode()), nullptr);
-    Cudd_SetStderr(dd, stderr);
-    EXPECT_EQ(std::ftell(err), long(std::string("Error: Can only abstract cubes").size()));
-    std::fclose(err);
-}
 
 // Walks the non-zero paths as an enumeration over the raw layer does: both
 // zeros (arithmetic and logical) end a path.
@@ -152,20 +75,26 @@ TEST_P(RawLayerTest, CollectionDropsCacheEntriesOfFreedNodes) {
     DdManager* dd = mgr->getManager();
     DdNode* f = x[0].getNode();
     DdNode* g = x[1].getNode();
-    // An unreferenced node stored as a result is freed by the next
-    // collection, and its entry goes with it.
+    // A released node stored as a result is freed by the next collection,
+    // and its entry goes with it.
     DdNode* leaf = cuddUniqueConst(dd, 9.5);
     cuddRef(leaf);
     DdNode* garbage = cuddUniqueInter(dd, 5, DD_ONE(dd), leaf);
+    cuddRef(garbage);
     Cudd_RecursiveDeref(dd, leaf);
-    cuddCacheInsert2(dd, minAbstract, f, g, garbage);
-    EXPECT_EQ(cuddCacheLookup2(dd, minAbstract, f, g), garbage);
+    Cudd_RecursiveDeref(dd, garbage);
+    cuddCacheInsert2(dd, testTag, f, g, garbage);
+    // A hit revives the dead node; its user references it and lets it go.
+    DdNode* hit = cuddCacheLookup2(dd, testTag, f, g);
+    EXPECT_EQ(hit, garbage);
+    cuddRef(hit);
+    Cudd_RecursiveDeref(dd, hit);
     EXPECT_GT(mgr->GarbageCollect(), 0);
-    EXPECT_EQ(cuddCacheLookup2(dd, minAbstract, f, g), nullptr);
+    EXPECT_EQ(cuddCacheLookup2(dd, testTag, f, g), nullptr);
     // Entries of live nodes stay.
-    cuddCacheInsert2(dd, minAbstract, f, g, x[2].getNode());
+    cuddCacheInsert2(dd, testTag, f, g, x[2].getNode());
     mgr->GarbageCollect();
-    EXPECT_EQ(cuddCacheLookup2(dd, minAbstract, f, g), x[2].getNode());
+    EXPECT_EQ(cuddCacheLookup2(dd, testTag, f, g), x[2].getNode());
 }
 
 // Operator that interrupts its operation once, as a reordering would.

@@ -1,0 +1,489 @@
+// Variable reordering on in-place swaps of adjacent levels: explicit
+// permutations, sifting and group sifting within the variable group tree,
+// automatic reordering and its hooks.
+
+#include "dd/DdInternal.h"
+#include "dd/DdRaw.h"
+
+#include <algorithm>
+#include <deque>
+#include <new>
+
+using namespace dd_internal;
+
+namespace {
+
+constexpr double MAX_GROWTH = 1.2;  // a sifting direction stops beyond this factor
+constexpr std::size_t MIN_NEXT_REORDERING = 4096;
+
+// Frees the nodes of a subtable that have no references once they are at
+// least half of it. During a reordering these are dead: their children were
+// released already, and nothing reads the children of a dead node until the
+// collection at the end (a lookup can only meet a dead node whose children
+// are live).
+void purgeDead(DdManager* dd, DdSubtable& sub) {
+    if (sub.dead == 0 || 2 * sub.dead < sub.keys) return;
+    const std::size_t freed = freeUnreferenced(dd, sub);
+    dd->keys -= freed;
+    dd->dead -= std::min(freed, dd->dead);
+}
+
+// The node (index, t, e) of a subtable, found or created from reserved
+// storage.
+DdNode* nodeIn(DdManager* dd, DdSubtable& sub, DdHalfWord index, DdNode* t, DdNode* e) {
+    if (t == e) return t;
+    if (Cudd_IsComplement(t)) return Cudd_Not(nodeIn(dd, sub, index, Cudd_Not(t), Cudd_Not(e)));
+    if (DdNode* n = findNode(sub, t, e)) return found(dd, n);
+    return createNode(dd, sub, index, t, e);
+}
+
+// A block of consecutive levels during one reordering: a group of the tree,
+// a single variable, or variables that group sifting keeps together. The
+// children of a block partition its levels and are the units that move
+// inside it.
+struct Block {
+    int low = 0;
+    int size = 0;
+    bool fixed = false;
+    bool dynamic = false;  // made by group sifting from free units
+    bool merged = false;   // taken into a dynamic block
+    MtrNode* source = nullptr;
+    std::vector<Block*> children;
+
+    int end() const { return low + size; }
+    bool free() const { return source == nullptr; }
+};
+
+class Reorderer {
+public:
+    explicit Reorderer(DdManager* dd) : dd_(dd) {
+        dd_->reordering = true;
+        collectGarbage(dd_);
+    }
+
+    ~Reorderer() {
+        collectGarbage(dd_);
+        // Freed nodes may have been reused; no entry of the computed table
+        // survives a reordering.
+        flushCache(dd_);
+        dd_->reordering = false;
+        dd_->reordered = 1;
+    }
+
+    Reorderer(const Reorderer&) = delete;
+    Reorderer& operator=(const Reorderer&) = delete;
+
+    bool shuffle(const int* permutation) {
+        for (int level = 0; level < dd_->size; ++level) {
+            for (int l = dd_->perm[permutation[level]]; l > level; --l) {
+                if (!swapLevels(l - 1)) return false;
+            }
+        }
+        return true;
+    }
+
+    bool sift(Cudd_ReorderingType method) {
+        Block* top = newBlock(0, dd_->size, false, nullptr);
+        if (dd_->tree) place(top, {dd_->tree.get()});
+        fill(top);
+        if (!reorderBlock(top, method == CUDD_REORDER_GROUP_SIFT)) return false;
+        writeBack(top);
+        return true;
+    }
+
+private:
+    // Exchanges the variables on levels i and i + 1. Live nodes of the
+    // upper variable x that test the lower variable y are rewritten in
+    // place as y-nodes over new x-nodes, so every node keeps its function.
+    // Dead nodes stay as they are until the collection at the end. False
+    // (with nothing changed) when memory runs out.
+    bool swapLevels(int i) {
+        const DdHalfWord x = DdHalfWord(dd_->invperm[i]);
+        const DdHalfWord y = DdHalfWord(dd_->invperm[i + 1]);
+        purgeDead(dd_, dd_->subtables[i]);
+        purgeDead(dd_, dd_->subtables[i + 1]);
+        DdSubtable& upper = dd_->subtables[i];
+        // At most two new nodes per node of x.
+        if (!reserveNodes(dd_, 2 * upper.keys)) return false;
+        moving_.clear();
+        moving_.reserve(upper.keys);
+        for (DdNode*& head : upper.buckets) {
+            DdNode** link = &head;
+            while (DdNode* n = *link) {
+                if (n->ref != 0 &&
+                    (n->payload.kids.T->index == y || Cudd_Regular(n->payload.kids.E)->index == y)) {
+                    *link = n->next;
+                    moving_.push_back(n);
+                } else {
+                    link = &n->next;
+                }
+            }
+        }
+        upper.keys -= moving_.size();
+
+        std::swap(dd_->subtables[i], dd_->subtables[i + 1]);
+        dd_->perm[x] = i + 1;
+        dd_->perm[y] = i;
+        dd_->invperm[i] = int(y);
+        dd_->invperm[i + 1] = int(x);
+        DdSubtable& ySub = dd_->subtables[i];
+        DdSubtable& xSub = dd_->subtables[i + 1];
+        for (DdNode* n : moving_) {
+            DdNode* t = cuddT(n);
+            DdNode* e = cuddE(n);
+            DdNode* er = Cudd_Regular(e);
+            DdNode *f11 = t, *f10 = t, *f01 = e, *f00 = e;
+            if (t->index == y) {
+                f11 = cuddT(t);
+                f10 = cuddE(t);
+            }
+            if (er->index == y) {
+                f01 = Cudd_NotCond(cuddT(er), er != e);
+                f00 = Cudd_NotCond(cuddE(er), er != e);
+            }
+            DdNode* newT = nodeIn(dd_, xSub, x, f11, f01);
+            cuddRef(newT);
+            DdNode* newE = nodeIn(dd_, xSub, x, f10, f00);
+            cuddRef(newE);
+            n->index = y;
+            n->payload.kids.T = newT;
+            n->payload.kids.E = newE;
+            growSubtableIfFull(ySub);
+            const std::size_t pos = hash2(bits(newT), bits(newE), ySub.shift);
+            n->next = ySub.buckets[pos];
+            ySub.buckets[pos] = n;
+            ++ySub.keys;
+            Cudd_RecursiveDeref(dd_, t);
+            Cudd_RecursiveDeref(dd_, e);
+        }
+        return true;
+    }
+
+    // Whether the variables on levels l and l + 1 are symmetric in every
+    // live function: each node of the upper variable has equal cofactors
+    // for (1, 0) and (0, 1), and the lower variable is reached only
+    // through it. The projection functions count only when something
+    // beside the manager holds them.
+    bool symmetric(int l) const {
+        const DdNode* xVar = dd_->vars[std::size_t(dd_->invperm[l])];
+        const DdHalfWord y = DdHalfWord(dd_->invperm[l + 1]);
+        std::size_t arcs = 0;
+        for (DdNode* head : dd_->subtables[l].buckets) {
+            for (DdNode* n = head; n != nullptr; n = n->next) {
+                if (n->ref == 0 || (n == xVar && n->ref == 1)) continue;
+                DdNode* t = cuddT(n);
+                DdNode* e = cuddE(n);
+                DdNode* er = Cudd_Regular(e);
+                DdNode* f10 = t->index == y ? cuddE(t) : t;
+                DdNode* f01 = er->index == y ? Cudd_NotCond(cuddT(er), er != e) : e;
+                if (f10 != f01) return false;
+                arcs += (t->index == y ? 1 : 0) + (er->index == y ? 1 : 0);
+            }
+        }
+        std::size_t refs = 0;
+        for (DdNode* head : dd_->subtables[l + 1].buckets) {
+            for (DdNode* n = head; n != nullptr; n = n->next) {
+                if (n->ref == DD_MAXREF) return false;
+                refs += n->ref;
+            }
+        }
+        return refs == arcs + 1;
+    }
+
+    Block* newBlock(int low, int size, bool fixed, MtrNode* source) {
+        blocks_.emplace_back();
+        Block* b = &blocks_.back();
+        b->low = low;
+        b->size = size;
+        b->fixed = fixed;
+        b->source = source;
+        return b;
+    }
+
+    // The groups among candidates that fit into the parent, in level order;
+    // a group that does not fit gives way to its subgroups. Groups are
+    // clipped to the existing levels.
+    void place(Block* parent, std::vector<MtrNode*> candidates) {
+        const long long n = dd_->size;
+        auto range = [n](const MtrNode* m) {
+            return std::make_pair((long long)m->low, std::min((long long)m->low + m->size, n));
+        };
+        auto byLevel = [&](const MtrNode* a, const MtrNode* b) {
+            const auto ra = range(a), rb = range(b);
+            return ra.first != rb.first ? ra.first < rb.first : ra.second > rb.second;
+        };
+        std::sort(candidates.begin(), candidates.end(), byLevel);
+        long long cursor = parent->low;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            MtrNode* m = candidates[i];
+            const auto r = range(m);
+            if (r.second <= r.first) continue;
+            if (r.first >= cursor && r.second <= parent->end()) {
+                Block* b = newBlock(int(r.first), int(r.second - r.first), (m->flags & MTR_FIXED) != 0, m);
+                std::vector<MtrNode*> sub;
+                for (auto& c : m->children) sub.push_back(c.get());
+                place(b, sub);
+                parent->children.push_back(b);
+                cursor = r.second;
+            } else {
+                for (auto& c : m->children) candidates.push_back(c.get());
+                std::sort(candidates.begin() + long(i) + 1, candidates.end(), byLevel);
+            }
+        }
+    }
+
+    // Completes the children of the groups with their single free levels.
+    void fill(Block* b) {
+        std::vector<Block*> all;
+        int l = b->low;
+        for (Block* c : b->children) {
+            for (; l < c->low; ++l) all.push_back(newBlock(l, 1, false, nullptr));
+            fill(c);
+            all.push_back(c);
+            l = c->end();
+        }
+        for (; l < b->end(); ++l) all.push_back(newBlock(l, 1, false, nullptr));
+        b->children = std::move(all);
+    }
+
+    static void shift(Block* b, int delta) {
+        b->low += delta;
+        for (Block* c : b->children) shift(c, delta);
+    }
+
+    // Moves the lower of two adjacent blocks above the upper one.
+    bool exchange(Block* upper, Block* lower) {
+        const int p = upper->low, a = upper->size;
+        for (int k = 0; k < lower->size; ++k) {
+            for (int l = p + a + k - 1; l >= p + k; --l) {
+                if (!swapLevels(l)) return false;
+            }
+        }
+        shift(lower, -a);
+        shift(upper, lower->size);
+        return true;
+    }
+
+    static std::size_t position(const std::vector<Block*>& units, const Block* u) {
+        return std::size_t(std::find(units.begin(), units.end(), u) - units.begin());
+    }
+
+    // Moves the unit at position j through all positions of its parent and
+    // leaves it where the fewest nodes are live.
+    bool siftUnit(std::vector<Block*>& units, std::size_t j) {
+        const std::size_t last = units.size() - 1;
+        std::size_t best = liveNodes(dd_), bestPos = j;
+        auto move = [&](bool up) {
+            const std::size_t a = up ? j - 1 : j;
+            if (!exchange(units[a], units[a + 1])) return false;
+            std::swap(units[a], units[a + 1]);
+            j = up ? j - 1 : j + 1;
+            return true;
+        };
+        const bool upFirst = j < last - j;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool up = (pass == 0) == upFirst;
+            while (up ? j > 0 : j < last) {
+                if (!move(up)) return false;
+                const std::size_t size = liveNodes(dd_);
+                if (size < best) {
+                    best = size;
+                    bestPos = j;
+                } else if (double(size) > MAX_GROWTH * double(best)) {
+                    break;
+                }
+            }
+        }
+        while (j != bestPos) {
+            if (!move(j > bestPos)) return false;
+        }
+        return true;
+    }
+
+    // Group sifting keeps a free unit together with a free neighbour that
+    // is symmetric to it.
+    void aggregate(std::vector<Block*>& units, Block* u) {
+        if (!u->free()) return;
+        std::size_t j = position(units, u);
+        if (j + 1 < units.size() && units[j + 1]->free() && symmetric(units[j]->end() - 1)) {
+            merge(units, j);
+        }
+        if (j > 0 && units[j - 1]->free() && symmetric(units[j]->low - 1)) merge(units, j - 1);
+    }
+
+    void merge(std::vector<Block*>& units, std::size_t j) {
+        Block* a = units[j];
+        Block* b = units[j + 1];
+        Block* m = newBlock(a->low, a->size + b->size, true, nullptr);
+        m->dynamic = true;
+        for (Block* part : {a, b}) {
+            part->merged = true;
+            if (part->dynamic) {
+                m->children.insert(m->children.end(), part->children.begin(), part->children.end());
+            } else {
+                m->children.push_back(part);
+            }
+        }
+        units[j] = m;
+        units.erase(units.begin() + long(j) + 1);
+    }
+
+    // Reorders inside the subgroups first, then sifts the units of b
+    // (unless b keeps their order), largest first.
+    bool reorderBlock(Block* b, bool group) {
+        for (Block* c : std::vector<Block*>(b->children)) {
+            if (!c->children.empty() && !reorderBlock(c, group)) return false;
+        }
+        std::vector<Block*>& units = b->children;
+        if (b->fixed || units.size() < 2) return true;
+        std::vector<std::pair<std::size_t, Block*>> order;
+        for (Block* u : units) {
+            std::size_t nodes = 0;
+            for (int l = u->low; l < u->end(); ++l) nodes += dd_->subtables[l].keys;
+            order.emplace_back(nodes, u);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first > q.first; });
+        for (const auto& entry : order) {
+            Block* u = entry.second;
+            if (u->merged) continue;
+            if (!siftUnit(units, position(units, u))) return false;
+            if (group) aggregate(units, u);
+        }
+        return true;
+    }
+
+    // The groups of the tree take the positions of their blocks.
+    void writeBack(Block* b) {
+        if (b->source != nullptr) treeShift(b->source, (long long)b->low - b->source->low);
+        for (Block* c : b->children) writeBack(c);
+    }
+
+    DdManager* dd_;
+    std::vector<DdNode*> moving_;
+    std::deque<Block> blocks_;
+};
+
+// Runs a reordering; false when memory ran out (every swap is complete, so
+// the order is then some order between the old and the new one).
+template <typename Work>
+bool run(DdManager* dd, Work work) {
+    try {
+        Reorderer r(dd);
+        return work(r);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool validPermutation(const DdManager* dd, const int* permutation) {
+    std::vector<bool> seen(std::size_t(dd->size), false);
+    for (int i = 0; i < dd->size; ++i) {
+        const int v = permutation[i];
+        if (v < 0 || v >= dd->size || seen[std::size_t(v)]) return false;
+        seen[std::size_t(v)] = true;
+    }
+    return true;
+}
+
+std::vector<DD_HFP>& hookList(DdManager* dd, Cudd_HookType where) {
+    return where == CUDD_PRE_REORDERING_HOOK ? dd->preReorderingHooks : dd->postReorderingHooks;
+}
+
+void* asHookData(std::uintptr_t value) { return reinterpret_cast<void*>(value); }
+
+}  // namespace
+
+namespace dd_internal {
+
+int reorder(DdManager* dd, Cudd_ReorderingType method) {
+    if (method == CUDD_REORDER_SAME) method = dd->autoMethod;
+    if (method == CUDD_REORDER_NONE) return 1;
+    if (method != CUDD_REORDER_SIFT && method != CUDD_REORDER_GROUP_SIFT) {
+        dd->errorCode = CUDD_INVALID_ARG;
+        return 0;
+    }
+    // Raised first, so that a cancelled reordering is not asked for again
+    // at the next node.
+    dd->nextDyn = std::max(2 * liveNodes(dd), MIN_NEXT_REORDERING);
+    const std::vector<DD_HFP>& pre = dd->preReorderingHooks;
+    for (std::size_t i = 0; i < pre.size(); ++i) {
+        if (pre[i](dd, "BDD", asHookData(std::uintptr_t(method))) == 0) return 0;
+    }
+    const long start = util_cpu_time();
+    const bool ok = run(dd, [method](Reorderer& r) { return r.sift(method); });
+    treeRefreshIndices(dd);
+    ++dd->reorderings;
+    dd->nextDyn = std::max(2 * liveNodes(dd), MIN_NEXT_REORDERING);
+    const std::vector<DD_HFP>& post = dd->postReorderingHooks;
+    for (std::size_t i = 0; i < post.size(); ++i) post[i](dd, "BDD", asHookData(std::uintptr_t(start)));
+    if (!ok) dd->errorCode = CUDD_MEMORY_OUT;
+    return ok ? 1 : 0;
+}
+
+}  // namespace dd_internal
+
+int Cudd_ShuffleHeap(DdManager* dd, int* permutation) {
+    if (!validPermutation(dd, permutation)) {
+        dd->errorCode = CUDD_INVALID_ARG;
+        return 0;
+    }
+    const bool ok = run(dd, [permutation](Reorderer& r) { return r.shuffle(permutation); });
+    // Groups keep their levels.
+    treeRefreshIndices(dd);
+    if (!ok) dd->errorCode = CUDD_MEMORY_OUT;
+    return ok ? 1 : 0;
+}
+
+int Cudd_ReduceHeap(DdManager* dd, Cudd_ReorderingType heuristic, int minsize) {
+    if (minsize > 0 && liveNodes(dd) < std::size_t(minsize)) return 1;
+    return reorder(dd, heuristic);
+}
+
+void Cudd_AutodynEnable(DdManager* dd, Cudd_ReorderingType method) {
+    if (method != CUDD_REORDER_SAME) {
+        if (method != CUDD_REORDER_SIFT && method != CUDD_REORDER_GROUP_SIFT && method != CUDD_REORDER_NONE) {
+            dd->errorCode = CUDD_INVALID_ARG;
+            return;
+        }
+        dd->autoMethod = method;
+    }
+    dd->autoDyn = true;
+}
+
+void Cudd_AutodynDisable(DdManager* dd) { dd->autoDyn = false; }
+
+int Cudd_ReorderingStatus(DdManager* dd, Cudd_ReorderingType* method) {
+    if (method != nullptr) *method = dd->autoMethod;
+    return dd->autoDyn ? 1 : 0;
+}
+
+unsigned int Cudd_ReadReorderings(DdManager* dd) { return dd->reorderings; }
+
+unsigned int Cudd_ReadNextReordering(DdManager* dd) { return unsigned(dd->nextDyn); }
+
+void Cudd_SetNextReordering(DdManager* dd, unsigned int next) { dd->nextDyn = next; }
+
+int Cudd_AddHook(DdManager* dd, DD_HFP f, Cudd_HookType where) {
+    std::vector<DD_HFP>& hooks = hookList(dd, where);
+    if (std::find(hooks.begin(), hooks.end(), f) != hooks.end()) return 2;
+    try {
+        hooks.push_back(f);
+    } catch (const std::bad_alloc&) {
+        dd->errorCode = CUDD_MEMORY_OUT;
+        return 0;
+    }
+    return 1;
+}
+
+int Cudd_RemoveHook(DdManager* dd, DD_HFP f, Cudd_HookType where) {
+    std::vector<DD_HFP>& hooks = hookList(dd, where);
+    const auto it = std::find(hooks.begin(), hooks.end(), f);
+    if (it == hooks.end()) return 0;
+    hooks.erase(it);
+    return 1;
+}
+
+int Cudd_IsInHook(DdManager* dd, DD_HFP f, Cudd_HookType where) {
+    const std::vector<DD_HFP>& hooks = hookList(dd, where);
+    return std::find(hooks.begin(), hooks.end(), f) != hooks.end() ? 1 : 0;
+}

@@ -1,0 +1,360 @@
+// Variable order: inserted levels, explicit permutations, sifting and group
+// sifting within the group tree, automatic reordering and its hooks. Every
+// case checks that live diagrams keep their functions (truth tables) and
+// their nodes.
+
+#include "DdTestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdint>
+#include <numeric>
+
+using namespace ddtest;
+
+namespace {
+
+class ReorderTest : public DdTest {
+protected:
+    // Diagrams kept alive with their tables and nodes.
+    void keep(const BDD& f) {
+        bdds.push_back(f);
+        tables.push_back(tableOf(f));
+        bddNodes.push_back(f.getNode());
+    }
+
+    void keep(const ADD& f) {
+        adds.push_back(f);
+        values.push_back(valuesOf(f));
+        addNodes.push_back(f.getNode());
+    }
+
+    void makeDiagrams(int count) {
+        for (int i = 0; i < count; ++i) {
+            keep(bddOf(randomTable()));
+            keep(addOf(randomValues()));
+        }
+    }
+
+    void forgetDiagrams() {
+        bdds.clear();
+        adds.clear();
+        tables.clear();
+        values.clear();
+        bddNodes.clear();
+        addNodes.clear();
+    }
+
+    // The diagrams still compute their functions from the same nodes.
+    void expectDiagramsKept() {
+        for (std::size_t i = 0; i < bdds.size(); ++i) {
+            EXPECT_EQ(tableOf(bdds[i]), tables[i]);
+            EXPECT_EQ(bdds[i].getNode(), bddNodes[i]);
+        }
+        for (std::size_t i = 0; i < adds.size(); ++i) {
+            EXPECT_EQ(valuesOf(adds[i]), values[i]);
+            EXPECT_EQ(adds[i].getNode(), addNodes[i]);
+        }
+    }
+
+    // The order as the list of indices from the top level down.
+    std::vector<int> order() const {
+        std::vector<int> o;
+        for (int l = 0; l < mgr->ReadSize(); ++l) o.push_back(mgr->ReadInvPerm(l));
+        return o;
+    }
+
+    void expectConsistentOrder() {
+        for (int i = 0; i < mgr->ReadSize(); ++i) EXPECT_EQ(mgr->ReadInvPerm(mgr->ReadPerm(i)), i);
+    }
+
+    // x_i y_i summed over the pairs (x[i], x[i + pairs]): with every x above
+    // every y its diagram grows exponentially.
+    BDD pairsFunction(int pairs) {
+        BDD f = mgr->bddZero();
+        for (int i = 0; i < pairs; ++i) f |= x[i] & x[i + pairs];
+        return f;
+    }
+
+    void TearDown() override {
+        forgetDiagrams();
+        DdTest::TearDown();
+    }
+
+    std::vector<BDD> bdds;
+    std::vector<ADD> adds;
+    std::vector<Table> tables;
+    std::vector<Values> values;
+    std::vector<DdNode*> bddNodes, addNodes;
+};
+
+TEST_P(ReorderTest, ShuffleToRandomPermutationsKeepsDiagrams) {
+    makeDiagrams(6);
+    for (int round = 0; round < 6; ++round) {
+        std::vector<int> p = randomPermutation();
+        mgr->ShuffleHeap(p.data());
+        EXPECT_EQ(order(), p);
+        expectConsistentOrder();
+        expectDiagramsKept();
+        // Operations work in the new order and meet the stored nodes.
+        const Table both = tabulate<Table>([&](unsigned a) { return tables[0][a] && tables[1][a]; });
+        EXPECT_EQ(tableOf(bdds[0] & bdds[1]), both);
+        EXPECT_EQ(bddOf(tables[2]), bdds[2]);
+        EXPECT_EQ(addOf(values[0]), adds[0]);
+        EXPECT_EQ(valuesOf(adds[0] + adds[1]), tabulate<Values>([&](unsigned a) { return values[0][a] + values[1][a]; }));
+        EXPECT_EQ(Cudd_ReadReorderings(mgr->getManager()), 0u);
+    }
+    std::vector<int> identity(kVars);
+    std::iota(identity.begin(), identity.end(), 0);
+    mgr->ShuffleHeap(identity.data());
+    EXPECT_EQ(order(), identity);
+    expectDiagramsKept();
+
+    std::vector<int> twice(kVars, 0);
+    EXPECT_THROW(mgr->ShuffleHeap(twice.data()), std::runtime_error);
+    EXPECT_EQ(order(), identity);
+}
+
+TEST_P(ReorderTest, LiveNodeCountIsWhatACollectionKeeps) {
+    makeDiagrams(4);
+    std::vector<int> p = randomPermutation();
+    mgr->ShuffleHeap(p.data());
+    for (int round = 0; round < 4; ++round) {
+        const BDD f = bddOf(randomTable());
+        const ADD g = addOf(randomValues());
+        const long live = mgr->ReadNodeCount();
+        mgr->GarbageCollect();
+        EXPECT_EQ(Cudd_ReadKeys(mgr->getManager()), live);
+    }
+}
+
+TEST_P(ReorderTest, NewVariablesAtALevel) {
+    makeDiagrams(3);
+    // Index 10 on top, index 11 between levels 4 and 5, index 12 appended.
+    const BDD top = mgr->bddNewVarAtLevel(0);
+    const ADD middle = mgr->addNewVarAtLevel(5);
+    const BDD bottom = mgr->bddNewVarAtLevel(99);
+    EXPECT_EQ(top.NodeReadIndex(), 10u);
+    EXPECT_EQ(middle.NodeReadIndex(), 11u);
+    EXPECT_EQ(bottom.NodeReadIndex(), 12u);
+    EXPECT_EQ(order(), (std::vector<int>{10, 0, 1, 2, 3, 11, 4, 5, 6, 7, 8, 9, 12}));
+    expectConsistentOrder();
+    expectDiagramsKept();
+    EXPECT_EQ(middle.BddPattern(), mgr->bddVar(11));
+    EXPECT_EQ((top & x[0]).CountMinterm(13), 2048.0);
+    EXPECT_THROW(mgr->bddNewVarAtLevel(-1), std::runtime_error);
+}
+
+TEST_P(ReorderTest, SiftingShrinksABadOrderAndKeepsDiagrams) {
+    for (Cudd_ReorderingType method : {CUDD_REORDER_SIFT, CUDD_REORDER_GROUP_SIFT}) {
+        std::vector<int> identity(kVars);
+        std::iota(identity.begin(), identity.end(), 0);
+        mgr->ShuffleHeap(identity.data());
+        makeDiagrams(2);
+        const BDD f = pairsFunction(kVars / 2);
+        const Table tf = tableOf(f);
+        DdNode* const node = f.getNode();
+        const int before = f.nodeCount();
+        mgr->ReduceHeap(method);
+        EXPECT_LT(3 * f.nodeCount(), before);
+        EXPECT_EQ(tableOf(f), tf);
+        EXPECT_EQ(f.getNode(), node);
+        EXPECT_EQ(pairsFunction(kVars / 2), f);
+        expectConsistentOrder();
+        expectDiagramsKept();
+        forgetDiagrams();
+    }
+    EXPECT_EQ(mgr->ReadReorderings(), 2u);
+}
+
+TEST_P(ReorderTest, AutomaticReorderingInterruptsAndRestartsOperations) {
+    makeDiagrams(3);
+    const int badSize = pairsFunction(kVars / 2).nodeCount();
+    mgr->GarbageCollect();  // or the computed table would give the nodes back
+    mgr->SetNextReordering(unsigned(mgr->ReadNodeCount()) + 30);
+    mgr->AutodynEnable(CUDD_REORDER_SIFT);
+    Cudd_ReorderingType method;
+    EXPECT_TRUE(mgr->ReorderingStatus(&method));
+    EXPECT_EQ(method, CUDD_REORDER_SIFT);
+    const BDD f = pairsFunction(kVars / 2);
+    EXPECT_GT(mgr->ReadReorderings(), 0u);
+    EXPECT_EQ(tableOf(f), tabulate<Table>([](unsigned a) { return (a & (a >> (kVars / 2)) & 0x1F) != 0; }));
+    EXPECT_LT(2 * f.nodeCount(), badSize);
+    // Random work while reorderings interrupt it.
+    mgr->AutodynEnable(CUDD_REORDER_GROUP_SIFT);
+    for (int round = 0; round < 6; ++round) {
+        const Table ta = randomTable(), tb = randomTable();
+        const Values va = randomValues(), vb = randomValues();
+        const BDD a = bddOf(ta), b = bddOf(tb);
+        const ADD c = addOf(va), d = addOf(vb);
+        mgr->SetNextReordering(unsigned(mgr->ReadNodeCount()) + 5);
+        EXPECT_EQ(tableOf(a.Ite(b, !a ^ b)), tabulate<Table>([&](unsigned i) { return ta[i] ? tb[i] : ta[i] == tb[i]; }));
+        mgr->SetNextReordering(unsigned(mgr->ReadNodeCount()) + 5);
+        EXPECT_EQ(valuesOf(c * d), tabulate<Values>([&](unsigned i) { return va[i] * vb[i]; }));
+    }
+    EXPECT_GT(mgr->ReadReorderings(), 2u);
+    expectConsistentOrder();
+    expectDiagramsKept();
+    mgr->AutodynDisable();
+    EXPECT_FALSE(mgr->ReorderingStatus(&method));
+    EXPECT_EQ(method, CUDD_REORDER_GROUP_SIFT);
+    const unsigned int count = mgr->ReadReorderings();
+    mgr->SetNextReordering(1);
+    const BDD g = pairsFunction(kVars / 2) ^ x[3];
+    EXPECT_EQ(mgr->ReadReorderings(), count);
+}
+
+// The group tree of the bisimulation: a fixed root over every variable
+// with the triples (s_i, t_i, x_i) in one group above the other variables.
+TEST_P(ReorderTest, SiftingRespectsTheGroupTree) {
+    // Triples (i, i + 1, i + 2) for i = 0, 3; variables 6 to 9 below.
+    const int n = 2;
+    mgr->MakeTreeNode(unsigned(mgr->ReadInvPerm(0)), unsigned(mgr->ReadSize()), MTR_FIXED);
+    MtrNode* triples = mgr->MakeTreeNode(unsigned(mgr->ReadInvPerm(0)), 3 * n, MTR_DEFAULT);
+    std::vector<MtrNode*> triple;
+    for (int i = 0; i < n; ++i) triple.push_back(mgr->MakeTreeNode(unsigned(3 * i), 3, MTR_DEFAULT));
+    MtrNode* rest = mgr->MakeTreeNode(unsigned(mgr->ReadInvPerm(3 * n)), unsigned(mgr->ReadSize() - 3 * n), MTR_DEFAULT);
+    ASSERT_NE(triples, nullptr);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(triples->children.size(), 2u);
+
+    // Each function wants variables of the rest between the triples' ones.
+    keep((x[0] & x[9]) | (x[3] & x[8]) | (x[1] & x[7]) | (x[4] & x[6]));
+    keep((x[0] ^ x[5]) & (x[2] | x[9]) & (x[6] ^ x[1]));
+    makeDiagrams(2);
+    for (Cudd_ReorderingType method : {CUDD_REORDER_SIFT, CUDD_REORDER_GROUP_SIFT}) {
+        std::vector<int> p = {3, 5, 4, 0, 2, 1, 9, 7, 8, 6};  // triple 1 above triple 0, both reversed
+        mgr->ShuffleHeap(p.data());
+        mgr->ReduceHeap(method);
+        expectConsistentOrder();
+        expectDiagramsKept();
+        // Groups keep their levels when the order is shuffled, so each
+        // triple group holds some triple, wherever sifting moved it.
+        for (const MtrNode* t : triple) {
+            ASSERT_LT(t->low, unsigned(3 * n));
+            EXPECT_EQ(t->index, unsigned(mgr->ReadInvPerm(int(t->low))));
+            std::vector<int> held;
+            for (int l = int(t->low); l < int(t->low) + 3; ++l) held.push_back(mgr->ReadInvPerm(l));
+            std::sort(held.begin(), held.end());
+            EXPECT_EQ(held[0] % 3, 0);
+            EXPECT_EQ(held, (std::vector<int>{held[0], held[0] + 1, held[0] + 2}));
+        }
+        EXPECT_EQ(triples->low, 0u);
+        EXPECT_EQ(rest->low, unsigned(3 * n));
+    }
+}
+
+TEST_P(ReorderTest, DegenerateAndOverlappingGroupsAreAccepted) {
+    makeDiagrams(3);
+    keep(pairsFunction(kVars / 2));
+    const unsigned size = unsigned(mgr->ReadSize());
+    EXPECT_NE(mgr->MakeTreeNode(2, 0, MTR_DEFAULT), nullptr);
+    EXPECT_NE(mgr->MakeTreeNode(size, 0, MTR_DEFAULT), nullptr);
+    MtrNode* kept = mgr->MakeTreeNode(0, 4, MTR_DEFAULT);
+    EXPECT_NE(mgr->MakeTreeNode(2, 4, MTR_DEFAULT), nullptr);  // overlaps without nesting
+    EXPECT_NE(mgr->MakeTreeNode(8, 4, MTR_FIXED), nullptr);    // reaches beyond the variables
+    EXPECT_NE(mgr->MakeTreeNode(size, 2, MTR_DEFAULT), nullptr);  // variables to come
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->parent, mgr->ReadTree());
+    mgr->ReduceHeap(CUDD_REORDER_GROUP_SIFT);
+    expectConsistentOrder();
+    expectDiagramsKept();
+    std::vector<int> levels;
+    for (int i = 0; i < 4; ++i) levels.push_back(mgr->ReadPerm(i));
+    EXPECT_EQ(*std::max_element(levels.begin(), levels.end()) - *std::min_element(levels.begin(), levels.end()), 3);
+    // The fixed group that reaches beyond the variables keeps its order.
+    EXPECT_EQ(mgr->ReadPerm(9), mgr->ReadPerm(8) + 1);
+    EXPECT_EQ(kept->low, unsigned(*std::min_element(levels.begin(), levels.end())));
+}
+
+TEST_P(ReorderTest, TreesAreReplacedAndFreed) {
+    MtrNode* tree = Mtr_InitGroupTree(0, kVars);
+    MtrNode* pair = Mtr_MakeGroup(tree, 0, 2, MTR_FIXED);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(Mtr_MakeGroup(tree, 0, 5, MTR_DEFAULT)->children.size(), 1u);  // adopts the pair
+    mgr->MakeTreeNode(4, 2, MTR_DEFAULT);
+    mgr->SetTree(tree);
+    EXPECT_EQ(mgr->ReadTree(), tree);
+    keep(x[1] & x[9]);
+    mgr->ReduceHeap(CUDD_REORDER_SIFT);
+    EXPECT_EQ(mgr->ReadPerm(1), mgr->ReadPerm(0) + 1);
+    expectDiagramsKept();
+    // A new top variable moves every group down.
+    const BDD v = mgr->bddNewVarAtLevel(0);
+    EXPECT_EQ(tree->low, 1u);
+    EXPECT_EQ(pair->low, unsigned(mgr->ReadPerm(0)));
+    mgr->FreeTree();
+    EXPECT_EQ(mgr->ReadTree(), nullptr);
+
+    MtrNode* standalone = Mtr_InitGroupTree(0, 4);
+    Mtr_MakeGroup(standalone, 1, 2, MTR_DEFAULT);
+    Mtr_FreeTree(standalone);
+}
+
+// Hook records.
+std::vector<std::uintptr_t> preData;
+std::vector<long> postData;
+int cancel = 0;
+int recordPre(DdManager* dd, const char*, void* data) {
+    preData.push_back(reinterpret_cast<std::uintptr_t>(data));
+    EXPECT_GE(Cudd_ReadNodeCount(dd), 0);
+    return cancel ? 0 : 1;
+}
+int recordPost(DdManager*, const char*, void* data) {
+    postData.push_back(long(reinterpret_cast<std::uintptr_t>(data)));
+    return 1;
+}
+
+TEST_P(ReorderTest, HooksSeeTheMethodAndTheStartTime) {
+    preData.clear();
+    postData.clear();
+    cancel = 0;
+    EXPECT_EQ(mgr->AddHook(recordPre, CUDD_PRE_REORDERING_HOOK), 1);
+    EXPECT_EQ(mgr->AddHook(recordPre, CUDD_PRE_REORDERING_HOOK), 2);
+    EXPECT_EQ(mgr->AddHook(recordPost, CUDD_POST_REORDERING_HOOK), 1);
+    EXPECT_TRUE(mgr->IsInHook(recordPost, CUDD_POST_REORDERING_HOOK));
+    EXPECT_FALSE(mgr->IsInHook(recordPost, CUDD_PRE_REORDERING_HOOK));
+    const long before = util_cpu_time();
+    mgr->ReduceHeap(CUDD_REORDER_GROUP_SIFT);
+    mgr->ReduceHeap(CUDD_REORDER_SIFT);
+    EXPECT_EQ(preData, (std::vector<std::uintptr_t>{14, 4}));
+    ASSERT_EQ(postData.size(), 2u);
+    EXPECT_GE(postData[0], before);
+    EXPECT_LE(postData[1], util_cpu_time());
+
+    // A pre-reordering hook that returns 0 cancels the reordering.
+    cancel = 1;
+    std::vector<int> p = randomPermutation();
+    mgr->ShuffleHeap(p.data());
+    EXPECT_THROW(mgr->ReduceHeap(CUDD_REORDER_SIFT), std::runtime_error);
+    EXPECT_EQ(order(), p);
+    EXPECT_EQ(postData.size(), 2u);
+    cancel = 0;
+    EXPECT_EQ(mgr->RemoveHook(recordPre, CUDD_PRE_REORDERING_HOOK), 1);
+    EXPECT_EQ(mgr->RemoveHook(recordPre, CUDD_PRE_REORDERING_HOOK), 0);
+    mgr->ReduceHeap(CUDD_REORDER_SIFT);
+    EXPECT_EQ(preData.size(), 3u);
+    EXPECT_EQ(postData.size(), 3u);
+    EXPECT_THROW(mgr->AutodynEnable(Cudd_ReorderingType(3)), std::runtime_error);
+}
+
+// Without handles on the variables, group sifting finds x_i and y_i
+// symmetric and keeps each pair together.
+TEST(GroupSiftingTest, SymmetricPairsEndUpTogether) {
+    Cudd mgr(0, 0, 8, 1024, 0);
+    const int pairs = kVars / 2;
+    BDD f = mgr.bddZero();
+    for (int i = 0; i < pairs; ++i) f |= mgr.bddVar(i) & mgr.bddVar(i + pairs);
+    const BDD g = (mgr.bddVar(0) ^ mgr.bddVar(pairs)) | (mgr.bddVar(1) & mgr.bddVar(1 + pairs));
+    const Table tf = tableOf(f), tg = tableOf(g);
+    mgr.ReduceHeap(CUDD_REORDER_GROUP_SIFT);
+    EXPECT_EQ(f.nodeCount(), 2 * pairs + 1);
+    for (int i = 0; i < pairs; ++i) EXPECT_EQ(std::abs(mgr.ReadPerm(i) - mgr.ReadPerm(i + pairs)), 1);
+    EXPECT_EQ(tableOf(f), tf);
+    EXPECT_EQ(tableOf(g), tg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gc, ReorderTest,
+                         testing::Values(GcMode::Normal, GcMode::EveryOperation, GcMode::EveryFewNodes), gcModeName);
+
+}  // namespace
