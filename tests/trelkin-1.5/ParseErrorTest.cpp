@@ -1,0 +1,51 @@
+// The dump reader's exception: written to standard error once, when it is
+// made, and not caught by a handler for std::exception.
+
+#include "ParseError.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Which handler of a chain with std::exception first and ParseError second
+// catches the exception, and the text it gets.
+std::string caughtBy(const char* message, std::string& text) {
+    try {
+        try {
+            throw trelkin::ParseError(message);
+        } catch (const std::exception& e) {
+            text = e.what();
+            return "std::exception";
+        }
+    } catch (const trelkin::ParseError& e) {
+        text = e.what();
+        return "ParseError";
+    }
+    return "nothing";
+}
+
+TEST(ParseErrorTest, EscapesStdExceptionHandlersAndIsWrittenOnceWhenMade) {
+    const char* const message = "[ERROR] Unexpected element in the dump";
+    std::string text;
+    testing::internal::CaptureStderr();
+    const std::string handler = caughtBy(message, text);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(handler, "ParseError");
+    EXPECT_EQ(text, message);
+    EXPECT_EQ(written, std::string(message) + "\n");
+}
+
+TEST(ParseErrorTest, CopiesShareTheMessageAndWriteNothing) {
+    const char* const message = "[ERROR] Missing attribute";
+    testing::internal::CaptureStderr();
+    const trelkin::ParseError original(message);
+    const trelkin::ParseError copy(original);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, std::string(message) + "\n");
+    EXPECT_EQ(copy.what(), message);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+#include "ComputeCube.h"
+
+namespace trelkin {
+namespace internal {
+
+BDD computeCube(Cudd* manager, std::vector<BDD> variables) {
+    BDD cube = manager->bddOne();
+    for (const BDD& v : variables) cube &= v;
+    return cube;
+}
+
+}  // namespace internal
+}  // namespace trelkin

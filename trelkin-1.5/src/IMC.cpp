@@ -1,0 +1,9 @@
+#include "IMC.h"
+
+namespace trelkin {
+
+IMC::IMC(Cudd* manager) : LTS(manager), markovTransitions(manager->addZero()) {}
+
+void IMC::setMarkovTransitions(const ADD& markovTransitions) { this->markovTransitions = markovTransitions; }
+
+}  // namespace trelkin
