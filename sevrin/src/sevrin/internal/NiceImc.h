@@ -1,0 +1,120 @@
+#ifndef SEVRIN_INTERNAL_NICEIMC_H
+#define SEVRIN_INTERNAL_NICEIMC_H
+
+// The chain on decision diagrams: every set and relation is a diagram of
+// a manager shared with the chain's relatives, every number lives in a
+// block of variables (BddDomain). The chain wraps the bisimulation's
+// description of a system, so that minimisation works on its own diagrams.
+//
+// Domains of the wrapped system: present state varS, next state varT,
+// auxiliary varX and block numbers varK (all of one width), actions varA.
+// Action transitions are a BDD over (varS, varA, varT), rates an ADD over
+// (varS, varT), initial states and label sets BDDs over varS, the internal
+// action a one-element set over varA.
+
+#include "sevrin/ImcInterface.h"
+#include "sevrin/internal/BddDomain.h"
+
+#include "IMC.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <map>
+#include <vector>
+
+namespace sevrin {
+namespace internal {
+
+class NiceImc : public ImcInterface {
+public:
+    // The system is copied; label i gets the set at position i.
+    NiceImc(boost::shared_ptr<Cudd> manager, const trelkin::IMC& system, const std::vector<BDD>& labelSets);
+    // The system and the label sets are copied.
+    NiceImc(boost::shared_ptr<Cudd> manager, const trelkin::IMC& system, const std::map<unsigned, BDD>& labelSets);
+    // An empty chain on fresh state domains for stateSpaceSize (> 0)
+    // states, interleaved at the top of the variable order, with the
+    // block-number domain at the bottom; label ids 0 to
+    // numberOfStateLabels - 1 get empty state sets.
+    NiceImc(boost::shared_ptr<Cudd> manager, const BddDomain& actionDomain, big_int stateSpaceSize,
+            label_type numberOfStateLabels, big_int internalAction);
+    // Keeps the source's id (clone gives the copy a new one).
+    NiceImc(const NiceImc& other);
+    NiceImc& operator=(const NiceImc&) = delete;
+    ~NiceImc() override;
+
+    void addInitialState(big_int state) override;
+    void addActionTransition(big_int source, big_int target, big_int action) override;
+    void addMarkovianTransition(big_int source, big_int target, double rate) override;
+    void attachLabelToState(label_type label, big_int state) override;
+    big_int getInternalAction() const override;
+    big_int getStateSpaceSize() const override;
+    big_int getNumberOfActions() const override;
+    unsigned getNumberOfStateLabels() const override;
+    BigIntsIteratorAdaptor getInitialStatesIteratorBegin() const override;
+    BigIntsIteratorAdaptor getInitialStatesIteratorEnd() const override;
+    big_int getNumberOfInitialStates() const override;
+    BigIntsIteratorAdaptor getActiveStatesIteratorBegin() const override;
+    void XXXpropagateLabel(label_type label) override;
+    BigIntsIteratorAdaptor getActiveStatesIteratorEnd() const override;
+    big_int getNumberOfActiveStates() const override;
+    BigIntsIteratorAdaptor getActiveActionsIteratorBegin() const override;
+    BigIntsIteratorAdaptor getActiveActionsIteratorEnd() const override;
+    big_int getNumberOfActiveActions() const override;
+    ActionTransitionsIteratorAdaptor getActionTransitionsIteratorBegin() const override;
+    ActionTransitionsIteratorAdaptor getActionTransitionsIteratorEnd() const override;
+    big_int getNumberOfActionTransitions() const override;
+    big_int getNumberOfActionTransitionsByAction(big_int action) const override;
+    bool checkHasActionTransitions() const override;
+    MarkovianTransitionsIteratorAdaptor getMarkovianTransitionsIteratorBegin() const override;
+    MarkovianTransitionsIteratorAdaptor getMarkovianTransitionsIteratorEnd() const override;
+    big_int getNumberOfMarkovianTransitions() const override;
+    BigIntsIteratorAdaptor getStatesWithLabelIteratorBegin(label_type label) const override;
+    BigIntsIteratorAdaptor getStatesWithLabelIteratorEnd() const override;
+    big_int getNumberOfStatesWithLabel(label_type label) const override;
+    ImcInterface* clone() const override;
+    void removeUnreachableParts() override;
+    void replaceAction(big_int oldAction, big_int newAction) override;
+    void replaceAllActions(big_int newAction) override;
+    void hideAction(big_int action) override;
+    void hideAllActions() override;
+    void aggregate() override;
+    ImcInterface* composeWith(const ImcInterface& other,
+                              const std::vector<big_int>* synchronisationActions) const override;
+    std::vector<big_int> getStatesSatisfyingFormula(const Formula& formula) const override;
+    void formulaBasedSimplification(const Formula& formula) override;
+    void labelsetBasedSimplification(const boost::dynamic_bitset<>& labels) override;
+    std::vector<label_type> getOccurringLabels() const override;
+    unsigned getId() const override;
+
+    // Makes the states of the set (over varS) absorbing.
+    virtual void removeOutgoingTransitionsFromSourceStates(const BDD& states);
+
+    // The wrapped system, read-only.
+    const trelkin::IMC& getWrappedImc() const;
+
+private:
+    BDD getActiveStatesBdd() const;
+    BDD getActiveActionsBdd() const;
+    // One variable-table entry per variable of the manager, filled for the
+    // chain's domains.
+    void saveBddVariableInfo();
+    BDD stateBdd(const big_int& state) const;
+    // Exact count of the assignments of `variables` variables in the set.
+    static big_int count(const ABDD& set, std::size_t variables);
+
+    // Declared first so that it is released after every diagram.
+    boost::shared_ptr<Cudd> cuddManager;
+    BddDomainManager bddDomainManager;
+    trelkin::IMC wrappedImc;
+    // Label id -> states that carry it (may be empty).
+    std::map<label_type, BDD> labeledStatesBdds;
+    unsigned id;
+
+    // Numbers chain objects in the order of their making.
+    static unsigned nextId;
+};
+
+}  // namespace internal
+}  // namespace sevrin
+
+#endif
