@@ -43,6 +43,13 @@ TEST(ManagerTest, VariablesAreCreatedUpToTheIndexAtTheBottom) {
     EXPECT_EQ(mgr.addVar(6), a6);
     EXPECT_EQ(a6.BddPattern(), mgr.bddVar(6));
     EXPECT_THROW(mgr.bddVar(-1), std::runtime_error);
+
+    // Variables asked for at construction are there in index order.
+    const Cudd withVars(3, 0, 256, 262144, 0);
+    EXPECT_EQ(withVars.ReadSize(), 3);
+    EXPECT_EQ(withVars.ReadPerm(2), 2);
+    EXPECT_EQ(withVars.ReadInvPerm(1), 1);
+    EXPECT_EQ(withVars.bddVar().NodeReadIndex(), 3u);
 }
 
 TEST(ManagerTest, NodeCountsIncludeTheConstant) {
