@@ -9,7 +9,9 @@ using namespace dd_internal;
 
 namespace {
 
-bool validPermutation(DdManager* dd, const int* permut) {
+// Every entry names an existing variable (a renaming need not be a
+// bijection).
+bool validIndices(DdManager* dd, const int* permut) {
     for (int i = 0; i < dd->size; ++i) {
         if (permut[i] < 0 || permut[i] >= dd->size) return false;
     }
@@ -55,7 +57,7 @@ struct PermuteStep {
 };
 
 DdNode* permute(DdManager* dd, DdNode* f, const int* permut, bool add) {
-    if (!validPermutation(dd, permut)) return invalidArgument(dd);
+    if (!validIndices(dd, permut)) return invalidArgument(dd);
     return retry(dd, [&] {
         PermuteStep step{dd, permut, add, {}};
         return step.run(f);

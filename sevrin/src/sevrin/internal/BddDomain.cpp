@@ -1,5 +1,7 @@
 #include "sevrin/internal/BddDomain.h"
 
+#include "ComputeCube.h"
+
 #include <cassert>
 
 namespace sevrin {
@@ -92,9 +94,7 @@ bool BddDomainManager::checkDomainsAreDisjoint(const BddDomain& bddDomain1, cons
 }
 
 BDD BddDomainManager::getCube(const BddDomain& domain) const {
-    BDD cube = cuddManager->bddOne();
-    for (const BDD& v : domain) cube &= v;
-    return cube;
+    return trelkin::internal::computeCube(cuddManager, domain);
 }
 
 BDD BddDomainManager::getEquivalenceBdd(const BddDomain& bddDomain1, const BddDomain& bddDomain2) const {
