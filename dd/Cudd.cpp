@@ -147,8 +147,8 @@ BDD BDD::apply(const BDD& other, Op op) const {
     return BDD(dd, op(dd, node_, other.node_));
 }
 
-bool BDD::IsZero() const { return node_ == Cudd_ReadLogicZero(mgr_); }
-bool BDD::IsOne() const { return node_ == Cudd_ReadOne(mgr_); }
+bool BDD::IsZero() const { return node_ == Cudd_ReadLogicZero(checkedManager()); }
+bool BDD::IsOne() const { return node_ == Cudd_ReadOne(checkedManager()); }
 
 BDD BDD::operator!() const { return BDD(checkedManager(), Cudd_Not(node_)); }
 BDD BDD::operator~() const { return BDD(checkedManager(), Cudd_Not(node_)); }
@@ -219,8 +219,8 @@ ADD ADD::apply(const ADD& other, DD_AOP op) const {
     return ADD(dd, Cudd_addApply(dd, op, node_, other.node_));
 }
 
-bool ADD::IsZero() const { return node_ == Cudd_ReadZero(mgr_); }
-bool ADD::IsOne() const { return node_ == Cudd_ReadOne(mgr_); }
+bool ADD::IsZero() const { return node_ == Cudd_ReadZero(checkedManager()); }
+bool ADD::IsOne() const { return node_ == Cudd_ReadOne(checkedManager()); }
 
 ADD ADD::operator+(const ADD& other) const { return apply(other, Cudd_addPlus); }
 ADD& ADD::operator+=(const ADD& other) { return *this = *this + other; }

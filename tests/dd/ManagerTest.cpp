@@ -81,6 +81,8 @@ TEST(ManagerTest, HandlesShareNodesAndCompareByNode) {
     EXPECT_EQ(empty.getNode(), nullptr);
     EXPECT_NE(empty, x);
     EXPECT_THROW(!empty, std::logic_error);
+    EXPECT_THROW(empty.IsZero(), std::logic_error);
+    EXPECT_THROW(ADD().IsOne(), std::logic_error);
     EXPECT_THROW(empty & x, std::logic_error);
     empty = x;
     EXPECT_EQ(empty, x);
