@@ -63,11 +63,4 @@ void storeLastOfName(Map& map, const std::vector<Element*>& given, const Key& ke
     }
 }
 
-template <class Element>
-void deleteEach(const std::vector<Element*>& elements) {
-    for (Element* element : elements) {
-        delete element;
-    }
-}
-
 }  // namespace torvel

@@ -1,6 +1,7 @@
 #include "torvel/datastructures/zarn/syntax/RealisedMode.h"
 
 #include "torvel/datastructures/zarn/realisation/RealisedTrajectoryEquation.h"
+#include "torvel/datastructures/zarn/syntax/DeleteEach.h"
 #include "torvel/datastructures/zarn/syntax/ModePrinting.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
 
@@ -11,9 +12,7 @@ RealisedMode::RealisedMode(unsigned int id, const std::string& name, const ZarnM
 
 RealisedMode::~RealisedMode() {
     delete invariant;
-    for (RealisedTrajectoryEquation* equation : trajectories) {
-        delete equation;
-    }
+    deleteEach(trajectories);
 }
 
 std::ostream& RealisedMode::print(std::ostream& stream) const {

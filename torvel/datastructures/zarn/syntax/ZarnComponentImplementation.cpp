@@ -1,5 +1,6 @@
 #include "torvel/datastructures/zarn/syntax/ZarnComponentImplementation.h"
 
+#include "torvel/datastructures/zarn/syntax/DeleteEach.h"
 #include "torvel/datastructures/zarn/syntax/ElementsByName.h"
 #include "torvel/datastructures/zarn/syntax/SyntaxLog.h"
 #include "torvel/datastructures/zarn/syntax/ZarnComponentDeclaration.h"

@@ -1,5 +1,6 @@
 #include "torvel/datastructures/zarn/syntax/ZarnMode.h"
 
+#include "torvel/datastructures/zarn/syntax/DeleteEach.h"
 #include "torvel/datastructures/zarn/syntax/ModePrinting.h"
 #include "torvel/datastructures/zarn/syntax/ZarnTrajectoryEquation.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
@@ -14,16 +15,12 @@ ZarnMode::ZarnMode(unsigned int id, const std::string& name, const ZarnModeType&
     : id(id), name(name), invariant(invariant), trajectories(trajectories), type(type) {
 } catch (...) {
     delete invariant;
-    for (ZarnTrajectoryEquation* equation : trajectories) {
-        delete equation;
-    }
+    deleteEach(trajectories);
 }
 
 ZarnMode::~ZarnMode() {
     delete invariant;
-    for (ZarnTrajectoryEquation* equation : trajectories) {
-        delete equation;
-    }
+    deleteEach(trajectories);
 }
 
 std::ostream& ZarnMode::printZarn(std::ostream& stream) const {

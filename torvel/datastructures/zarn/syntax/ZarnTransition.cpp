@@ -1,5 +1,6 @@
 #include "torvel/datastructures/zarn/syntax/ZarnTransition.h"
 
+#include "torvel/datastructures/zarn/syntax/DeleteEach.h"
 #include "torvel/datastructures/zarn/syntax/ZarnAssignment.h"
 #include "torvel/datastructures/zarn/syntax/ZarnTransitionTrigger.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
@@ -24,9 +25,7 @@ ZarnTransition::ZarnTransition(unsigned int id, std::string source, std::string 
 ZarnTransition::~ZarnTransition() {
     delete trigger;
     delete guard;
-    for (ZarnAssignment* effect : effects) {
-        delete effect;
-    }
+    deleteEach(effects);
 }
 
 bool ZarnTransition::hasTrigger(const std::string& name) const {

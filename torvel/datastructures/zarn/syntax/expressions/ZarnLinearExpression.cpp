@@ -1,5 +1,6 @@
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnLinearExpression.h"
 
+#include "torvel/datastructures/zarn/syntax/DeleteEach.h"
 #include "torvel/datastructures/zarn/syntax/LogMessage.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 #include "torvel/datastructures/zarn/syntax/infix_ostream_iterator.h"
@@ -171,9 +172,7 @@ Clause::Clause(TypedZarnExpressionTree<ZarnBool>* condition)
     : condition(condition), cache(emptyInterval()), cacheValid(false) {}
 
 Clause::~Clause() {
-    for (LinExp* expression : expressions) {
-        delete expression;
-    }
+    deleteEach(expressions);
     delete condition;
 }
 
@@ -258,16 +257,12 @@ ZarnLinearExpression::ZarnLinearExpression(TypedZarnExpressionTree<ZarnBool>* ex
     : expression(expression), clauses(clauses), simple(hasNoConstraint(clauses)) {
 } catch (...) {
     delete expression;
-    for (Clause* clause : clauses) {
-        delete clause;
-    }
+    deleteEach(clauses);
 }
 
 ZarnLinearExpression::~ZarnLinearExpression() {
     delete expression;
-    for (Clause* clause : clauses) {
-        delete clause;
-    }
+    deleteEach(clauses);
 }
 
 bool ZarnLinearExpression::holds() const {
