@@ -1,4 +1,4 @@
-#include "ComputeCube.h"
+#include "trelkin-1.5/src/ComputeCube.h"
 
 namespace trelkin {
 namespace internal {

@@ -1,4 +1,4 @@
-#include "IMC.h"
+#include "trelkin-1.5/src/IMC.h"
 
 namespace trelkin {
 

@@ -3,7 +3,7 @@
 
 // An interactive Markov chain: a transition system with Markovian rates.
 
-#include "LTS.h"
+#include "trelkin-1.5/src/LTS.h"
 
 namespace trelkin {
 

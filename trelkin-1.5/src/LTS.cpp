@@ -1,4 +1,4 @@
-#include "LTS.h"
+#include "trelkin-1.5/src/LTS.h"
 
 namespace trelkin {
 

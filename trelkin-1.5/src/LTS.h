@@ -4,7 +4,7 @@
 // A labelled transition system: a state system with an interactive
 // transition relation over (varS, varA, varT) and the internal action.
 
-#include "StateSystem.h"
+#include "trelkin-1.5/src/StateSystem.h"
 
 namespace trelkin {
 

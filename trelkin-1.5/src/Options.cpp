@@ -1,4 +1,4 @@
-#include "Options.h"
+#include "trelkin-1.5/src/Options.h"
 
 namespace trelkin {
 namespace options {

@@ -1,4 +1,4 @@
-#include "ParseError.h"
+#include "trelkin-1.5/src/ParseError.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "StateSystem.h"
+#include "trelkin-1.5/src/StateSystem.h"
 
 namespace trelkin {
 

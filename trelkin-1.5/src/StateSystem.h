@@ -10,7 +10,7 @@
 // All members are public: the bisimulation and the chain wrapper read and
 // replace them directly. Copies share the manager and the diagrams.
 
-#include "VarInfo.h"
+#include "trelkin-1.5/src/VarInfo.h"
 
 #include "dd/Cudd.h"
 

@@ -1,7 +1,7 @@
 // The dump reader's exception: written to standard error once, when it is
 // made, and not caught by a handler for std::exception.
 
-#include "ParseError.h"
+#include "trelkin-1.5/src/ParseError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The bisimulation's system description: defaults, setters, copies, the
 // cube helper and the global settings.
 
-#include "ComputeCube.h"
-#include "IMC.h"
-#include "Options.h"
+#include "trelkin-1.5/src/ComputeCube.h"
+#include "trelkin-1.5/src/IMC.h"
+#include "trelkin-1.5/src/Options.h"
 
 #include <gtest/gtest.h>
 

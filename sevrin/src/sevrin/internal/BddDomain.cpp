@@ -1,6 +1,6 @@
 #include "sevrin/internal/BddDomain.h"
 
-#include "ComputeCube.h"
+#include "trelkin-1.5/src/ComputeCube.h"
 
 #include <cassert>
 

@@ -15,7 +15,7 @@
 #include "sevrin/ImcInterface.h"
 #include "sevrin/internal/BddDomain.h"
 
-#include "IMC.h"
+#include "trelkin-1.5/src/IMC.h"
 
 #include <boost/shared_ptr.hpp>
 
