@@ -1,0 +1,81 @@
+#include "drovak/dft2imc/DftInput.h"
+
+#include "drovak/dft2imc/DftInputError.h"
+#include "drovak/dft2imc/DftXmlReader.h"
+
+#include <libxml/parser.h>
+
+#include <fstream>
+#include <iostream>
+
+namespace drovak {
+
+namespace {
+
+struct ParserContextDeleter {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+struct DocumentDeleter {
+    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
+
+// Releases libxml2's global parser state once the document and the context
+// are gone, also when reading fails.
+struct ParserStateCleanup {
+    ParserStateCleanup() = default;
+    ParserStateCleanup(const ParserStateCleanup&) = delete;
+    ParserStateCleanup& operator=(const ParserStateCleanup&) = delete;
+    ~ParserStateCleanup() { xmlCleanupParser(); }
+};
+
+}  // namespace
+
+DftInput::DftInput(unsigned verbosity) : mVerbosity(verbosity) {}
+
+DftInput::~DftInput() = default;
+
+bool DftInput::parse(const std::string& ratesPath, const std::string& treePath) {
+    parseRateFile(ratesPath);
+    parseFaultTree(treePath);
+    return true;
+}
+
+bool DftInput::parseRateFile(const std::string& path) {
+    try {
+        std::ifstream in(path);
+        if (!in) {
+            throw DftInputError(102, "The rates-input-file could not be opened.", DftInputError::STANDARD_ERROR);
+        }
+        readDftRates(in, mRateMap);
+    } catch (const DftInputError& error) {
+        exitWithDftInputError(error);
+    }
+    return true;
+}
+
+bool DftInput::parseFaultTree(const std::string& path) {
+    if (mVerbosity >= 1) std::cout << "Parsing XML document ..." << std::flush;
+    try {
+        const ParserStateCleanup cleanup;
+        const std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(xmlNewParserCtxt());
+        if (!context) {
+            throw DftInputError(6, "Failed to allocate parser context", DftInputError::STANDARD_ERROR);
+        }
+        // No network access and no entity substitution: a fault tree needs
+        // neither, and both let a file reach beyond itself.
+        const std::unique_ptr<xmlDoc, DocumentDeleter> document(
+            xmlCtxtReadFile(context.get(), path.c_str(), nullptr, XML_PARSE_NOBLANKS | XML_PARSE_NONET));
+        // libxml2 has reported what it found wrong.
+        if (!document) throw DftInputError(5, "", DftInputError::STANDARD_ERROR);
+        const xmlNode& documentElement = getDftDocumentElement(*document);
+        if (mVerbosity >= 1) std::cout << "finished." << std::endl << "Creating DFT data structure ..." << std::endl;
+        mRootElement = createDft(documentElement, mRateMap, mElements);
+        if (mVerbosity >= 1) std::cout << "finished." << std::endl;
+    } catch (const DftInputError& error) {
+        exitWithDftInputError(error);
+    }
+    return true;
+}
+
+}  // namespace drovak

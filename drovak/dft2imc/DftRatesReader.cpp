@@ -1,0 +1,89 @@
+#include "drovak/dft2imc/DftRatesReader.h"
+
+#include "drovak/dft2imc/DftInputError.h"
+
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/split.hpp>
+#include <boost/algorithm/string/trim.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <istream>
+#include <vector>
+
+namespace drovak {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t skipDigits(const std::string& text, std::size_t i) {
+    while (i < text.size() && isDigit(text[i])) ++i;
+    return i;
+}
+
+// Length of the longest prefix of text that is a decimal floating-point
+// number (sign, digits with an optional point, optional exponent); 0 when
+// there is none. Hexadecimal numbers, "inf" and "nan" are not rates.
+std::size_t decimalPrefixLength(const std::string& text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t integerEnd = skipDigits(text, i);
+    bool anyDigit = integerEnd > i;
+    i = integerEnd;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fractionEnd = skipDigits(text, i + 1);
+        anyDigit = anyDigit || fractionEnd > i + 1;
+        i = fractionEnd;
+    }
+    if (!anyDigit) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        const std::size_t exponentEnd = skipDigits(text, j);
+        if (exponentEnd > j) i = exponentEnd;
+    }
+    return i;
+}
+
+DftInputError lineError(unsigned lineNumber, const std::string& what) {
+    return DftInputError(1, "Line " + std::to_string(lineNumber) + " of the rates-input-file " + what,
+                         DftInputError::STANDARD_OUTPUT);
+}
+
+double readRate(const std::string& name, const std::string& text, unsigned lineNumber) {
+    const std::size_t length = decimalPrefixLength(text);
+    if (length == 0) {
+        throw lineError(lineNumber, "gives no number as the rate of event '" + name + "': " + text);
+    }
+    // The prefix is plain decimal, so strtod reads exactly it; an overflow
+    // gives infinity.
+    const double rate = std::strtod(text.substr(0, length).c_str(), nullptr);
+    if (!(rate >= 0) || std::isinf(rate)) {
+        throw lineError(lineNumber, "gives a negative or infinite rate for event '" + name + "': " + text);
+    }
+    return rate + 0.0;  // no negative zero
+}
+
+}  // namespace
+
+void readDftRates(std::istream& in, DftRateMap& rates) {
+    std::string line;
+    unsigned lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        boost::algorithm::trim(line);
+        if (line.empty()) continue;
+        std::vector<std::string> parts;
+        boost::algorithm::split(parts, line, boost::algorithm::is_any_of(":"), boost::algorithm::token_compress_on);
+        if (parts.size() != 2) throw lineError(lineNumber, "is not of the form 'event: rate': " + line);
+        boost::algorithm::trim(parts[0]);
+        boost::algorithm::trim(parts[1]);
+        rates[parts[0]] = readRate(parts[0], parts[1], lineNumber);
+    }
+    if (in.bad()) {
+        throw DftInputError(102, "The rates-input-file could not be opened.", DftInputError::STANDARD_ERROR);
+    }
+}
+
+}  // namespace drovak

@@ -1,0 +1,26 @@
+#ifndef DROVAK_DFT2IMC_DFTRATESREADER_H
+#define DROVAK_DFT2IMC_DFTRATESREADER_H
+
+// The rates file of a fault tree: one line per basic event, the event's name
+// and its failure rate separated by colons ("pump: 0.002"). White space
+// around both parts and blank lines are ignored; text after the number is
+// ignored too, so a unit may follow the rate. A later line for a name
+// replaces an earlier one.
+
+#include <iosfwd>
+#include <map>
+#include <string>
+
+namespace drovak {
+
+typedef std::map<std::string, double> DftRateMap;
+
+// Stores the rate of every line in rates. A line that is not of the form
+// name:rate, or whose rate is not a decimal number, is negative or is
+// infinite, raises a DftInputError with status 1 that names the line; a
+// stream that cannot be read raises one with status 102.
+void readDftRates(std::istream& in, DftRateMap& rates);
+
+}  // namespace drovak
+
+#endif

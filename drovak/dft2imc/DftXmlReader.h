@@ -1,0 +1,49 @@
+#ifndef DROVAK_DFT2IMC_DFTXMLREADER_H
+#define DROVAK_DFT2IMC_DFTXMLREADER_H
+
+// Building the element graph of a fault tree from its XML document. The top
+// element is the first element child of the document element; a "gate"
+// (attributes "name" and "type": "NULL", "OR", "AND" or "PAND") has its
+// element children as inputs, an "event" (attribute "name") is a basic event
+// with the rate of its name. A name denotes one element: an element whose
+// name was met before stands for the element of that name.
+//
+// Every error raises a DftInputError, with status 1 for the content of the
+// tree.
+
+#include "drovak/dft2imc/DftElement.h"
+#include "drovak/dft2imc/DftRatesReader.h"
+
+#include <libxml/tree.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace drovak {
+
+typedef std::vector<std::unique_ptr<DftElement>> DftElementStore;
+
+// The empty text for a null pointer.
+std::string getXmlCharsAsString(const xmlChar* text);
+
+// The document element; status 6 when there is none.
+const xmlNode& getDftDocumentElement(const xmlDoc& document);
+
+// Builds the graph below the document element and returns its top element.
+// Ids are handed out from 0 in the order in which elements are created: the
+// inputs of an element together, in document order, the inputs of its last
+// input next. The new elements go to store. A gate without inputs or a
+// cycle among the elements is an error.
+DftElement* createDft(const xmlNode& documentElement, const DftRateMap& rates, DftElementStore& store);
+
+// A gate or a basic event; any other element is an error.
+std::unique_ptr<DftElement> createDftElement(const xmlNode& node, unsigned id, const DftRateMap& rates);
+// Rate 0; a type other than the four is an error.
+std::unique_ptr<DftElement> createDftGate(const xmlNode& node, unsigned id);
+// An event without a rate in rates is an error.
+std::unique_ptr<DftElement> createDftBasicEvent(const xmlNode& node, unsigned id, const DftRateMap& rates);
+
+}  // namespace drovak
+
+#endif

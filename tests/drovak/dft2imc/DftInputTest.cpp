@@ -1,0 +1,183 @@
+// The reader on files: a whole tree with its rates, progress output, reading
+// again, and how every input error ends the process (status and message).
+
+#include "drovak/dft2imc/DftInput.h"
+
+#include <gtest/gtest.h>
+#include <libxml/xmlmemory.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <streambuf>
+#include <string>
+
+using drovak::DftElement;
+using drovak::DftInput;
+
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(DFT_FIXTURES_DIR) + "/" + name; }
+
+const std::string kRates = fixture("abc.rates_map");
+
+// A death test sees only standard error: while this lives, what goes to
+// std::cout is copied there, each line marked "stdout: ".
+class MarkedStandardOutput : public std::streambuf {
+public:
+    MarkedStandardOutput() : mSaved(std::cout.rdbuf(this)) {}
+    ~MarkedStandardOutput() override { std::cout.rdbuf(mSaved); }
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        if (mAtLineStart) std::fputs("stdout: ", stderr);
+        std::fputc(c, stderr);
+        mAtLineStart = c == '\n';
+        return c;
+    }
+
+private:
+    std::streambuf* mSaved;
+    bool mAtLineStart = true;
+};
+
+// A regular expression that matches text literally.
+std::string literal(const std::string& text) {
+    std::string pattern;
+    for (char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+void parseMarked(const std::string& rates, const std::string& tree) {
+    MarkedStandardOutput mark;
+    DftInput(0).parse(rates, tree);
+}
+
+TEST(DftInputTest, ReadsRatesAndTree) {
+    DftInput reader(0);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(reader.parse(kRates, fixture("and_or_and.xml")));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    EXPECT_EQ(reader.getRateMap(), (drovak::DftRateMap{{"A", 1.5}, {"B", 2.0}, {"C", 0.25}}));
+    const DftElement* top = reader.getDftRootElement();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->getName(), "system");
+    EXPECT_EQ(top->getType(), drovak::DFT_AND_GATE);
+    ASSERT_EQ(top->getChildren().size(), 2u);
+    const DftElement& either = *top->getChildren()[0];
+    const DftElement& both = *top->getChildren()[1];
+    EXPECT_EQ(either.getType(), drovak::DFT_OR_GATE);
+    EXPECT_EQ(both.getType(), drovak::DFT_AND_GATE);
+    ASSERT_EQ(either.getChildren().size(), 2u);
+    ASSERT_EQ(both.getChildren().size(), 2u);
+    // A under both gates is one basic event.
+    EXPECT_EQ(either.getChildren()[0], both.getChildren()[0]);
+    EXPECT_EQ(either.getChildren()[0]->getName(), "A");
+    EXPECT_EQ(either.getChildren()[0]->getRate(), 1.5);
+    EXPECT_EQ(either.getChildren()[1]->getRate(), 2.0);
+    EXPECT_EQ(both.getChildren()[1]->getRate(), 0.25);
+}
+
+TEST(DftInputTest, ProgressAtVerbosityOne) {
+    DftInput reader(1);
+    reader.parseRateFile(kRates);
+    testing::internal::CaptureStdout();
+    reader.parseFaultTree(fixture("single_event.xml"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Parsing XML document ...finished.\nCreating DFT data structure ...\nfinished.\n");
+    ASSERT_NE(reader.getDftRootElement(), nullptr);
+    EXPECT_EQ(reader.getDftRootElement()->getId(), 0u);
+    EXPECT_EQ(reader.getDftRootElement()->getType(), drovak::DFT_BASIC_EVENT);
+}
+
+TEST(DftInputTest, ReadingAgainKeepsEarlierElements) {
+    DftInput reader(0);
+    reader.parse(kRates, fixture("single_event.xml"));
+    const DftElement* first = reader.getDftRootElement();
+    reader.parseFaultTree(fixture("or_gate.xml"));
+    const DftElement* second = reader.getDftRootElement();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(first->getName(), "A");
+    EXPECT_EQ(second->getName(), "system");
+    EXPECT_EQ(second->getId(), 0u);
+    ASSERT_EQ(second->getChildren().size(), 2u);
+    EXPECT_EQ(second->getChildren()[0]->getId(), 1u);
+    EXPECT_EQ(second->getChildren()[1]->getId(), 2u);
+}
+
+TEST(DftInputDeathTest, UnreadableRatesFileIsStatus102) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string message = "^" + literal("The rates-input-file could not be opened.\n") + "$";
+    EXPECT_EXIT(parseMarked(fixture("missing.rates_map"), fixture("single_event.xml")),
+                testing::ExitedWithCode(102), message);
+    EXPECT_EXIT(parseMarked(DFT_FIXTURES_DIR, fixture("single_event.xml")), testing::ExitedWithCode(102), message);
+    // The rates file is read first.
+    EXPECT_EXIT(parseMarked(fixture("missing.rates_map"), fixture("not_well_formed.xml")),
+                testing::ExitedWithCode(102), message);
+}
+
+TEST(DftInputDeathTest, TreeThatIsNoXmlDocumentIsStatus5) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* tree;
+        const char* diagnostic;  // libxml2's own
+    } cases[] = {
+        {"missing.xml", "failed to load external entity"},
+        {"not_well_formed.xml", "parser error : Opening and ending tag mismatch"},
+        {"billion_laughs.xml", "parser error : Detected an entity reference loop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tree);
+        EXPECT_EXIT(parseMarked(kRates, fixture(c.tree)), testing::ExitedWithCode(5), c.diagnostic);
+    }
+}
+
+void* failingMalloc(std::size_t) { return nullptr; }
+void* failingRealloc(void*, std::size_t) { return nullptr; }
+char* failingStrdup(const char*) { return nullptr; }
+
+TEST(DftInputDeathTest, NoParserContextIsStatus6) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            xmlMemSetup(std::free, failingMalloc, failingRealloc, failingStrdup);
+            parseMarked(kRates, fixture("single_event.xml"));
+        },
+        testing::ExitedWithCode(6), literal("Failed to allocate parser context\n") + "$");
+}
+
+TEST(DftInputDeathTest, ContentErrorsAreStatus1OnStandardOutput) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* rates;
+        const char* tree;
+        const char* message;
+    } cases[] = {
+        {"abc.rates_map", "empty_dft.xml", "Empty DFT!"},
+        // Not substituted, the external entity leaves the document element empty.
+        {"abc.rates_map", "external_entity.xml", "Empty DFT!"},
+        {"abc.rates_map", "invalid_element.xml", "Invalid XML element: basic"},
+        {"abc.rates_map", "wrong_gate.xml", "Wrong gate: XOR"},
+        {"abc.rates_map", "no_rate.xml", "No rate specified for event: pump"},
+        {"abc.rates_map", "gate_without_inputs.xml", "Gate without inputs: spare"},
+        {"abc.rates_map", "cycle.xml", "Cycle in DFT through element: system"},
+        {"missing_colon.rates_map", "single_event.xml",
+         "Line 2 of the rates-input-file is not of the form 'event: rate': B  2"},
+        {"not_a_number.rates_map", "single_event.xml",
+         "Line 3 of the rates-input-file gives no number as the rate of event 'B': two per hour"},
+        {"negative.rates_map", "single_event.xml",
+         "Line 1 of the rates-input-file gives a negative or infinite rate for event 'A': -0.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tree);
+        EXPECT_EXIT(parseMarked(fixture(c.rates), fixture(c.tree)), testing::ExitedWithCode(1),
+                    "^" + literal(std::string("stdout: ") + c.message + "\n") + "$");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The rates file: line syntax, the number at the start of the rate part,
+// later lines replacing earlier ones, and the lines that are refused.
+
+#include "drovak/dft2imc/DftInputError.h"
+#include "drovak/dft2imc/DftRatesReader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+using drovak::DftInputError;
+using drovak::DftRateMap;
+using drovak::readDftRates;
+
+namespace {
+
+DftRateMap read(const std::string& text) {
+    std::istringstream in(text);
+    DftRateMap rates;
+    readDftRates(in, rates);
+    return rates;
+}
+
+TEST(DftRatesReaderTest, AcceptedLines) {
+    const struct {
+        const char* text;
+        DftRateMap rates;
+    } cases[] = {
+        {"pump: 0.5\nvalve:2\n", {{"pump", 0.5}, {"valve", 2.0}}},
+        // Blanks around both parts, runs of colons, blank lines, CRLF line ends.
+        {"  pump   :\t 0.5  \n\n   \t\nvalve:::2\r\n", {{"pump", 0.5}, {"valve", 2.0}}},
+        // Names keep their inner blanks.
+        {"main pump: 1\n", {{"main pump", 1.0}}},
+        // A unit after the number is ignored, so is an exponent without digits.
+        {"pump: 3.5/h\nvalve: 4e\nfan: 2.5e-1 per hour\n", {{"pump", 3.5}, {"valve", 4.0}, {"fan", 0.25}}},
+        {"a: .5\nb: 5.\nc: +1E2\nd: 0\ne: -0\n", {{"a", 0.5}, {"b", 5.0}, {"c", 100.0}, {"d", 0.0}, {"e", 0.0}}},
+        // The later line for a name wins.
+        {"pump: 1\nvalve: 2\npump: 3\n", {{"pump", 3.0}, {"valve", 2.0}}},
+        // The name may be empty.
+        {": 7\n", {{"", 7.0}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read(c.text), c.rates);
+    }
+}
+
+TEST(DftRatesReaderTest, RefusedLinesNameTheLine) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"pump: 1\n\nvalve 2\n", "Line 3 of the rates-input-file is not of the form 'event: rate': valve 2"},
+        {"pump: 1: 2\n", "Line 1 of the rates-input-file is not of the form 'event: rate': pump: 1: 2"},
+        {"pump\n", "Line 1 of the rates-input-file is not of the form 'event: rate': pump"},
+        {"pump: fast\n", "Line 1 of the rates-input-file gives no number as the rate of event 'pump': fast"},
+        {"pump:\n", "Line 1 of the rates-input-file gives no number as the rate of event 'pump': "},
+        {"a: 1\npump: .e5\n", "Line 2 of the rates-input-file gives no number as the rate of event 'pump': .e5"},
+        {"pump: inf\n", "Line 1 of the rates-input-file gives no number as the rate of event 'pump': inf"},
+        {"pump: nan\n", "Line 1 of the rates-input-file gives no number as the rate of event 'pump': nan"},
+        {"pump: -0.5\n", "Line 1 of the rates-input-file gives a negative or infinite rate for event 'pump': -0.5"},
+        {"pump: 1e999\n", "Line 1 of the rates-input-file gives a negative or infinite rate for event 'pump': 1e999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            read(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const DftInputError& e) {
+            EXPECT_EQ(e.what(), std::string(c.message));
+            EXPECT_EQ(e.getStatus(), 1);
+            EXPECT_EQ(e.getStream(), DftInputError::STANDARD_OUTPUT);
+        }
+    }
+}
+
+}  // namespace
