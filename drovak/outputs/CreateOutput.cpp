@@ -1,0 +1,88 @@
+#include "drovak/outputs/CreateOutput.h"
+
+#include "drovak/outputs/DOTOutput.h"
+#include "drovak/outputs/IMCOutput.h"
+#include "drovak/outputs/MRMCOutput.h"
+
+#include <boost/filesystem.hpp>
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace fs = boost::filesystem;
+
+CreateOutput::CreateOutput(OutputFormatType type) : mType(type), mBaseName("base") {}
+
+CreateOutput::~CreateOutput() = default;
+
+void CreateOutput::setFormula(const sevrin::Formula&) {}
+
+bool CreateOutput::isSupported(const sevrin::ImcInterface&) const { return true; }
+
+std::unique_ptr<CreateOutput> CreateOutput::initialize(OutputFormatType type) {
+    switch (type) {
+        case OFT_MRMC:
+            return std::make_unique<MRMCOutput>();
+        case OFT_IMCA:
+            return std::make_unique<IMCAOutput>();
+        case OFT_DOT:
+            return std::make_unique<DOTOutput>();
+        case OFT_IR:
+            return std::make_unique<IROutput>();
+        default:
+            std::cerr << "Create output for invalid type.\n";
+            std::exit(50);
+    }
+}
+
+OutputFormatType CreateOutput::getType() const { return mType; }
+
+void CreateOutput::setBaseName(unsigned number) { mBaseName = "rudiz2uve_" + std::to_string(number); }
+
+const std::string& CreateOutput::getBaseName() const { return mBaseName; }
+
+const std::vector<std::string>& CreateOutput::getOpenedFiles() const { return mOpenedFiles; }
+
+void CreateOutput::removeOpenedFiles() {
+    closeFiles();
+    for (const std::string& path : mOpenedFiles) std::remove(path.c_str());
+    mOpenedFiles.clear();
+}
+
+bool CreateOutput::checkDirectory(const std::string& folder) {
+    boost::system::error_code error;
+    const fs::file_status status = fs::status(folder, error);
+    if (fs::exists(status)) {
+        if (fs::is_directory(status)) return true;
+        std::cerr << "Not a valid directory.\n";
+        return false;
+    }
+    fs::create_directory(folder, error);
+    if (error) {
+        std::cerr << "Failed creating a directory.\n";
+        return false;
+    }
+    return true;
+}
+
+bool CreateOutput::createAndOpenFile(const std::string& folder, const std::string& extension, std::ofstream& stream) {
+    return openFile((fs::path(folder) / (mBaseName + extension)).string(), extension, stream);
+}
+
+bool CreateOutput::openFile(const std::string& path, const std::string& extension, std::ofstream& stream) {
+    assert(!stream.is_open());
+    stream.open(path, std::ios::out | std::ios::trunc);
+    if (!stream.is_open()) {
+        std::cerr << "The " << extension << "-output-file could not be opened.\n";
+        return false;
+    }
+    mOpenedFiles.push_back(path);
+    return true;
+}
+
+bool CreateOutput::closeFile(std::ofstream& stream) {
+    if (stream.is_open()) stream.close();
+    return !stream.fail();
+}

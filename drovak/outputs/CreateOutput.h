@@ -1,0 +1,70 @@
+#ifndef DROVAK_OUTPUTS_CREATEOUTPUT_H
+#define DROVAK_OUTPUTS_CREATEOUTPUT_H
+
+#include "drovak/imc_output/ChainSections.h"
+#include "drovak/outputs/OutputFormatType.h"
+
+#include "sevrin/Formula.h"
+#include "sevrin/ImcInterface.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Base of the writers that turn a chain into the files of one output format.
+// A writer is used for one attempt: createFiles, writeOutput and closeFiles
+// once each. It never owns the chain. Files are named by the base name and
+// the format's extensions.
+class CreateOutput {
+public:
+    // The base name is "base" until setBaseName.
+    explicit CreateOutput(OutputFormatType type);
+    virtual ~CreateOutput();
+    CreateOutput(const CreateOutput&) = delete;
+    CreateOutput& operator=(const CreateOutput&) = delete;
+
+    // Opens the format's files in the folder, creating the folder (not its
+    // parents) when it is missing; false when that fails.
+    virtual bool createFiles(const std::string& folder) = 0;
+    virtual bool writeOutput(const sevrin::ImcInterface& chain, const imc_output::LabelNames& labelNames) = 0;
+    // Closes the files; false when any of them was not written completely.
+    virtual bool closeFiles() = 0;
+    virtual void setFormula(const sevrin::Formula& formula);
+    virtual bool isSupported(const sevrin::ImcInterface& chain) const;
+
+    // A new writer for the format; any value other than a single format ends
+    // the program with exit code 50.
+    static std::unique_ptr<CreateOutput> initialize(OutputFormatType type);
+
+    OutputFormatType getType() const;
+    // "rudiz2uve_" followed by the number.
+    void setBaseName(unsigned number);
+    const std::string& getBaseName() const;
+
+    // Paths of the files that this writer opened (and so created or emptied).
+    const std::vector<std::string>& getOpenedFiles() const;
+    // Closes the files and removes every one that this writer opened, so that
+    // a failed attempt leaves nothing behind.
+    void removeOpenedFiles();
+
+protected:
+    // True when the folder is a directory or could be created; reported on
+    // standard error otherwise.
+    static bool checkDirectory(const std::string& folder);
+    // Opens base name + extension in the folder.
+    bool createAndOpenFile(const std::string& folder, const std::string& extension, std::ofstream& stream);
+    // Opens the path for writing, emptying it; reported on standard error when
+    // that fails.
+    bool openFile(const std::string& path, const std::string& extension, std::ofstream& stream);
+    // Closes the stream when it is open; whether everything written reached
+    // the file.
+    static bool closeFile(std::ofstream& stream);
+
+private:
+    OutputFormatType mType;
+    std::string mBaseName;
+    std::vector<std::string> mOpenedFiles;
+};
+
+#endif

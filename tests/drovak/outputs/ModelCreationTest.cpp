@@ -1,0 +1,176 @@
+// One attempt per format: base names, refused chains, folders and files that
+// cannot be written, and the files a failed attempt must not leave behind.
+
+#include "drovak/outputs/ModelCreation.h"
+
+#include "OutputFiles.h"
+#include "TestChain.h"
+
+#include <boost/filesystem.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+using drovaktest::TempFolder;
+using drovaktest::TestChain;
+using drovaktest::readFile;
+using drovaktest::writeFile;
+namespace fs = boost::filesystem;
+
+namespace {
+
+const std::map<std::string, unsigned> kLabels{{"up", 0}};
+const imc_output::LabelNames kNames{{0, "up"}};
+const std::vector<std::string> kNothing;
+
+std::unique_ptr<TestChain> markovianChain() {
+    auto chain = std::make_unique<TestChain>(2, 1);
+    chain->addInitialState(0);
+    chain->addMarkovianTransition(0, 1, 1.5);
+    chain->attachLabelToState(0, 1);
+    return chain;
+}
+
+// Runs the attempt as property 1 and returns its status; what it printed on
+// standard error goes to `errors`.
+unsigned attempt(OutputFormatType type, const sevrin::ImcInterface& chain, const std::string& folder,
+                 std::string& errors, const std::string& formula = "((PU [0, 4]) (tt) (up))") {
+    ModelCreation creation(type, chain);
+    creation.setProperty(1, sevrin::Formula(formula, kLabels));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    creation.create(folder, kNames);
+    errors = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    return creation.getStatus();
+}
+
+TEST(ModelCreationTest, BaseNames) {
+    const auto chain = markovianChain();
+    ModelCreation creation(OFT_DOT, *chain);
+    EXPECT_EQ(creation.getStatus(), 1u);
+    EXPECT_EQ(creation.getBasename(), "base");
+    creation.setProperty(7, sevrin::Formula("((ET) (up))", kLabels));
+    EXPECT_EQ(creation.getBasename(), "rudiz2uve_7");
+    creation.setFileNumber(2);
+    EXPECT_EQ(creation.getBasename(), "rudiz2uve_2");
+}
+
+TEST(ModelCreationTest, RefusedAttemptCreatesNothing) {
+    const auto markovian = markovianChain();
+    const auto interactive = markovianChain();
+    interactive->addActionTransition(1, 0, 2);
+    const struct {
+        OutputFormatType type;
+        const sevrin::ImcInterface& chain;
+        const char* formula;
+    } cases[] = {
+        {OFT_MRMC, *interactive, "((PU [0, 4]) (tt) (up))"},
+        {OFT_MRMC, *markovian, "((ET) (up))"},
+        {OFT_MRMC, *markovian, "((LRA) (up))"},
+        {OFT_IMCA, *markovian, "((PU [1, 4]) (up) (up))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        TempFolder folder;
+        std::string errors;
+        // The folder is not even created.
+        EXPECT_EQ(attempt(c.type, c.chain, folder.file("out"), errors, c.formula), 1u);
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(folder.entries(), kNothing);
+    }
+}
+
+TEST(ModelCreationTest, InvalidTypeEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto chain = markovianChain();
+    for (const unsigned type : {0u, 3u, 16u}) {
+        EXPECT_EXIT(ModelCreation(OutputFormatType(type), *chain), testing::ExitedWithCode(50),
+                    "^Create output for invalid type.\n$");
+    }
+}
+
+// A folder in which files cannot be created, whoever runs the test.
+std::string unwritableFolder(const TempFolder& scratch) {
+    const std::string folder = scratch.file("read-only");
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::owner_read | fs::owner_exe);
+    std::ofstream probe(folder + "/probe");
+    if (!probe.is_open()) return folder;
+    // Permissions do not bind this user; nobody creates files in /proc.
+    probe.close();
+    fs::remove(folder + "/probe");
+    return "/proc";
+}
+
+TEST(ModelCreationTest, FolderThatCannotTakeTheFiles) {
+    const auto chain = markovianChain();
+    TempFolder scratch;
+    writeFile(scratch.file("plain-file"), "x");
+    const struct {
+        std::string folder;
+        const char* message;
+    } cases[] = {
+        {scratch.file("plain-file"), "Not a valid directory.\n"},
+        {scratch.file("missing/folder"), "Failed creating a directory.\n"},
+        {unwritableFolder(scratch), "The .dot-output-file could not be opened.\n"},
+    };
+    const std::vector<std::string> before = scratch.entries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string errors;
+        EXPECT_EQ(attempt(OFT_DOT, *chain, c.folder, errors), 1u);
+        EXPECT_EQ(errors, c.message);
+        EXPECT_FALSE(fs::exists(c.folder + "/rudiz2uve_1.dot"));
+    }
+    EXPECT_EQ(scratch.entries(), before);
+}
+
+TEST(ModelCreationTest, PartlyOpenedAttemptRemovesWhatItOpened) {
+    // The ".lab" file cannot be opened after the ".tra" file was; the ".init"
+    // file of an earlier run is never reached and stays.
+    const auto chain = markovianChain();
+    TempFolder folder;
+    fs::create_directory(folder.file("rudiz2uve_1.lab"));
+    writeFile(folder.file("rudiz2uve_1.init"), "earlier\n");
+    std::string errors;
+    EXPECT_EQ(attempt(OFT_MRMC, *chain, folder.path(), errors), 1u);
+    EXPECT_EQ(errors, "The .lab-output-file could not be opened.\n");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"rudiz2uve_1.init", "rudiz2uve_1.lab"}));
+    EXPECT_EQ(readFile(folder.file("rudiz2uve_1.init")), "earlier\n");
+}
+
+TEST(ModelCreationTest, FullDiskIsAFailure) {
+    // Writes through a link to /dev/full fail as on a full disk.
+    const auto chain = markovianChain();
+    for (const auto& type : {std::make_pair(OFT_DOT, ".dot"), std::make_pair(OFT_IMCA, ".ma"),
+                             std::make_pair(OFT_IR, ".ir"), std::make_pair(OFT_MRMC, ".lab")}) {
+        SCOPED_TRACE(type.second);
+        TempFolder folder;
+        fs::create_symlink("/dev/full", folder.file(std::string("rudiz2uve_1") + type.second));
+        std::string errors;
+        EXPECT_EQ(attempt(type.first, *chain, folder.path(), errors), 1u);
+        EXPECT_EQ(folder.entries(), kNothing);
+    }
+}
+
+TEST(ModelCreationTest, MissingFolderIsCreatedAndOldFilesAreReplaced) {
+    TestChain chain(2);
+    chain.addInitialState(0);
+    TempFolder scratch;
+    const std::string folder = scratch.file("new");
+    std::string errors;
+    ASSERT_EQ(attempt(OFT_DOT, chain, folder, errors), 0u);
+    EXPECT_EQ(readFile(folder + "/rudiz2uve_1.dot"), "digraph IMC {\ns0 [label=\"0:\\n\"]\n}\n");
+
+    writeFile(folder + "/rudiz2uve_1.dot", std::string(500, 'x'));
+    ASSERT_EQ(attempt(OFT_DOT, chain, folder, errors), 0u);
+    EXPECT_EQ(readFile(folder + "/rudiz2uve_1.dot"), "digraph IMC {\ns0 [label=\"0:\\n\"]\n}\n");
+    EXPECT_EQ(errors, "");
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#INITIALS
+s1
+#GOALS
+s5
+s4
+#TRANSITIONS
+s1 a1
+* s2 1.0
+s1 a0
+* s3 1.0
+s2 !
+* s3 0.500000
+* s4 0.0000004
+s2 a2
+* s4 1.0
+s3 !
+* s1 3.000000
