@@ -4,6 +4,7 @@
 #include <boost/program_options.hpp>
 #include <log4cplus/loglevel.h>
 
+#include <cmath>
 #include <iostream>
 #include <limits>
 #include <utility>
@@ -35,6 +36,18 @@ int numberOfName(const std::vector<std::string>& tokens, const boost::any& value
     throw po::invalid_option_value(name);
 }
 
+// The single token of an option given once, converted to Number.
+template <class Number>
+Number convertToken(const boost::any& value, const std::vector<std::string>& tokens, std::string& text) {
+    po::validators::check_first_occurrence(value);
+    text = po::validators::get_single_string(tokens);
+    try {
+        return boost::lexical_cast<Number>(text);
+    } catch (const boost::bad_lexical_cast&) {
+        throw po::invalid_option_value(text);
+    }
+}
+
 // An unsigned option value at most Max. The option library's own conversion
 // takes "-1" for the largest value, so the sign is checked here.
 template <class Number, Number Max = std::numeric_limits<Number>::max()>
@@ -44,14 +57,8 @@ struct Unsigned {
 
 template <class Number, Number Max>
 void validate(boost::any& value, const std::vector<std::string>& tokens, Unsigned<Number, Max>*, int) {
-    po::validators::check_first_occurrence(value);
-    const std::string& text = po::validators::get_single_string(tokens);
-    Number number = 0;
-    try {
-        number = boost::lexical_cast<Number>(text);
-    } catch (const boost::bad_lexical_cast&) {
-        throw po::invalid_option_value(text);
-    }
+    std::string text;
+    const Number number = convertToken<Number>(value, tokens, text);
     if (text[0] == '-' && number != 0) {
         throw po::invalid_option_value(text);
     }
@@ -62,12 +69,30 @@ void validate(boost::any& value, const std::vector<std::string>& tokens, Unsigne
     value = Unsigned<Number, Max>{number};
 }
 
-// Binds an unsigned option to its settings field; the field keeps its value
-// when the option is not given.
-template <class Number, Number Max = std::numeric_limits<Number>::max()>
-po::typed_value<Unsigned<Number, Max>>* unsignedInto(Number& field) {
-    return po::value<Unsigned<Number, Max>>()->notifier(
-        [&field](const Unsigned<Number, Max>& given) { field = given.value; });
+// A real option value that is a number: "nan" and "inf" are refused.
+struct Finite {
+    double value;
+};
+
+void validate(boost::any& value, const std::vector<std::string>& tokens, Finite*, int) {
+    std::string text;
+    const double number = convertToken<double>(value, tokens, text);
+    if (!std::isfinite(number)) {
+        throw po::invalid_option_value(text);
+    }
+    value = Finite{number};
+}
+
+// Binds an option to its settings field through the checked type Value; the
+// field keeps its value when the option is not given.
+template <class Value, class Field>
+po::typed_value<Value>* checkedInto(Field& field) {
+    return po::value<Value>()->notifier([&field](const Value& given) { field = given.value; });
+}
+
+template <class Number>
+po::typed_value<Unsigned<Number>>* unsignedInto(Number& field) {
+    return checkedInto<Unsigned<Number>>(field);
 }
 
 }  // namespace
@@ -89,7 +114,7 @@ bool parseCommandLine(int argc, const char* const* argv, torvel::Settings& setti
     generic.add_options()
         ("help,h", "Display this help message")
         ("level,l", po::value<LogLevelName>(&level), "Logging level (trace, debug, info, warn, error, fatal)")
-        ("threads,t", unsignedInto<unsigned int, torvel::maxThreads>(settings.threads),
+        ("threads,t", checkedInto<Unsigned<unsigned int, torvel::maxThreads>>(settings.threads),
          "Number of threads to use (0 for auto detect)");
     po::options_description hidden("Hidden options");
     hidden.add_options()
@@ -104,8 +129,8 @@ bool parseCommandLine(int argc, const char* const* argv, torvel::Settings& setti
         ("strategy", po::value<SimStrategy>(&strategy), "Strategy to use (asap, input, local, maxtime, progressive)")
         ("numtraces,n", unsignedInto(settings.numTraces), "Number of traces to generate (use 0 for CH bound)")
         ("stepbound,b", unsignedInto(settings.stepBound), "Maximum number of steps for each trace")
-        ("confidence,c", po::value<double>(&settings.confidence), "Confidence of result (CH)")
-        ("errorbound,e", po::value<double>(&settings.errorBound), "Error bound of result (CH)")
+        ("confidence,c", checkedInto<Finite>(settings.confidence), "Confidence of result (CH)")
+        ("errorbound,e", checkedInto<Finite>(settings.errorBound), "Error bound of result (CH)")
         ("ignorebounderror", "Ignore traces exceeding the step bound")
         ("disallowdeadlock", "Generate error when finding deadlock");
 

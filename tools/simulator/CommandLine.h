@@ -38,7 +38,8 @@ inline constexpr unsigned int maxThreads = 1024;
 // property-file". Returns true when the run may go on; false after an option
 // error, a missing file argument ("Error: " and the text on `err`) or "help"
 // (the usage line and the options on `out`). Numbers of unsigned options may
-// not be negative, and at most maxThreads threads are accepted. Never ends
+// not be negative, at most maxThreads threads are accepted, and the
+// confidence and the error bound must be finite. Never ends
 // the process itself; after false the settings may be partly filled.
 bool parseCommandLine(int argc, const char* const* argv, torvel::Settings& settings, std::ostream& out,
                       std::ostream& err);

@@ -52,6 +52,8 @@ const Case cases[] = {
     {"NegativeStepBound", {"--stepbound=-10", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
     {"StepBoundNotANumber", {"-b", "ten", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
     {"TracesBeyondRange", {"-n", "4294967296", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
+    {"ConfidenceNotANumber", {"-c", "nan", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
+    {"InfiniteErrorBound", {"--errorbound=inf", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
     {"HelpAlone", {"-h"}, false, Stream::Out, usage, nullptr},
     {"HelpWithFiles", {"m.xml", "p.xml", "--help"}, false, Stream::Out, usage, nullptr},
     {"DefaultLevel", {"m.xml", "p.xml"}, true, Stream::None, "", files},
