@@ -1,0 +1,7 @@
+#include "tools/simulator/Settings.h"
+
+namespace torvel {
+
+Settings::~Settings() = default;
+
+}  // namespace torvel

@@ -1,0 +1,64 @@
+#include "torvel/algorithms/parser/LocalDocumentParser.h"
+
+#include "torvel/algorithms/parser/ZarnXmlException.h"
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace torvel {
+namespace parser {
+
+xercesc::InputSource* LocalDocumentParser::NoExternalEntities::resolveEntity(const XMLCh* /*publicId*/,
+                                                                             const XMLCh* systemId) {
+    static const XMLByte nothing[1] = {0};
+    return new xercesc::MemBufInputSource(nothing, 0, systemId != nullptr ? systemId : u"", false);
+}
+
+LocalDocumentParser::LocalDocumentParser() {
+    if (!mLibrary.granted()) {
+        throw ZarnXmlParserException("Failure initializing xerces");
+    }
+    mParser = std::make_unique<xercesc::XercesDOMParser>();
+    mParser->setValidationScheme(xercesc::XercesDOMParser::Val_Always);
+    mParser->setDoNamespaces(true);
+    mParser->cacheGrammarFromParse(true);
+    mParser->setErrorHandler(&mErrorHandler);
+    mParser->setEntityResolver(&mEntityResolver);
+    mParser->setDisableDefaultEntityResolution(true);
+    mParser->setLoadExternalDTD(false);
+    mParser->setLoadSchema(false);
+    mSecurityManager.setEntityExpansionLimit(entityExpansionLimit);
+    mParser->setSecurityManager(&mSecurityManager);
+}
+
+LocalDocumentParser::~LocalDocumentParser() = default;
+
+xercesc::DOMDocument* LocalDocumentParser::parseFile(const std::string& path) {
+    // Only regular files: a device or a pipe could be read without end.
+    std::error_code error;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, error)) {
+        file.open(path, std::ios::binary);
+    }
+    if (!file.is_open()) {
+        throw ZarnXmlParserException("Cannot read file: " + path);
+    }
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) {
+        throw ZarnXmlParserException("Cannot read file: " + path);
+    }
+    return parseText(text, path);
+}
+
+xercesc::DOMDocument* LocalDocumentParser::parseText(const std::string& text, const std::string& name) {
+    xercesc::MemBufInputSource input(reinterpret_cast<const XMLByte*>(text.data()), text.size(), name.c_str(),
+                                     false);
+    mParser->parse(input);
+    return mParser->getDocument();
+}
+
+}  // namespace parser
+}  // namespace torvel
