@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,39 @@ inline unsigned swapped(unsigned a, const std::vector<int>& xs, const std::vecto
         b |= (((a >> ys[i]) & 1u) << xs[i]) | (((a >> xs[i]) & 1u) << ys[i]);
     }
     return b;
+}
+
+// Nodes reachable from the roots, constants one and zero left out: what
+// Cudd_ReadNodeCount counts when the roots are every referenced diagram.
+// Internal nodes and constants separately.
+struct Reach {
+    long internal = 0;
+    long constants = 0;
+};
+
+inline Reach reachable(DdManager* dd, const std::vector<DdNode*>& roots) {
+    std::vector<DdNode*> stack;
+    std::set<DdNode*> seen;
+    for (DdNode* r : roots) stack.push_back(Cudd_Regular(r));
+    Reach reach;
+    while (!stack.empty()) {
+        DdNode* n = stack.back();
+        stack.pop_back();
+        if (!seen.insert(n).second) continue;
+        if (Cudd_IsConstant(n)) {
+            if (n != Cudd_ReadOne(dd) && n != Cudd_ReadZero(dd)) ++reach.constants;
+            continue;
+        }
+        ++reach.internal;
+        stack.push_back(Cudd_Regular(cuddT(n)));
+        stack.push_back(Cudd_Regular(cuddE(n)));
+    }
+    return reach;
+}
+
+template <typename Handles>
+void addRoots(std::vector<DdNode*>& roots, const Handles& handles) {
+    for (const auto& h : handles) roots.push_back(h.getNode());
 }
 
 class DdTest : public testing::TestWithParam<GcMode> {
