@@ -426,13 +426,11 @@ bool reorderingDue(DdManager* dd) {
     if (bound < dd->nextDyn || bound < dd->dynCheckAt) return false;
     const std::size_t count = nodeCount(dd);
     if (count >= dd->nextDyn) return true;
-    // The count can rise without the bound only by the projection
-    // functions and constants that it leaves out now. Counting again once
-    // the bound has grown by the missing nodes, and at least by an eighth
-    // of the walk, keeps the walks cheap per node created; a reordering
-    // then starts late by at most about the variables and constants.
-    const std::size_t walk = std::size_t(dd->size) + dd->constants.keys;
-    dd->dynCheckAt = bound + std::max(dd->nextDyn - count, walk / 8 + 1);
+    // The count rises with the bound, and otherwise only when projection
+    // functions or constants that it leaves out now are taken into use. It
+    // is taken again once the bound has grown by the missing nodes: on
+    // time while those stay unused, late by at most their number if not.
+    dd->dynCheckAt = bound + (dd->nextDyn - count);
     return false;
 }
 

@@ -144,10 +144,6 @@ inline Reach reachable(DdManager* dd, const std::vector<DdNode*>& roots) {
     return reach;
 }
 
-template <typename Handles>
-void addRoots(std::vector<DdNode*>& roots, const Handles& handles) {
-    for (const auto& h : handles) roots.push_back(h.getNode());
-}
 
 class DdTest : public testing::TestWithParam<GcMode> {
 protected:
@@ -167,6 +163,23 @@ protected:
         ax.clear();
         // Every handle is gone: no node may keep a reference.
         EXPECT_EQ(Cudd_CheckZeroRef(mgr->getManager()), 0);
+    }
+
+    // The node count is what the given diagrams and the variables reach,
+    // and a collection keeps exactly the internal nodes among them (every
+    // projection function has a handle). The diagrams must be all that is
+    // referenced.
+    void expectNodeCountOf(const std::vector<BDD>& bdds, const std::vector<ADD>& adds) {
+        std::vector<DdNode*> roots;
+        for (const BDD& f : bdds) roots.push_back(f.getNode());
+        for (const BDD& f : x) roots.push_back(f.getNode());
+        for (const ADD& f : adds) roots.push_back(f.getNode());
+        for (const ADD& f : ax) roots.push_back(f.getNode());
+        const Reach reach = reachable(mgr->getManager(), roots);
+        EXPECT_EQ(mgr->ReadNodeCount(), reach.internal + reach.constants);
+        mgr->GarbageCollect();
+        EXPECT_EQ(Cudd_ReadKeys(mgr->getManager()), reach.internal);
+        EXPECT_EQ(mgr->ReadNodeCount(), reach.internal + reach.constants);
     }
 
     // A random function of a random subset of the variables.

@@ -122,20 +122,11 @@ TEST_P(ReorderTest, NodeCountIsWhatTheDiagramsReachAndACollectionKeeps) {
     std::vector<int> p = randomPermutation();
     mgr->ShuffleHeap(p.data());
     for (int round = 0; round < 4; ++round) {
-        const BDD f = bddOf(randomTable());
-        const ADD g = addOf(randomValues());
-        std::vector<DdNode*> roots{f.getNode(), g.getNode()};
-        addRoots(roots, bdds);
-        addRoots(roots, adds);
-        addRoots(roots, x);
-        addRoots(roots, ax);
-        const Reach reach = reachable(mgr->getManager(), roots);
-        EXPECT_EQ(mgr->ReadNodeCount(), reach.internal + reach.constants);
-        // Every projection function has a handle, so a collection keeps
-        // exactly the internal nodes counted.
-        mgr->GarbageCollect();
-        EXPECT_EQ(Cudd_ReadKeys(mgr->getManager()), reach.internal);
-        EXPECT_EQ(mgr->ReadNodeCount(), reach.internal + reach.constants);
+        std::vector<BDD> fs = bdds;
+        std::vector<ADD> gs = adds;
+        fs.push_back(bddOf(randomTable()));
+        gs.push_back(addOf(randomValues()));
+        expectNodeCountOf(fs, gs);
     }
 }
 

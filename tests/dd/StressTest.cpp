@@ -196,17 +196,8 @@ TEST_P(StressTest, RandomOperationsUnderAutomaticReordering) {
     mgr->AutodynDisable();
     expectPoolKept();
     EXPECT_GT(mgr->ReadReorderings(), 50u);
-    // The node count stays exact through all of it: the pool and the
-    // variables are all that is referenced.
-    std::vector<DdNode*> roots;
-    addRoots(roots, bdds);
-    addRoots(roots, adds);
-    addRoots(roots, x);
-    addRoots(roots, ax);
-    const Reach reach = reachable(mgr->getManager(), roots);
-    EXPECT_EQ(mgr->ReadNodeCount(), reach.internal + reach.constants);
-    mgr->GarbageCollect();
-    EXPECT_EQ(Cudd_ReadKeys(mgr->getManager()), reach.internal);
+    // The node count stays exact through all of it.
+    expectNodeCountOf(bdds, adds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gc, StressTest, testing::Values(GcMode::Normal, GcMode::EveryOperation, GcMode::EveryFewNodes),
