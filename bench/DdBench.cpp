@@ -2,7 +2,9 @@
 // manager made as the converter makes its managers; besides the time, every
 // benchmark reports the peak of live nodes (sampled after each step and at
 // every garbage collection), the peak of stored nodes (live or awaiting
-// collection) and the hit rate of the computed table.
+// collection), the hit rate of the computed table and the node count of
+// each of its results (counters ending in _nodes), which must not depend on
+// how the package gets there.
 
 #include "dd/Cudd.h"
 
@@ -134,6 +136,7 @@ void BM_CounterReachability(benchmark::State& state) {
         const BDD reached = reach(state, mgr, r, steps);
         if (!reached.IsOne() || steps != (1 << n)) throw std::logic_error("wrong reachable set");
         state.PauseTiming();
+        state.counters["reached_nodes"] = reached.nodeCount();
         report(state, mgr, r.trans.nodeCount());
         state.ResumeTiming();
     }
@@ -160,6 +163,7 @@ void BM_ComponentsReachability(benchmark::State& state) {
         const BDD reached = reach(state, mgr, r, steps);
         if (!reached.IsOne() || steps != n + 1) throw std::logic_error("wrong reachable set");
         state.PauseTiming();
+        state.counters["reached_nodes"] = reached.nodeCount();
         report(state, mgr, r.trans.nodeCount());
         state.ResumeTiming();
     }
@@ -230,6 +234,10 @@ void BM_AddMatrixProducts(benchmark::State& state) {
             sampleLive(state, mgr);
         }
         state.PauseTiming();
+        state.counters["a_nodes"] = a.nodeCount();
+        state.counters["b_nodes"] = b.nodeCount();
+        state.counters["sum_nodes"] = sum.nodeCount();
+        state.counters["vec_nodes"] = vec.nodeCount();
         report(state, mgr, ab.nodeCount());
         state.ResumeTiming();
     }
@@ -303,6 +311,33 @@ void BM_ShuffleCounterRelation(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShuffleCounterRelation)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond);
+
+// ---- counting ----
+
+// Exact count of x_i y_i summed over n pairs (2^(n+1) nodes in the order
+// with every x above every y) in a manager of 2000 variables, the pairs on
+// every fourth variable.
+void BM_CountMintermExact(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const int vars = 2000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Cudd mgr(0, 0, 256, 262144, 0);
+        mgr.bddVar(vars - 1);
+        BDD f = mgr.bddZero();
+        for (int i = 0; i < n; ++i) f |= mgr.bddVar(4 * i) & mgr.bddVar(4 * (i + n));
+        state.ResumeTiming();
+        const mpz_class count = f.CountMintermExact(vars);
+        state.PauseTiming();
+        mpz_class all, none;
+        mpz_ui_pow_ui(all.get_mpz_t(), 4, unsigned(n));
+        mpz_ui_pow_ui(none.get_mpz_t(), 3, unsigned(n));
+        if (count != (all - none) << (vars - 2 * n)) throw std::logic_error("wrong exact count");
+        report(state, mgr, f.nodeCount());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CountMintermExact)->Arg(14)->Arg(17)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

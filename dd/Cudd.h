@@ -210,6 +210,8 @@ public:
     ADD addVar(int index) const;
     ADD addOne() const;
     ADD addZero() const;
+    // The constant c; NaN has no constant and is reported as an invalid
+    // argument (-0.0 is 0.0).
     ADD constant(CUDD_VALUE_TYPE c) const;
     // A new variable (index ReadSize()) on the level; the variables from
     // that level down move one level down. A level at or beyond ReadSize()
@@ -249,7 +251,7 @@ public:
     FILE* ReadStderr() const;
     void SetStderr(FILE* fp) const;
 
-    // Live internal nodes (exact and cheap).
+    // Nodes of the application's diagrams (see Cudd_ReadNodeCount).
     long ReadNodeCount() const;
     double ReadCacheLookUps() const;
     double ReadCacheHits() const;

@@ -4,7 +4,11 @@
 #include "dd/DdInternal.h"
 #include "dd/DdRaw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 using namespace dd_internal;
 
@@ -34,25 +38,86 @@ Shares shares(NodeMap<Shares>& memo, DdNode* f) {
     return F != f ? Shares{s.off, s.on} : s;
 }
 
-// Satisfying assignments of the variables on the levels from `level` to
-// the bottom; the memo holds the counts of regular nodes from their own
-// level down.
-mpz_class exactCount(const DdManager* dd, NodeMap<mpz_class>& memo, DdNode* f, int level) {
-    DdNode* F = Cudd_Regular(f);
-    const int bottom = dd->size;
-    const int l = cuddIsConstant(F) ? bottom : dd->perm[F->index];
-    mpz_class c;
-    if (cuddIsConstant(F)) {
-        c = cuddV(F) != 0 ? 1 : 0;
-    } else if (const mpz_class* hit = memo.find(F)) {
-        c = *hit;
-    } else {
-        c = exactCount(dd, memo, cuddT(F), l + 1) + exactCount(dd, memo, cuddE(F), l + 1);
-        memo.insert(F) = c;
+// Exact share of the assignments on which a regular node is true
+// (non-zero): num / 2^k, where k is the longest path from the node to a
+// constant. The share of a node is the mean of its children's, whatever
+// the levels in between, so num needs at most k + 1 bits, however many
+// variables the manager has. Numerators fit a machine word while k < 64;
+// wider ones are kept in a side table, num then being their position.
+struct ExactShare {
+    std::uint64_t num;
+    std::uint32_t k;
+};
+
+class ExactCounter {
+public:
+    // Numerator and k of the share of f (complemented or not).
+    std::pair<mpz_class, std::uint32_t> share(DdNode* f) {
+        DdNode* F = Cudd_Regular(f);
+        if (!cuddIsConstant(F)) fill(F);
+        const ExactShare s = of(F);
+        return {numerator(s, F != f), s.k};
     }
-    if (F != f) c = (mpz_class(1) << mp_bitcnt_t(bottom - l)) - c;
-    return c << mp_bitcnt_t(l - level);
-}
+
+private:
+    static constexpr std::uint32_t WORD_BITS = 64;
+
+    ExactShare of(DdNode* F) {
+        if (cuddIsConstant(F)) return ExactShare{cuddV(F) != 0 ? 1u : 0u, 0};
+        return *memo_.find(F);
+    }
+
+    bool known(DdNode* F) { return cuddIsConstant(F) || memo_.find(F) != nullptr; }
+
+    // The numerator of a share, or of its complement 2^k - num.
+    mpz_class numerator(const ExactShare& s, bool complemented) const {
+        mpz_class n;
+        if (s.k < WORD_BITS) {
+            n = static_cast<unsigned long>(s.num);
+        } else {
+            n = wide_[std::size_t(s.num)];
+        }
+        if (complemented) n = (mpz_class(1) << mp_bitcnt_t(s.k)) - n;
+        return n;
+    }
+
+    // Shares of every node below root, children before their parents.
+    void fill(DdNode* root) {
+        std::vector<DdNode*> stack{root};
+        while (!stack.empty()) {
+            DdNode* n = stack.back();
+            if (known(n)) {
+                stack.pop_back();
+                continue;
+            }
+            DdNode* T = cuddT(n);
+            DdNode* E = Cudd_Regular(cuddE(n));
+            const bool ready = known(T) && known(E);
+            if (!known(T)) stack.push_back(T);
+            if (!known(E)) stack.push_back(E);
+            if (!ready) continue;
+            stack.pop_back();
+            const ExactShare s = combine(of(T), of(E), E != cuddE(n));
+            memo_.insert(n) = s;
+        }
+    }
+
+    // num / 2^k = (t + e) / 2, the else-share complemented when its arc is.
+    ExactShare combine(const ExactShare& t, const ExactShare& e, bool elseComplemented) {
+        const std::uint32_t k = 1 + std::max(t.k, e.k);
+        if (k < WORD_BITS) {
+            const std::uint64_t en = elseComplemented ? (std::uint64_t(1) << e.k) - e.num : e.num;
+            return ExactShare{(t.num << (k - 1 - t.k)) + (en << (k - 1 - e.k)), k};
+        }
+        mpz_class n = (numerator(t, false) << mp_bitcnt_t(k - 1 - t.k)) +
+                      (numerator(e, elseComplemented) << mp_bitcnt_t(k - 1 - e.k));
+        wide_.push_back(std::move(n));
+        return ExactShare{wide_.size() - 1, k};
+    }
+
+    NodeMap<ExactShare> memo_;
+    std::vector<mpz_class> wide_;
+};
 
 }  // namespace
 
@@ -81,8 +146,9 @@ double Cudd_CountMinterm(DdManager* dd, DdNode* f, int nvars) {
 }
 
 mpz_class Cudd_CountMintermExact(DdManager* dd, DdNode* f, int nvars) {
-    NodeMap<mpz_class> memo;
-    const mpz_class all = exactCount(dd, memo, f, 0);
-    if (nvars >= dd->size) return all << mp_bitcnt_t(nvars - dd->size);
-    return all >> mp_bitcnt_t(dd->size - nvars);
+    (void)dd;
+    ExactCounter counter;
+    const std::pair<mpz_class, std::uint32_t> s = counter.share(f);
+    const long shift = long(nvars) - long(s.second);
+    return shift >= 0 ? mpz_class(s.first << mp_bitcnt_t(shift)) : mpz_class(s.first >> mp_bitcnt_t(-shift));
 }

@@ -57,7 +57,7 @@ inline std::size_t hash3(std::uintptr_t a, std::uintptr_t b, std::uintptr_t c, u
 
 // Level of a regular node; constants lie below every variable.
 inline int levelOf(const DdManager* dd, const DdNode* regular) {
-    return regular->index == CUDD_CONST_INDEX ? CUDD_CONST_LEVEL : dd->perm[regular->index];
+    return cuddI(dd, regular->index);
 }
 
 inline bool isZeroLeaf(const DdManager* dd, DdNode* n) {
@@ -259,6 +259,20 @@ std::size_t collectGarbage(DdManager* dd);
 
 // Live internal nodes.
 inline std::size_t liveNodes(const DdManager* dd) { return dd->keys - std::min(dd->dead, dd->keys); }
+
+// Nodes of the application's diagrams (Cudd_ReadNodeCount): the live
+// internal nodes without the projection functions that only the manager
+// holds, and the constants other than one and zero that something
+// references. Walks the variables and the constants.
+std::size_t nodeCount(const DdManager* dd);
+
+// Whether node creation should start an automatic reordering: the node
+// count has reached the threshold. Cheap while the live nodes and the
+// constants stay below it.
+bool reorderingDue(DdManager* dd);
+
+// Sets the node count that starts the next automatic reordering.
+void setNextReordering(DdManager* dd, std::size_t next);
 
 // Reorders with the method (sifting or group sifting) and runs the hooks;
 // 1 when the order was (possibly) changed, 0 when a hook cancelled it or

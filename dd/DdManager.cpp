@@ -111,7 +111,8 @@ void growCache(DdManager* dd) {
 
 // Called when the unique table reaches its collection threshold. The
 // threshold doubles when a collection frees less than half of the nodes, so
-// collections cost amortised constant time per node.
+// collections cost amortised constant time per node (a collection that
+// frees most nodes lowers it, see collectGarbage).
 void collectOrGrow(DdManager* dd) {
     cuddGarbageCollect(dd, 1);
     if (dd->keys * 2 >= dd->gcThreshold) dd->gcThreshold *= 2;
@@ -157,7 +158,7 @@ DdNode* uniqueInter(DdManager* dd, int index, DdNode* T, DdNode* E, bool mayReor
     assert(!Cudd_IsComplement(T));
     assert(index >= 0 && index < dd->size);
     if (DdNode* n = findNode(dd->subtables[dd->perm[index]], T, E)) return found(dd, n);
-    if (mayReorder && dd->autoDyn && !dd->reordering && liveNodes(dd) >= dd->nextDyn) {
+    if (mayReorder && dd->autoDyn && !dd->reordering && reorderingDue(dd)) {
         // The caller gives up and its entry point starts again in the new
         // order (unless a hook cancelled the reordering).
         const unsigned int before = dd->reorderings;
@@ -271,6 +272,10 @@ std::size_t collectGarbage(DdManager* dd) {
     dd->keys -= freed;
     dd->dead = 0;
     freed += freeUnreferenced(dd, dd->constants);
+    // A threshold far above the nodes left would let garbage pile up to it
+    // again: after a collection that freed most nodes it comes down to four
+    // times the nodes left.
+    dd->gcThreshold = std::min(dd->gcThreshold, std::max(MIN_GC_THRESHOLD, 4 * dd->keys));
     dd->peakLive = std::max(dd->peakLive, dd->keys);
     ++dd->garbageCollections;
     return freed;
@@ -326,6 +331,20 @@ bool reserveNodes(DdManager* dd, std::size_t n) {
 
 void flushCache(DdManager* dd) {
     for (DdCacheEntry& e : dd->cache) e.f = nullptr;
+}
+
+std::size_t nodeCount(const DdManager* dd) {
+    std::size_t count = liveNodes(dd);
+    // The manager holds one reference on each projection function.
+    for (const DdNode* v : dd->vars) {
+        if (v->ref == 1) --count;
+    }
+    for (const DdNode* head : dd->constants.buckets) {
+        for (const DdNode* n = head; n != nullptr; n = n->next) {
+            if (n->ref > 0 && n != dd->one && n != dd->zero) ++count;
+        }
+    }
+    return count;
 }
 
 void reclaim(DdManager* dd, DdNode* node) {
@@ -463,9 +482,8 @@ int Cudd_ReadGarbageCollections(DdManager* dd) { return dd->garbageCollections; 
 long Cudd_ReadKeys(DdManager* dd) { return long(dd->keys); }
 
 long Cudd_ReadNodeCount(DdManager* dd) {
-    const std::size_t live = liveNodes(dd);
-    dd->peakLive = std::max(dd->peakLive, live);
-    return long(live);
+    dd->peakLive = std::max(dd->peakLive, liveNodes(dd));
+    return long(nodeCount(dd));
 }
 
 long util_cpu_time() { return long(double(std::clock()) * 1000.0 / CLOCKS_PER_SEC); }

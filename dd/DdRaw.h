@@ -46,9 +46,12 @@ typedef std::uint32_t DdHalfWord;
 
 constexpr unsigned int CUDD_UNIQUE_SLOTS = 256;
 constexpr unsigned int CUDD_CACHE_SLOTS = 262144;
-constexpr DdHalfWord CUDD_CONST_INDEX = 0xFFFFFFFFu;
-// Level reported for constants: below every variable.
-constexpr int CUDD_CONST_LEVEL = INT_MAX;
+// Index of the constants: non-negative also as an int, and greater than
+// every variable index.
+constexpr DdHalfWord CUDD_CONST_INDEX = DdHalfWord(INT_MAX);
+// Level of the constants, below every variable: the constant index itself,
+// so that a walk may take the level of any node's index alike.
+constexpr int CUDD_CONST_LEVEL = int(CUDD_CONST_INDEX);
 constexpr DdHalfWord DD_MAXREF = 0xFFFFFFFFu;
 
 enum Cudd_ErrorType {
@@ -183,7 +186,8 @@ struct DdManager {
     int reordered = 0;
     bool autoDyn = false;
     Cudd_ReorderingType autoMethod = CUDD_REORDER_SIFT;
-    std::size_t nextDyn = 4096;  // live nodes that start an automatic reordering
+    std::size_t nextDyn = 4096;  // node count that starts an automatic reordering
+    std::size_t dynCheckAt = 0;  // live nodes and constants before the count is taken again
     unsigned int reorderings = 0;
     bool reordering = false;
     std::vector<DD_HFP> preReorderingHooks;
@@ -229,7 +233,10 @@ inline bool cuddIsConstant(const DdNode* node) { return node->index == CUDD_CONS
 inline DdNode* cuddT(DdNode* node) { return node->payload.kids.T; }
 inline DdNode* cuddE(DdNode* node) { return node->payload.kids.E; }
 inline CUDD_VALUE_TYPE cuddV(const DdNode* node) { return node->payload.value; }
-inline int cuddI(const DdManager* dd, DdHalfWord index) { return dd->perm[index]; }
+// Level of a variable index; CUDD_CONST_LEVEL for the index of constants.
+inline int cuddI(const DdManager* dd, DdHalfWord index) {
+    return index == CUDD_CONST_INDEX ? CUDD_CONST_LEVEL : dd->perm[index];
+}
 
 inline bool Cudd_IsConstant(const DdNode* node) { return cuddIsConstant(Cudd_Regular(node)); }
 inline DdNode* Cudd_T(DdNode* node) { return cuddT(Cudd_Regular(node)); }
@@ -286,10 +293,10 @@ DdNode* Cudd_addNewVarAtLevel(DdManager* dd, int level);
 // (1 on success, 0 for an argument that is no permutation or when memory
 // runs out); it runs no hooks, and the groups of the tree keep their
 // levels. Cudd_ReduceHeap reorders with the given method unless fewer than
-// minsize nodes are live (1 on success; 0 also when a hook cancelled it).
-// Automatic reordering runs when node creation finds more live nodes than
-// the next-reordering threshold, which then becomes twice the live nodes
-// left (at least 4096).
+// minsize nodes are counted (Cudd_ReadNodeCount; 1 on success; 0 also when
+// a hook cancelled it). Automatic reordering runs when node creation finds
+// the node count at the next-reordering threshold, which then becomes twice
+// the count left (at least 4096).
 int Cudd_ShuffleHeap(DdManager* dd, int* permutation);
 int Cudd_ReduceHeap(DdManager* dd, Cudd_ReorderingType heuristic, int minsize);
 void Cudd_AutodynEnable(DdManager* dd, Cudd_ReorderingType method);
@@ -336,8 +343,10 @@ int Cudd_ReadPeakLiveNodeCount(DdManager* dd);
 int Cudd_ReadGarbageCollections(DdManager* dd);
 // Internal nodes currently stored, live or awaiting collection.
 long Cudd_ReadKeys(DdManager* dd);
-// Internal nodes that are referenced by a handle or by a live node (an
-// exact count, kept up to date).
+// Nodes of the application's diagrams: the internal nodes that a handle
+// or a live node references, without the projection functions that only
+// the manager holds, and the constants other than one and zero that
+// something references. Exact; walks the variables and the constants.
 long Cudd_ReadNodeCount(DdManager* dd);
 // CPU time of the process in milliseconds.
 long util_cpu_time();

@@ -404,7 +404,7 @@ int reorder(DdManager* dd, Cudd_ReorderingType method) {
     }
     // Raised first, so that a cancelled reordering is not asked for again
     // at the next node.
-    dd->nextDyn = std::max(2 * liveNodes(dd), MIN_NEXT_REORDERING);
+    setNextReordering(dd, std::max(2 * nodeCount(dd), MIN_NEXT_REORDERING));
     const std::vector<DD_HFP>& pre = dd->preReorderingHooks;
     for (std::size_t i = 0; i < pre.size(); ++i) {
         if (pre[i](dd, "BDD", asHookData(std::uintptr_t(method))) == 0) return 0;
@@ -413,11 +413,30 @@ int reorder(DdManager* dd, Cudd_ReorderingType method) {
     const bool ok = run(dd, [method](Reorderer& r) { return r.sift(method); });
     treeRefreshIndices(dd);
     ++dd->reorderings;
-    dd->nextDyn = std::max(2 * liveNodes(dd), MIN_NEXT_REORDERING);
+    setNextReordering(dd, std::max(2 * nodeCount(dd), MIN_NEXT_REORDERING));
     const std::vector<DD_HFP>& post = dd->postReorderingHooks;
     for (std::size_t i = 0; i < post.size(); ++i) post[i](dd, "BDD", asHookData(std::uintptr_t(start)));
     if (!ok) dd->errorCode = CUDD_MEMORY_OUT;
     return ok ? 1 : 0;
+}
+
+bool reorderingDue(DdManager* dd) {
+    // The live nodes and the stored constants bound the count from above.
+    const std::size_t bound = liveNodes(dd) + dd->constants.keys;
+    if (bound < dd->nextDyn || bound < dd->dynCheckAt) return false;
+    const std::size_t count = nodeCount(dd);
+    if (count >= dd->nextDyn) return true;
+    // The count rises with the bound, and otherwise only when projection
+    // functions or constants that it leaves out now are taken into use. It
+    // is taken again once the bound has grown by the missing nodes: on
+    // time while those stay unused, late by at most their number if not.
+    dd->dynCheckAt = bound + (dd->nextDyn - count);
+    return false;
+}
+
+void setNextReordering(DdManager* dd, std::size_t next) {
+    dd->nextDyn = next;
+    dd->dynCheckAt = 0;
 }
 
 }  // namespace dd_internal
@@ -435,7 +454,7 @@ int Cudd_ShuffleHeap(DdManager* dd, int* permutation) {
 }
 
 int Cudd_ReduceHeap(DdManager* dd, Cudd_ReorderingType heuristic, int minsize) {
-    if (minsize > 0 && liveNodes(dd) < std::size_t(minsize)) return 1;
+    if (minsize > 0 && nodeCount(dd) < std::size_t(minsize)) return 1;
     return reorder(dd, heuristic);
 }
 
@@ -461,7 +480,7 @@ unsigned int Cudd_ReadReorderings(DdManager* dd) { return dd->reorderings; }
 
 unsigned int Cudd_ReadNextReordering(DdManager* dd) { return unsigned(dd->nextDyn); }
 
-void Cudd_SetNextReordering(DdManager* dd, unsigned int next) { dd->nextDyn = next; }
+void Cudd_SetNextReordering(DdManager* dd, unsigned int next) { setNextReordering(dd, next); }
 
 int Cudd_AddHook(DdManager* dd, DD_HFP f, Cudd_HookType where) {
     std::vector<DD_HFP>& hooks = hookList(dd, where);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,35 @@ inline unsigned swapped(unsigned a, const std::vector<int>& xs, const std::vecto
     return b;
 }
 
+// Nodes reachable from the roots, constants one and zero left out: what
+// Cudd_ReadNodeCount counts when the roots are every referenced diagram.
+// Internal nodes and constants separately.
+struct Reach {
+    long internal = 0;
+    long constants = 0;
+};
+
+inline Reach reachable(DdManager* dd, const std::vector<DdNode*>& roots) {
+    std::vector<DdNode*> stack;
+    std::set<DdNode*> seen;
+    for (DdNode* r : roots) stack.push_back(Cudd_Regular(r));
+    Reach reach;
+    while (!stack.empty()) {
+        DdNode* n = stack.back();
+        stack.pop_back();
+        if (!seen.insert(n).second) continue;
+        if (Cudd_IsConstant(n)) {
+            if (n != Cudd_ReadOne(dd) && n != Cudd_ReadZero(dd)) ++reach.constants;
+            continue;
+        }
+        ++reach.internal;
+        stack.push_back(Cudd_Regular(cuddT(n)));
+        stack.push_back(Cudd_Regular(cuddE(n)));
+    }
+    return reach;
+}
+
+
 class DdTest : public testing::TestWithParam<GcMode> {
 protected:
     void SetUp() override {
@@ -133,6 +163,23 @@ protected:
         ax.clear();
         // Every handle is gone: no node may keep a reference.
         EXPECT_EQ(Cudd_CheckZeroRef(mgr->getManager()), 0);
+    }
+
+    // The node count is what the given diagrams and the variables reach,
+    // and a collection keeps exactly the internal nodes among them (every
+    // projection function has a handle). The diagrams must be all that is
+    // referenced.
+    void expectNodeCountOf(const std::vector<BDD>& bdds, const std::vector<ADD>& adds) {
+        std::vector<DdNode*> roots;
+        for (const BDD& f : bdds) roots.push_back(f.getNode());
+        for (const BDD& f : x) roots.push_back(f.getNode());
+        for (const ADD& f : adds) roots.push_back(f.getNode());
+        for (const ADD& f : ax) roots.push_back(f.getNode());
+        const Reach reach = reachable(mgr->getManager(), roots);
+        EXPECT_EQ(mgr->ReadNodeCount(), reach.internal + reach.constants);
+        mgr->GarbageCollect();
+        EXPECT_EQ(Cudd_ReadKeys(mgr->getManager()), reach.internal);
+        EXPECT_EQ(mgr->ReadNodeCount(), reach.internal + reach.constants);
     }
 
     // A random function of a random subset of the variables.

@@ -68,6 +68,38 @@ TEST(ManagerTest, NodeCountsIncludeTheConstant) {
     EXPECT_EQ(BDD().nodeCount(), 0);
 }
 
+// The node count holds the nodes of the application's diagrams: not the
+// projection functions that only the manager holds, nor constants that
+// nothing references.
+TEST(ManagerTest, NodeCountLeavesOutUnusedProjectionsAndConstants) {
+    Cudd mgr(3, 0, 256, 262144, 0);
+    EXPECT_EQ(mgr.ReadNodeCount(), 0);
+    {
+        const BDD x0 = mgr.bddVar(0);
+        EXPECT_EQ(mgr.ReadNodeCount(), 1);
+        // x1 & x2: its top node and the projection of x2 below it.
+        const BDD f = mgr.bddVar(1) & mgr.bddVar(2);
+        EXPECT_EQ(mgr.ReadNodeCount(), 1 + 2);
+        // 2.5 * x0 as an ADD: one node and the constant 2.5; the 0/1 ADD
+        // of x0 was a temporary.
+        const ADD g = mgr.constant(2.5) * mgr.addVar(0);
+        EXPECT_EQ(mgr.ReadNodeCount(), 3 + 2);
+        mgr.constant(7);
+        EXPECT_EQ(mgr.ReadNodeCount(), 5);
+        // Neither the sharing of f's nodes nor one and zero count.
+        const BDD both = f | !f, again = f & mgr.bddVar(2);
+        EXPECT_TRUE(both.IsOne());
+        EXPECT_EQ(again, f);
+        EXPECT_EQ(mgr.ReadNodeCount(), 5);
+        // Counting does not collect: the garbage waits.
+        EXPECT_GT(Cudd_ReadKeys(mgr.getManager()), 5);
+    }
+    EXPECT_EQ(mgr.ReadNodeCount(), 0);
+    mgr.GarbageCollect();
+    EXPECT_EQ(Cudd_ReadKeys(mgr.getManager()), 3);  // the projection functions
+    EXPECT_EQ(mgr.ReadNodeCount(), 0);
+}
+
 TEST(ManagerTest, HandlesShareNodesAndCompareByNode) {
     Cudd mgr;
     const BDD x = mgr.bddVar(0);
@@ -150,6 +182,39 @@ TEST(ManagerTest, ExactCountsBeyondTheRangeOfDoubles) {
     EXPECT_EQ(any.CountMintermExact(1100), (mpz_class(1) << 1100) - 1);
     EXPECT_EQ(any.CountMintermExact(1101), ((mpz_class(1) << 1100) - 1) * 2);
     EXPECT_EQ(any.Add().CountMintermExact(1100), (mpz_class(1) << 1100) - 1);
+}
+
+// Exact counts depend on the counted variables only, not on how many
+// variables the manager has below or between them.
+TEST(ManagerTest, ExactCountsInAManagerOfManyVariables) {
+    const int n = 3000;
+    Cudd mgr(0, 0, 256, 262144, 0);
+    mgr.bddVar(n - 1);
+    const auto x = [&](int i) { return mgr.bddVar(i); };
+
+    const BDD f = (x(0) | x(n - 1)) & !x(n / 2);  // 3 of 8 assignments
+    EXPECT_EQ(f.CountMintermExact(n), (mpz_class(3) << (n - 3)));
+    EXPECT_EQ(f.CountMintermExact(3), 3);
+    EXPECT_EQ(f.CountMintermExact(2), 1);  // 3/8 of 4, truncated
+    EXPECT_EQ((!f).CountMintermExact(3), 5);
+
+    // Parity of 200 variables spread over the order: half of all
+    // assignments, through paths of 200 nodes and complement arcs.
+    BDD parity = mgr.bddZero();
+    for (int i = 0; i < 200; ++i) parity ^= x(i * 15);
+    EXPECT_EQ(parity.CountMintermExact(200), mpz_class(1) << 199);
+    EXPECT_EQ((!parity).CountMintermExact(n), mpz_class(1) << (n - 1));
+    EXPECT_EQ((parity.Add() * mgr.constant(3)).CountMintermExact(200), mpz_class(1) << 199);
+
+    // x0, or all of the bottom 100 variables: 2^100 + 1 of the 2^101
+    // assignments of these variables.
+    BDD bottom = mgr.bddOne();
+    for (int i = n - 100; i < n; ++i) bottom &= x(i);
+    const BDD g = x(0) | bottom;
+    EXPECT_EQ(g.CountMintermExact(101), (mpz_class(1) << 100) + 1);
+    EXPECT_EQ(g.CountMintermExact(n), ((mpz_class(1) << 100) + 1) << (n - 101));
+    EXPECT_EQ((!g).CountMintermExact(101), (mpz_class(1) << 100) - 1);
+    EXPECT_EQ(g.CountMinterm(101), std::ldexp(1.0, 100));
 }
 
 TEST(ManagerTest, RefusedArgumentsAreReported) {

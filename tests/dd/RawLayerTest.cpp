@@ -52,6 +52,36 @@ TEST_P(RawLayerTest, WalksSeeRegularThenArcsAndBothZeros) {
     EXPECT_EQ(mgr->addOne().getNode(), mgr->bddOne().getNode());
 }
 
+// Walks take the level of a node from its index alike for every node: the
+// constants' index is a non-negative int whose level lies below every
+// variable's, in any order.
+TEST_P(RawLayerTest, ConstantsLieBelowEveryVariable) {
+    DdManager* dd = mgr->getManager();
+    std::vector<int> p = randomPermutation();
+    mgr->ShuffleHeap(p.data());
+    const ADD leaf = mgr->constant(2.5);
+    for (DdNode* c : {Cudd_ReadOne(dd), Cudd_ReadLogicZero(dd), Cudd_ReadZero(dd), leaf.getNode()}) {
+        EXPECT_TRUE(Cudd_IsConstant(c));
+        EXPECT_TRUE(cuddIsConstant(Cudd_Regular(c)));
+        const unsigned int index = Cudd_NodeReadIndex(c);
+        EXPECT_EQ(index, CUDD_CONST_INDEX);
+        EXPECT_GE(int(index), 0);
+        EXPECT_GE(int(index), kVars);
+        EXPECT_EQ(cuddI(dd, index), CUDD_CONST_LEVEL);
+        EXPECT_EQ(Cudd_ReadPerm(dd, int(index)), CUDD_CONST_LEVEL);
+        EXPECT_EQ(Cudd_ReadInvPerm(dd, CUDD_CONST_LEVEL), int(index));
+        for (int i = 0; i < kVars; ++i) {
+            EXPECT_LT(cuddI(dd, Cudd_NodeReadIndex(x[i].getNode())), cuddI(dd, index));
+            EXPECT_EQ(cuddI(dd, DdHalfWord(i)), Cudd_ReadPerm(dd, i));
+        }
+    }
+    EXPECT_EQ(mgr->bddOne().NodeReadIndex(), CUDD_CONST_INDEX);
+    EXPECT_EQ(mgr->bddZero().NodeReadIndex(), CUDD_CONST_INDEX);
+    EXPECT_EQ(leaf.NodeReadIndex(), CUDD_CONST_INDEX);
+    EXPECT_EQ(Cudd_V(leaf.getNode()), 2.5);
+    EXPECT_EQ(Cudd_V(Cudd_ReadLogicZero(dd)), 1.0);  // the value of the regular node
+}
+
 TEST_P(RawLayerTest, UniqueTableAndPositiveCubes) {
     DdManager* dd = mgr->getManager();
     DdNode* one = DD_ONE(dd);

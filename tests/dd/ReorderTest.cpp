@@ -6,9 +6,11 @@
 #include "DdTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <numeric>
+#include <string>
 
 using namespace ddtest;
 
@@ -115,16 +117,16 @@ TEST_P(ReorderTest, ShuffleToRandomPermutationsKeepsDiagrams) {
     EXPECT_EQ(order(), identity);
 }
 
-TEST_P(ReorderTest, LiveNodeCountIsWhatACollectionKeeps) {
+TEST_P(ReorderTest, NodeCountIsWhatTheDiagramsReachAndACollectionKeeps) {
     makeDiagrams(4);
     std::vector<int> p = randomPermutation();
     mgr->ShuffleHeap(p.data());
     for (int round = 0; round < 4; ++round) {
-        const BDD f = bddOf(randomTable());
-        const ADD g = addOf(randomValues());
-        const long live = mgr->ReadNodeCount();
-        mgr->GarbageCollect();
-        EXPECT_EQ(Cudd_ReadKeys(mgr->getManager()), live);
+        std::vector<BDD> fs = bdds;
+        std::vector<ADD> gs = adds;
+        fs.push_back(bddOf(randomTable()));
+        gs.push_back(addOf(randomValues()));
+        expectNodeCountOf(fs, gs);
     }
 }
 
@@ -294,20 +296,24 @@ TEST_P(ReorderTest, TreesAreReplacedAndFreed) {
 // Hook records.
 std::vector<std::uintptr_t> preData;
 std::vector<long> postData;
+std::vector<std::string> hookTexts;
 int cancel = 0;
-int recordPre(DdManager* dd, const char*, void* data) {
+int recordPre(DdManager* dd, const char* text, void* data) {
     preData.push_back(reinterpret_cast<std::uintptr_t>(data));
+    hookTexts.push_back(text);
     EXPECT_GE(Cudd_ReadNodeCount(dd), 0);
     return cancel ? 0 : 1;
 }
-int recordPost(DdManager*, const char*, void* data) {
+int recordPost(DdManager*, const char* text, void* data) {
     postData.push_back(long(reinterpret_cast<std::uintptr_t>(data)));
+    hookTexts.push_back(text);
     return 1;
 }
 
-TEST_P(ReorderTest, HooksSeeTheMethodAndTheStartTime) {
+TEST_P(ReorderTest, HooksSeeTheKindTheMethodAndTheStartTime) {
     preData.clear();
     postData.clear();
+    hookTexts.clear();
     cancel = 0;
     EXPECT_EQ(mgr->AddHook(recordPre, CUDD_PRE_REORDERING_HOOK), 1);
     EXPECT_EQ(mgr->AddHook(recordPre, CUDD_PRE_REORDERING_HOOK), 2);
@@ -318,6 +324,8 @@ TEST_P(ReorderTest, HooksSeeTheMethodAndTheStartTime) {
     mgr->ReduceHeap(CUDD_REORDER_GROUP_SIFT);
     mgr->ReduceHeap(CUDD_REORDER_SIFT);
     EXPECT_EQ(preData, (std::vector<std::uintptr_t>{14, 4}));
+    // The kind of diagram that was reordered.
+    EXPECT_EQ(hookTexts, (std::vector<std::string>{"BDD", "BDD", "BDD", "BDD"}));
     ASSERT_EQ(postData.size(), 2u);
     EXPECT_GE(postData[0], before);
     EXPECT_LE(postData[1], util_cpu_time());
@@ -352,6 +360,26 @@ TEST(GroupSiftingTest, SymmetricPairsEndUpTogether) {
     for (int i = 0; i < pairs; ++i) EXPECT_EQ(std::abs(mgr.ReadPerm(i) - mgr.ReadPerm(i + pairs)), 1);
     EXPECT_EQ(tableOf(f), tf);
     EXPECT_EQ(tableOf(g), tg);
+}
+
+// The threshold of automatic reordering is compared with the node count,
+// which leaves out the projection functions nobody uses: a manager with
+// more variables than the threshold does not reorder before its diagrams
+// reach it.
+TEST(AutomaticReorderingTest, StartsWhenTheDiagramsReachTheThreshold) {
+    Cudd mgr(300, 0, 8, 1024, 0);
+    mgr.SetNextReordering(100);
+    mgr.AutodynEnable(CUDD_REORDER_SIFT);
+    const BDD small = mgr.bddVar(0) & mgr.bddVar(1) & mgr.bddVar(299);
+    EXPECT_EQ(mgr.ReadReorderings(), 0u);
+    EXPECT_EQ(mgr.ReadNodeCount(), 3);
+    // Pairs (i, i + 6) with every first variable above every second one:
+    // 2^7 nodes in this order.
+    BDD pairs = mgr.bddZero();
+    for (int i = 0; i < 6; ++i) pairs |= mgr.bddVar(i) & mgr.bddVar(i + 6);
+    EXPECT_GT(mgr.ReadReorderings(), 0u);
+    EXPECT_LT(pairs.nodeCount(), 32);
+    EXPECT_EQ(pairs.CountMinterm(12), 4096.0 - std::pow(3.0, 6));
 }
 
 INSTANTIATE_TEST_SUITE_P(Gc, ReorderTest,

@@ -196,10 +196,8 @@ TEST_P(StressTest, RandomOperationsUnderAutomaticReordering) {
     mgr->AutodynDisable();
     expectPoolKept();
     EXPECT_GT(mgr->ReadReorderings(), 50u);
-    // The live count stays exact through all of it.
-    const long live = mgr->ReadNodeCount();
-    mgr->GarbageCollect();
-    EXPECT_EQ(Cudd_ReadKeys(mgr->getManager()), live);
+    // The node count stays exact through all of it.
+    expectNodeCountOf(bdds, adds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gc, StressTest, testing::Values(GcMode::Normal, GcMode::EveryOperation, GcMode::EveryFewNodes),

@@ -189,7 +189,7 @@ TEST(FormulaTest, BrokenPreconditionsAreAssertions) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(Formula().lhs(), "mRootNode != nullptr");
     EXPECT_DEATH(AltRootNode(sevrin::FN_AND), "tp == FN_ET \\|\\| tp == FN_LRA");
-    EXPECT_DEATH(Formula("((ET) (down))", kLabels).getLabelsOccurring(1), "");
+    EXPECT_DEATH(Formula("((ET) (down))", kLabels).getLabelsOccurring(1), "pos < m_num_bits");
 }
 #endif
 

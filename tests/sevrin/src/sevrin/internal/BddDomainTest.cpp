@@ -104,6 +104,13 @@ TEST_F(BddDomainTest, NumbersEncodeAndDecode) {
     // Bits beyond the width are dropped; the don't-care value reads as 0.
     const BddDomain two = domains.createBddDomain(4, -1);
     EXPECT_EQ(domains.getBddForNumber(two, 5), domains.getBddForNumber(two, 1));
+    // Negative numbers in two's complement: their value modulo the
+    // capacity.
+    for (const long n : {-1L, -2L, -3L, -4L, -7L}) {
+        EXPECT_EQ(domains.getBddForNumber(two, n), domains.getBddForNumber(two, ((n % 4) + 4) % 4)) << n;
+    }
+    EXPECT_EQ(domains.getBddForNumber(d[1], -(big_int(1) << 70) + 5), domains.getBddForNumber(d[1], 5));
+    EXPECT_EQ(domains.getBddForNumber(d[1], big_int(-1)), domains.getCube(d[1]));
     std::vector<int> dontCare = assignmentOf(two, 3, 1);
     dontCare[two[1].NodeReadIndex()] = 2;
     EXPECT_EQ(BddDomainManager::getNumberForDdVariableAssignment(dontCare, two), 1);
