@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -66,6 +67,21 @@ TEST(ManagerTest, NodeCountsIncludeTheConstant) {
     EXPECT_EQ(mgr.addVar(0).nodeCount(), 3);
     EXPECT_EQ(mgr.constant(4).nodeCount(), 1);
     EXPECT_EQ(BDD().nodeCount(), 0);
+}
+
+// Whole numbers and halves differ only in the high half of their bits, so
+// a hash that dropped it (a 32-bit word) would chain them all together.
+TEST(ManagerTest, ConstantsSpreadOverTheirTable) {
+    Cudd mgr;
+    std::vector<ADD> kept;
+    for (int i = 0; i < 512; ++i) kept.push_back(mgr.constant(i / 2.0));
+    std::size_t longest = 0;
+    for (const DdNode* head : mgr.getManager()->constants.buckets) {
+        std::size_t length = 0;
+        for (const DdNode* n = head; n != nullptr; n = n->next) ++length;
+        longest = std::max(longest, length);
+    }
+    EXPECT_LE(longest, 16u);
 }
 
 TEST(ManagerTest, HandlesShareNodesAndCompareByNode) {
