@@ -41,15 +41,16 @@ constexpr DdHalfWord FREE_INDEX = CUDD_CONST_INDEX - 1;
 
 inline std::uintptr_t bits(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-inline std::size_t hash2(std::uintptr_t a, std::uintptr_t b, unsigned int shift) {
-    std::uint64_t x = (std::uint64_t(a) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(b) + (std::uint64_t(b) << 21));
+// 64-bit hashes whatever the pointer width: keys may be the bits of a double.
+inline std::size_t hash2(std::uint64_t a, std::uint64_t b, unsigned int shift) {
+    std::uint64_t x = (a * 0x9E3779B97F4A7C15ull) ^ (b + (b << 21));
     x ^= x >> 29;
     x *= 0xBF58476D1CE4E5B9ull;
     return std::size_t(x >> shift);
 }
 
-inline std::size_t hash3(std::uintptr_t a, std::uintptr_t b, std::uintptr_t c, unsigned int shift) {
-    std::uint64_t x = (std::uint64_t(a) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(b) * 0xC2B2AE3D27D4EB4Full) ^ c;
+inline std::size_t hash3(std::uint64_t a, std::uint64_t b, std::uint64_t c, unsigned int shift) {
+    std::uint64_t x = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ c;
     x ^= x >> 29;
     x *= 0xBF58476D1CE4E5B9ull;
     return std::size_t(x >> shift);

@@ -236,7 +236,7 @@ void initSubtable(DdSubtable& t, std::size_t slots) {
 // Hash of a node in its table: children for internal nodes, the value for
 // constants.
 std::size_t nodeSlot(const DdNode* n, unsigned int shift) {
-    if (n->index == CUDD_CONST_INDEX) return hash2(std::uintptr_t(valueBits(cuddV(n))), 0, shift);
+    if (n->index == CUDD_CONST_INDEX) return hash2(valueBits(cuddV(n)), 0, shift);
     return hash2(bits(n->payload.kids.T), bits(n->payload.kids.E), shift);
 }
 
@@ -515,13 +515,13 @@ DdNode* cuddUniqueConst(DdManager* dd, CUDD_VALUE_TYPE value) {
     if (value == 0.0) value = 0.0;  // one zero: -0.0 is stored as +0.0
     DdSubtable& t = dd->constants;
     const std::uint64_t key = valueBits(value);
-    std::size_t pos = hash2(std::uintptr_t(key), 0, t.shift);
+    std::size_t pos = hash2(key, 0, t.shift);
     for (DdNode* n = t.buckets[pos]; n != nullptr; n = n->next) {
         if (valueBits(cuddV(n)) == key) return n;
     }
     if (t.keys >= t.buckets.size() * MAX_DENSITY) {
         resizeSubtable(t);
-        pos = hash2(std::uintptr_t(key), 0, t.shift);
+        pos = hash2(key, 0, t.shift);
     }
     DdNode* n = allocNode(dd);
     if (n == nullptr) return nullptr;

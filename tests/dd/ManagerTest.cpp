@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -98,6 +99,21 @@ TEST(ManagerTest, NodeCountLeavesOutUnusedProjectionsAndConstants) {
     mgr.GarbageCollect();
     EXPECT_EQ(Cudd_ReadKeys(mgr.getManager()), 3);  // the projection functions
     EXPECT_EQ(mgr.ReadNodeCount(), 0);
+}
+
+// Whole numbers and halves differ only in the high half of their bits, so
+// a hash that dropped it (a 32-bit word) would chain them all together.
+TEST(ManagerTest, ConstantsSpreadOverTheirTable) {
+    Cudd mgr;
+    std::vector<ADD> kept;
+    for (int i = 0; i < 512; ++i) kept.push_back(mgr.constant(i / 2.0));
+    std::size_t longest = 0;
+    for (const DdNode* head : mgr.getManager()->constants.buckets) {
+        std::size_t length = 0;
+        for (const DdNode* n = head; n != nullptr; n = n->next) ++length;
+        longest = std::max(longest, length);
+    }
+    EXPECT_LE(longest, 16u);
 }
 
 TEST(ManagerTest, HandlesShareNodesAndCompareByNode) {

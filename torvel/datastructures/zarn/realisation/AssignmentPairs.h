@@ -22,7 +22,7 @@ inline constexpr bool isTrajectoryPair =
     (std::is_same_v<A, ZarnContinuous> || std::is_same_v<A, ZarnClock>) && isNumericType<B>;
 
 // A real value truncated toward zero; NaN and values beyond the range of
-// long throw std::domain_error.
+// long (which depends on the platform) throw std::domain_error.
 long truncateToInteger(double value);
 
 // The raw value of type B as the raw value of type A, for an assignable pair:

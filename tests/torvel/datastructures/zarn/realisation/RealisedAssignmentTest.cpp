@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -210,6 +211,26 @@ TEST_F(RealisedAssignmentTest, FailedEvaluationsAndUnrepresentableValuesWriteNot
         EXPECT_THROW(tooLarge->applyAssignment(), std::domain_error) << slot;
     }
     EXPECT_EQ(xValue(), 3);
+}
+
+// The range of an int is that of long: 64 bits on x86-64, 32 bits on i386.
+TEST(TruncateToIntegerTest, RealsFitWithinTheRangeOfLong) {
+    constexpr int bits = std::numeric_limits<long>::digits;
+    const double limit = std::ldexp(1.0, bits);  // one past the largest long
+    EXPECT_EQ(truncateToInteger(-limit), std::numeric_limits<long>::min());
+    EXPECT_THROW(truncateToInteger(std::nextafter(-limit, -HUGE_VAL)), std::domain_error);
+    EXPECT_THROW(truncateToInteger(limit), std::domain_error);
+    // The largest double below the limit is 2^bits - 2^(bits - 53) where
+    // that is whole, and truncates to the largest long where it is not.
+    const long gap = static_cast<long>(std::ldexp(1.0, std::max(bits - 53, 0)));
+    EXPECT_EQ(truncateToInteger(std::nextafter(limit, 0.0)),
+              std::numeric_limits<long>::max() - (gap - 1));
+    // Three billion is an int only with a 64-bit long.
+    if (bits > 32) {
+        EXPECT_EQ(truncateToInteger(3e9), 3000000000L);
+    } else {
+        EXPECT_THROW(truncateToInteger(3e9), std::domain_error);
+    }
 }
 
 TEST_F(RealisedAssignmentTest, MissingPartsGiveNoAssignmentAndNoMessage) {

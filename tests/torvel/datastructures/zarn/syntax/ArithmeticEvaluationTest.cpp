@@ -52,8 +52,10 @@ TEST(ArithmeticEvaluationTest, WholeNumbersTruncateTowardZeroAndRemaindersFollow
     EXPECT_EQ((compute<ZarnMultiply, ZarnInterval, ZarnInt, ZarnInt>(-4, 6)), -24);
 }
 
-TEST(ArithmeticEvaluationTest, WholeNumbersStayExactBeyondDoublePrecision) {
-    const long big = (1L << 53) + 1;  // not representable as a double
+TEST(ArithmeticEvaluationTest, WholeNumbersStayExactUpToTheLargestLong) {
+    // Beyond double precision with a 64-bit long (the nearest double is
+    // 2^63); every 32-bit long is exact as a double.
+    const long big = std::numeric_limits<long>::max() - 1;
     EXPECT_EQ((compute<ZarnPlus, ZarnInt, ZarnInterval, ZarnInt>(big, 0)), big);
     EXPECT_EQ((compute<ZarnMultiply, ZarnInterval, ZarnInterval, ZarnInterval>(big, 1)), big);
 }

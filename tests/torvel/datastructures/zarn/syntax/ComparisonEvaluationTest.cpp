@@ -61,7 +61,9 @@ TEST(ComparisonEvaluationTest, WholeNumbersCompareExactly) {
     EXPECT_TRUE((holds<ZarnEq, ZarnInterval, ZarnInt>(3, 3)));
     EXPECT_FALSE((holds<ZarnGEq, ZarnInt, ZarnInt>(2, 3)));
     EXPECT_TRUE((holds<ZarnLEq, ZarnInterval, ZarnInterval>(3, 3)));
-    const long big = 1L << 53;  // big and big + 1 are one double apart only as longs
+    // With a 64-bit long, big and big + 1 are one double (2^63); with a
+    // 32-bit long they are two.
+    const long big = std::numeric_limits<long>::max() - 1;
     EXPECT_FALSE((holds<ZarnEq, ZarnInt, ZarnInt>(big, big + 1)));
     EXPECT_TRUE((holds<ZarnNEq, ZarnInterval, ZarnInt>(big + 1, big)));
 }

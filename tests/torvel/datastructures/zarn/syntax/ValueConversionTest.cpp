@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -159,10 +162,16 @@ TEST(ValueConversionTest, WholeNumbersBecomeExactDoubles) {
     EXPECT_EQ(dynamic_cast<TypedZarnValue<ZarnReal>&>(*real).value(), 7.0);
     EXPECT_EQ(printed(*real), "7");
 
-    const long big = 4503599627370497L;  // 2^52 + 1, still exact
+    // The widest whole number with every bit set that a double holds
+    // exactly: 2^53 - 1 with a 64-bit long, the largest long (2^31 - 1) with
+    // a 32-bit one.
+    constexpr int bits =
+        std::min(std::numeric_limits<long>::digits, std::numeric_limits<double>::digits);
+    const long big = std::numeric_limits<long>::max() >> (std::numeric_limits<long>::digits - bits);
     const std::unique_ptr<ZarnValue> clock(
         TypedZarnValue<ZarnInterval>(big).convertToType(ZarnClockTag));
-    EXPECT_EQ(dynamic_cast<TypedZarnValue<ZarnClock>&>(*clock).value(), 4503599627370497.0);
+    EXPECT_EQ(dynamic_cast<TypedZarnValue<ZarnClock>&>(*clock).value(),
+              std::ldexp(1.0, bits) - 1.0);
 }
 
 TEST(ValueConversionTest, TagsAboveSevenGiveNull) {

@@ -11,10 +11,11 @@ namespace torvel {
 // Absolute tolerance of the non-strict comparisons and equalities of reals.
 inline constexpr double comparisonTolerance = 1e-6;
 
-// Whole numbers: + - * and negation wrap around in two's complement; / is
-// truncated toward zero and mod takes the sign of the left operand. A zero
-// divisor throws std::domain_error("Division by zero"); the one quotient
-// that does not fit (the most negative long by -1) throws std::overflow_error.
+// Whole numbers: + - * and negation wrap around in two's complement at the
+// width of long (64 or 32 bits, by platform); / is truncated toward zero and
+// mod takes the sign of the left operand. A zero divisor throws
+// std::domain_error("Division by zero"); the one quotient that does not fit
+// (the most negative long by -1) throws std::overflow_error.
 long applyOperator(ZarnPlus, long l, long r);
 long applyOperator(ZarnMinus, long l, long r);
 long applyOperator(ZarnMultiply, long l, long r);

@@ -43,6 +43,8 @@ struct ZarnReal {
     static constexpr AssociatedDataType DefaultValue = 0.0;
 };
 
+// Whole numbers are long: 64 bits on x86-64, 32 bits on i386, and their
+// range and wrap-around follow.
 struct ZarnInt {
     using AssociatedDataType = long;
     static constexpr ZarnDataTypeTag tag = ZarnIntTag;
