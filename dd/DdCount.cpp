@@ -73,7 +73,10 @@ private:
     mpz_class numerator(const ExactShare& s, bool complemented) const {
         mpz_class n;
         if (s.k < WORD_BITS) {
-            n = static_cast<unsigned long>(s.num);
+            // Two halves: unsigned long is 32 bits wide on some targets.
+            n = static_cast<unsigned long>(s.num >> 32);
+            n <<= 32;
+            n += static_cast<unsigned long>(s.num & 0xffffffffu);
         } else {
             n = wide_[std::size_t(s.num)];
         }

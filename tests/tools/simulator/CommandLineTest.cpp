@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <sstream>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -77,7 +78,7 @@ const Case cases[] = {
          s.strategy = 1;
      }},
     {"EveryValue",
-     {"-l", "trace", "-t", "0", "-s", "18446744073709551615", "--strategy=progressive", "-n", "100", "-b", "+7",
+     {"-l", "trace", "-t", "0", "-s", std::to_string(std::numeric_limits<unsigned long>::max()), "--strategy=progressive", "-n", "100", "-b", "+7",
       "-c", "0.5", "-e", "0.01", "--ignorebounderror", "--disallowdeadlock", "m.xml", "p.xml"},
      true,
      Stream::None,
@@ -86,7 +87,7 @@ const Case cases[] = {
          files(s);
          s.logLevel = 0;
          s.threads = 0;
-         s.seed = 18446744073709551615ul;
+         s.seed = std::numeric_limits<unsigned long>::max();  // the width of long
          s.strategy = 5;
          s.numTraces = 100;
          s.stepBound = 7;
