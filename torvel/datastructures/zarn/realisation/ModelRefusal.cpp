@@ -1,0 +1,31 @@
+#include "torvel/datastructures/zarn/realisation/ModelRefusal.h"
+
+#include "torvel/datastructures/zarn/realisation/ZarnComponentRealisation.h"
+#include "torvel/datastructures/zarn/realisation/model_exception.h"
+#include "torvel/datastructures/zarn/syntax/Zarn.h"
+#include "torvel/datastructures/zarn/syntax/ZarnComponentImplementation.h"
+
+#include <sstream>
+
+namespace torvel {
+
+void refuseModel(const ZarnComponentRealisation& where, const std::string& problem, const char* kind,
+                 const Zarn* element) {
+    std::ostringstream message;
+    message << problem << " in ";
+    if (kind != nullptr) {
+        message << kind << ' ';
+        if (element != nullptr) {
+            message << '"';
+            element->printZarn(message) << "\" ";
+        }
+        message << "of ";
+    }
+    message << where.fullIdentifier();
+    if (where.implementation != nullptr) {
+        message << " (" << where.implementation->qualifiedName() << ')';
+    }
+    throw model_exception(message.str());
+}
+
+}  // namespace torvel
