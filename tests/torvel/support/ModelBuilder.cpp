@@ -43,19 +43,21 @@ std::vector<Element*> handOver(Owned<Element>& owned) {
     return raw;
 }
 
-// The tree of `expression` as a value of type T, owned by the caller; null
-// for an empty expression.
+// The constant `expression` as a value of type T, converted as the language
+// converts values (an int or real constant serves for a clock, say), owned
+// by the caller; null for an empty expression.
 template <class T>
 TypedZarnValue<T>* valueOf(const Expr& expression) {
     if (expression.empty()) {
         return nullptr;
     }
-    std::unique_ptr<ZarnExpressionTree> copy(expression.copy());
-    auto* value = dynamic_cast<TypedZarnValue<T>*>(copy.get());
-    if (value == nullptr) {
+    const auto* constant = dynamic_cast<const ZarnValue*>(expression.get());
+    if (constant == nullptr) {
         throw std::invalid_argument("Expected a constant of type " + std::string(T::op));
     }
-    copy.release();
+    std::unique_ptr<ZarnValue> converted(constant->convertToType(T::tag));
+    auto* value = dynamic_cast<TypedZarnValue<T>*>(converted.get());
+    converted.release();
     return value;
 }
 
