@@ -1,5 +1,6 @@
 #include "ModelBuilder.h"
 
+#include "torvel/datastructures/zarn/syntax/OwnedElements.h"
 #include "torvel/datastructures/zarn/syntax/TypedZarnTrajectoryEquation.h"
 #include "torvel/datastructures/zarn/syntax/ZarnAssignment.h"
 #include "torvel/datastructures/zarn/syntax/ZarnComponentDeclaration.h"
@@ -32,16 +33,6 @@ namespace {
 
 template <class Element>
 using Owned = std::vector<std::unique_ptr<Element>>;
-
-template <class Element>
-std::vector<Element*> handOver(Owned<Element>& owned) {
-    std::vector<Element*> raw;
-    raw.reserve(owned.size());
-    for (auto& element : owned) {
-        raw.push_back(element.release());
-    }
-    return raw;
-}
 
 // The constant `expression` as a value of type T, converted as the language
 // converts values (an int or real constant serves for a clock, say), owned
@@ -211,7 +202,7 @@ ComponentBuilder& ComponentBuilder::mode(const std::string& name, ZarnModeType m
     for (const Rate& rate : rates) {
         equations.emplace_back(equationOf(rate));
     }
-    parts->modes.emplace_back(new ZarnMode(nextModeId++, name, modeType, condition.release(), handOver(equations)));
+    parts->modes.emplace_back(new ZarnMode(nextModeId++, name, modeType, condition.release(), releaseAll(equations)));
     return *this;
 }
 
@@ -237,7 +228,7 @@ ZarnTransition* ComponentBuilder::makeTransition(const std::string& from, const 
         variable.release();
     }
     auto* transition =
-        new ZarnTransition(model.nextId(), from, to, trigger.get(), guard.get(), handOver(effects));
+        new ZarnTransition(model.nextId(), from, to, trigger.get(), guard.get(), releaseAll(effects));
     trigger.release();
     guard.release();
     return transition;
@@ -283,12 +274,12 @@ ComponentBuilder& ComponentBuilder::flow(Expr target, Expr value, const Names& i
 
 void ComponentBuilder::assemble(ZarnPackage& package) {
     // Both take over what they are given, also when they fail.
-    auto* declaration = new ZarnComponentDeclaration(type, category, handOver(parts->ports));
+    auto* declaration = new ZarnComponentDeclaration(type, category, releaseAll(parts->ports));
     package.addPublicDeclaration(declaration);
     package.addPublicImplementation(new ZarnComponentImplementation(
-        "impl", declaration, handOver(parts->subcomponents), handOver(parts->data), handOver(parts->flows),
-        handOver(parts->connections), handOver(parts->modes), handOver(parts->transitions),
-        handOver(parts->reactivations)));
+        "impl", declaration, releaseAll(parts->subcomponents), releaseAll(parts->data), releaseAll(parts->flows),
+        releaseAll(parts->connections), releaseAll(parts->modes), releaseAll(parts->transitions),
+        releaseAll(parts->reactivations)));
 }
 
 ModelBuilder::ModelBuilder() : portIds(10), ids(1) {}

@@ -12,6 +12,7 @@
 #include "torvel/datastructures/zarn/realisation/model_exception.h"
 #include "torvel/datastructures/zarn/realisation/valuations/GlobalValuation.h"
 #include "torvel/datastructures/zarn/syntax/LogMessage.h"
+#include "torvel/datastructures/zarn/syntax/OwnedElements.h"
 #include "torvel/datastructures/zarn/syntax/RealisedMode.h"
 #include "torvel/datastructures/zarn/syntax/ZarnAssignment.h"
 #include "torvel/datastructures/zarn/syntax/ZarnComponentDeclaration.h"
@@ -33,7 +34,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 
 namespace torvel {
 
@@ -46,30 +46,6 @@ log4cplus::Logger& modelLogger() {
 
 template <class Element>
 using Owned = std::vector<std::unique_ptr<Element>>;
-
-// Hands owned elements over as the raw list that the realised classes take.
-template <class Element>
-std::vector<Element*> handOver(Owned<Element>& owned) {
-    std::vector<Element*> raw;
-    raw.reserve(owned.size());
-    for (const auto& element : owned) {
-        raw.push_back(element.get());
-    }
-    for (auto& element : owned) {
-        element.release();
-    }
-    return raw;
-}
-
-std::string textOf(const ZarnReference& reference) {
-    std::ostringstream text;
-    text << reference;
-    return text.str();
-}
-
-std::string keyword(ZarnDataTypeTag tag) {
-    return dispatchOnTag(tag, [](auto type) { return std::string(decltype(type)::type::op); });
-}
 
 // The modes an element names, each of which the component must have.
 std::vector<const RealisedMode*> modesNamedBy(const std::vector<std::string>& names,
@@ -98,7 +74,7 @@ const RealisedPart* portNamed(const ZarnReference* end, const ZarnComponentReali
                               const ZarnConnection& connection) {
     const RealisedPart* port = where.findIdentifier(end);
     if (port == nullptr) {
-        refuseModel(where, "Unable to find port " + textOf(*end), "connection", &connection);
+        refuseModel(where, "Unable to find port " + writtenName(*end), "connection", &connection);
     }
     return port;
 }
@@ -125,7 +101,7 @@ std::unique_ptr<RealisedAssignment> resetEffect(const RealisedPart* part, const 
     std::unique_ptr<RealisedAssignment> reset(makeAssignment(target.get(), value.get(), {}, valuation));
     if (reset == nullptr) {
         throw model_exception("The default value of " + part->fullIdentifier() + " does not have its type " +
-                              keyword(part->type()));
+                              typeKeyword(part->type()));
     }
     target.release();
     value.release();
@@ -145,15 +121,6 @@ RealisedTrajectoryEquation* standingStill(const RealisedDataSubcomponent* elemen
     derivative.release();
     rate.release();
     return equation.release();
-}
-
-// Appends an element to a list that owns it; the element is deleted when
-// the list cannot take it.
-template <class Element>
-void adopt(std::vector<Element*>& owner, Element* element) {
-    std::unique_ptr<Element> guard(element);
-    owner.push_back(element);
-    guard.release();
 }
 
 // Keeps the list of implementations being realised while one is.
@@ -242,7 +209,7 @@ void ZarnModelConstructor::realise_modes(const ZarnComponentImplementation* impl
         });
         modes.push_back(std::make_unique<RealisedMode>(0, "dummy", INITIAL));
     }
-    realisation->attachModes(handOver(modes));
+    realisation->attachModes(releaseAll(modes));
 }
 
 RealisedEventPort* ZarnModelConstructor::attachImplicitPort(ZarnComponentRealisation* realisation,
@@ -363,7 +330,7 @@ void ZarnModelConstructor::realise_connections(const ZarnComponentImplementation
             for (const auto& [end, event] : {std::pair(connection->source, sourceEvent),
                                              std::pair(connection->target, targetEvent)}) {
                 if (event == nullptr) {
-                    refuseModel(*realisation, textOf(*end) + " is not an event port", "connection", connection);
+                    refuseModel(*realisation, writtenName(*end) + " is not an event port", "connection", connection);
                 }
             }
             realisation->attachConnection(new RealisedConnection(sourceEvent, targetEvent, connection, modes));
@@ -372,7 +339,7 @@ void ZarnModelConstructor::realise_connections(const ZarnComponentImplementation
         for (const auto& [end, event] : {std::pair(connection->source, sourceEvent),
                                          std::pair(connection->target, targetEvent)}) {
             if (event != nullptr) {
-                refuseModel(*realisation, textOf(*end) + " is an event port, which holds no value", "connection",
+                refuseModel(*realisation, writtenName(*end) + " is an event port, which holds no value", "connection",
                             connection);
             }
         }
@@ -386,8 +353,8 @@ void ZarnModelConstructor::realise_connections(const ZarnComponentImplementation
             makeFlow(targetVariable.get(), sourceVariable.get(), {sourceVariable.get()}, valuation, modes);
         if (flow == nullptr) {
             refuseModel(*realisation,
-                        "A port of type " + keyword(source->type()) + " cannot be connected to a port of type " +
-                            keyword(target->type()),
+                        "A port of type " + typeKeyword(source->type()) + " cannot be connected to a port of type " +
+                            typeKeyword(target->type()),
                         "connection", connection);
         }
         targetVariable.release();
@@ -418,12 +385,12 @@ void ZarnModelConstructor::realise_transitions(const ZarnComponentImplementation
         if (transition->trigger != nullptr) {
             const RealisedPart* port = realisation->findIdentifier(transition->trigger);
             if (port == nullptr) {
-                refuseModel(*realisation, "Unable to find port " + textOf(*transition->trigger), "transition",
+                refuseModel(*realisation, "Unable to find port " + writtenName(*transition->trigger), "transition",
                             transition);
             }
             trigger = dynamic_cast<const RealisedEventPort*>(port);
             if (trigger == nullptr) {
-                refuseModel(*realisation, textOf(*transition->trigger) + " is not an event port", "transition",
+                refuseModel(*realisation, writtenName(*transition->trigger) + " is not an event port", "transition",
                             transition);
             }
         } else {
@@ -460,7 +427,7 @@ void ZarnModelConstructor::realise_transitions(const ZarnComponentImplementation
 
         const unsigned int id = transitionCounter++;
         realisation->attachTransition(new RealisedTransition(id, realisation, transition, source, target, trigger,
-                                                             guard.release(), handOver(effects)));
+                                                             guard.release(), releaseAll(effects)));
     }
 }
 
@@ -482,7 +449,7 @@ void ZarnModelConstructor::realise_reactivations(const ZarnComponentImplementati
         }
         const unsigned int id = transitionCounter++;
         realisation->attachReactivationTransition(new RealisedTransition(
-            id, realisation, transition, source, target, activation, nullptr, handOver(effects)));
+            id, realisation, transition, source, target, activation, nullptr, releaseAll(effects)));
     }
 }
 

@@ -26,6 +26,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,6 +131,27 @@ TEST(ZarnModelConstructorTest, AThreeLevelModelPrintsAsWrittenByHand) {
     const Realised realised(model.root());
     EXPECT_EQ(printed(*realised.main), goldenText("three_levels.txt"));
     EXPECT_THAT(log.lines(), ElementsAre("WARN Will make dummy mode for Valve.impl"));
+}
+
+// Every worker realises the shared syntax tree for itself.
+TEST(ZarnModelConstructorTest, WorkersRealiseOneModelAtTheSameTime) {
+    ModelBuilder model;
+    buildThreeLevels(model);
+    const ZarnComponentImplementation* root = model.root();
+    std::vector<std::string> prints(4);
+    std::vector<std::thread> workers;
+    for (std::string& print : prints) {
+        workers.emplace_back([root, &print] {
+            const Realised realised(root);
+            print = printed(*realised.main);
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (const std::string& print : prints) {
+        EXPECT_EQ(print, goldenText("three_levels.txt"));
+    }
 }
 
 TEST(ZarnModelConstructorTest, EachInstanceIsLoggedWithItsIdInPreOrder) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "torvel/datastructures/zarn/syntax/expressions/ZarnDataTypes.h"
+
 #include <string>
 
 class Zarn;
@@ -7,6 +9,12 @@ class Zarn;
 namespace torvel {
 
 class ZarnComponentRealisation;
+class ZarnReference;
+
+// Words of refusals: a value type by its keyword ("int"), a reference as
+// written ("sub.x").
+std::string typeKeyword(ZarnDataTypeTag type);
+std::string writtenName(const ZarnReference& reference);
 
 // Throws model_exception for an element of the component instance `where`
 // that cannot be realised: "<problem> in <kind> "<element as written>" of

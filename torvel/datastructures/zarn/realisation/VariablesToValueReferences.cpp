@@ -9,6 +9,7 @@
 #include "torvel/datastructures/zarn/realisation/VariableSubstitutionExpressionVisitor.h"
 #include "torvel/datastructures/zarn/realisation/ZarnComponentRealisation.h"
 #include "torvel/datastructures/zarn/syntax/LogMessage.h"
+#include "torvel/datastructures/zarn/syntax/OwnedElements.h"
 #include "torvel/datastructures/zarn/syntax/RealisedMode.h"
 #include "torvel/datastructures/zarn/syntax/ZarnComponentImplementation.h"
 #include "torvel/datastructures/zarn/syntax/ZarnFlow.h"
@@ -39,16 +40,6 @@ void fail(const std::string& text, std::string* problem, int line) {
     if (problem != nullptr) {
         *problem = text;
     }
-}
-
-std::string keyword(ZarnDataTypeTag tag) {
-    return dispatchOnTag(tag, [](auto type) { return std::string(decltype(type)::type::op); });
-}
-
-std::string nameOf(const ZarnReference& reference) {
-    std::ostringstream text;
-    text << reference;
-    return text.str();
 }
 
 // The path of a mode literal ("pump.state" of "pump.state:on") without its
@@ -95,19 +86,19 @@ RealisedVariable* VariablesToValueReferences::bindVariable(const ZarnVariable* v
                                                            std::string* problem) const {
     const RealisedPart* part = realisation->findIdentifier(variable);
     if (part == nullptr) {
-        fail("Unable to find id linked to variable " + nameOf(*variable), problem, __LINE__);
+        fail("Unable to find id linked to variable " + writtenName(*variable), problem, __LINE__);
         return nullptr;
     }
     // Only data parts have slots, and a leaf reads the store of its own
     // type: bound to a part of another type it would read another slot.
     if (dynamic_cast<const RealisedEventPort*>(part) != nullptr) {
-        fail("Variable " + nameOf(*variable) + " names an event port, which holds no value", problem,
+        fail("Variable " + writtenName(*variable) + " names an event port, which holds no value", problem,
              __LINE__);
         return nullptr;
     }
     if (part->type() != variable->type()) {
-        fail("Variable " + nameOf(*variable) + " of type " + keyword(variable->type()) + " names " +
-                 part->fullIdentifier() + " of type " + keyword(part->type()),
+        fail("Variable " + writtenName(*variable) + " of type " + typeKeyword(variable->type()) + " names " +
+                 part->fullIdentifier() + " of type " + typeKeyword(part->type()),
              problem, __LINE__);
         return nullptr;
     }
@@ -152,17 +143,17 @@ ZarnValue* VariablesToValueReferences::substituteValue(const ZarnValue* value, s
     return nullptr;
 }
 
-RealisedAssignment* VariablesToValueReferences::operator()(const ZarnAssignment* assignment) const {
-    const Element element{"assignment", assignment};
+template <class Rule, class Make>
+Rule* VariablesToValueReferences::bindRule(const ZarnAssignment* rule, const Element& element, const char* refusal,
+                                           const Make& make) const {
     VariableSubstitutionExpressionVisitor visitor(this);
-    ValuationPtr share = valuation;
-    TreePtr expression(rebind(visitor, assignment->expression, element));
+    TreePtr expression(rebind(visitor, rule->expression, element));
     const std::vector<RealisedVariable*> references = visitor.getReferences();
-    VariablePtr target(requireVariable(assignment->variable, Slot::Value, element));
-    RealisedAssignment* bound = makeAssignment(target.get(), expression.get(), references, std::move(share));
+    VariablePtr target(requireVariable(rule->variable, Slot::Value, element));
+    Rule* bound = make(target.get(), expression.get(), references, ValuationPtr(valuation));
     if (bound == nullptr) {
-        refuse("A value of type " + keyword(expression->type()) + " cannot be assigned to " +
-                   nameOf(*assignment->variable) + " of type " + keyword(target->type()),
+        refuse("A value of type " + typeKeyword(expression->type()) + refusal + writtenName(*rule->variable) + " of type " +
+                   typeKeyword(target->type()),
                element);
     }
     target.release();
@@ -170,23 +161,21 @@ RealisedAssignment* VariablesToValueReferences::operator()(const ZarnAssignment*
     return bound;
 }
 
+RealisedAssignment* VariablesToValueReferences::operator()(const ZarnAssignment* assignment) const {
+    return bindRule<RealisedAssignment>(
+        assignment, Element{"assignment", assignment}, " cannot be assigned to ",
+        [](RealisedVariable* target, ZarnExpressionTree* expression, const std::vector<RealisedVariable*>& references,
+           ValuationPtr share) { return makeAssignment(target, expression, references, std::move(share)); });
+}
+
 RealisedFlow* VariablesToValueReferences::operator()(const ZarnFlow* flow,
                                                      const std::vector<const RealisedMode*>& activeModes) const {
-    const Element element{"flow", flow};
-    VariableSubstitutionExpressionVisitor visitor(this);
-    ValuationPtr share = valuation;
-    TreePtr expression(rebind(visitor, flow->expression, element));
-    const std::vector<RealisedVariable*> references = visitor.getReferences();
-    VariablePtr target(requireVariable(flow->variable, Slot::Value, element));
-    RealisedFlow* bound = makeFlow(target.get(), expression.get(), references, std::move(share), activeModes);
-    if (bound == nullptr) {
-        refuse("A value of type " + keyword(expression->type()) + " cannot flow into " +
-                   nameOf(*flow->variable) + " of type " + keyword(target->type()),
-               element);
-    }
-    target.release();
-    expression.release();
-    return bound;
+    return bindRule<RealisedFlow>(flow, Element{"flow", flow}, " cannot flow into ",
+                                  [&activeModes](RealisedVariable* target, ZarnExpressionTree* expression,
+                                                 const std::vector<RealisedVariable*>& references,
+                                                 ValuationPtr share) {
+                                      return makeFlow(target, expression, references, std::move(share), activeModes);
+                                  });
 }
 
 RealisedTrajectoryEquation* VariablesToValueReferences::operator()(const ZarnTrajectoryEquation* equation) const {
@@ -207,8 +196,8 @@ RealisedTrajectoryEquation* VariablesToValueReferences::operator()(const ZarnTra
     RealisedTrajectoryEquation* bound =
         makeTrajectory(variable.get(), derivative.get(), rate.get(), references, std::move(share));
     if (bound == nullptr) {
-        refuse("A rate of type " + keyword(rate->type()) + " cannot drive " + nameOf(*equation->variable()) +
-                   " of type " + keyword(variable->type()),
+        refuse("A rate of type " + typeKeyword(rate->type()) + " cannot drive " + writtenName(*equation->variable()) +
+                   " of type " + typeKeyword(variable->type()),
                element);
     }
     variable.release();
@@ -253,15 +242,7 @@ ZarnLinearExpression* VariablesToValueReferences::operator()(const ZarnLinearExp
         }
         clauses.push_back(std::move(bound));
     }
-    std::vector<Clause*> adopted;
-    adopted.reserve(clauses.size());
-    for (const auto& clause : clauses) {
-        adopted.push_back(clause.get());
-    }
-    for (auto& clause : clauses) {
-        clause.release();
-    }
-    return new ZarnLinearExpression(tree.release(), adopted);
+    return new ZarnLinearExpression(tree.release(), releaseAll(clauses));
 }
 
 void VariablesToValueReferences::refuse(const std::string& problem, const Element& element) const {

@@ -76,6 +76,10 @@ private:
     ZarnExpressionTree* rebind(VariableSubstitutionExpressionVisitor& visitor, const ZarnExpressionTree* tree,
                                const Element& element) const;
     [[noreturn]] void refuse(const std::string& problem, const Element& element) const;
+    // An assignment or flow: its expression rebound, its target resolved,
+    // and both handed to `make`, which may refuse them (null).
+    template <class Rule, class Make>
+    Rule* bindRule(const ZarnAssignment* rule, const Element& element, const char* refusal, const Make& make) const;
 };
 
 }  // namespace torvel

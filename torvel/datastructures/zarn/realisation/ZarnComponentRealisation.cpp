@@ -6,6 +6,7 @@
 #include "torvel/datastructures/zarn/realisation/RealisedPort.h"
 #include "torvel/datastructures/zarn/realisation/RealisedTransition.h"
 #include "torvel/datastructures/zarn/syntax/DeleteEach.h"
+#include "torvel/datastructures/zarn/syntax/OwnedElements.h"
 #include "torvel/datastructures/zarn/syntax/RealisedMode.h"
 #include "torvel/datastructures/zarn/syntax/ZarnComponentImplementation.h"
 #include "torvel/datastructures/zarn/syntax/ZarnReference.h"
@@ -18,15 +19,6 @@
 namespace torvel {
 
 namespace {
-
-// Appends an element to the list that owns it; the element is deleted when
-// the list cannot take it.
-template <class Element>
-void adopt(std::vector<Element*>& owner, Element* element) {
-    std::unique_ptr<Element> guard(element);
-    owner.push_back(element);
-    guard.release();
-}
 
 // Files an element under each of its modes, or under every mode of the
 // component when it names none.
