@@ -127,15 +127,15 @@ RealisedTrajectoryEquation* standingStill(const RealisedDataSubcomponent* elemen
 class Realising {
 public:
     Realising(std::vector<const ZarnComponentImplementation*>& list, const ZarnComponentImplementation* implementation)
-        : mList(list) {
-        mList.push_back(implementation);
+        : list(list) {
+        list.push_back(implementation);
     }
-    ~Realising() { mList.pop_back(); }
+    ~Realising() { list.pop_back(); }
     Realising(const Realising&) = delete;
     Realising& operator=(const Realising&) = delete;
 
 private:
-    std::vector<const ZarnComponentImplementation*>& mList;
+    std::vector<const ZarnComponentImplementation*>& list;
 };
 
 }  // namespace
