@@ -17,20 +17,27 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         return mEvents;
     }
+    std::vector<std::string> files() const {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mFiles;
+    }
     void clear() {
         std::lock_guard<std::mutex> lock(mMutex);
         mEvents.clear();
+        mFiles.clear();
     }
 
 protected:
     void append(const log4cplus::spi::InternalLoggingEvent& event) override {
         std::lock_guard<std::mutex> lock(mMutex);
         mEvents.emplace_back(event.getLogLevel(), event.getMessage());
+        mFiles.push_back(event.getFile());
     }
 
 private:
     mutable std::mutex mMutex;
     std::vector<std::pair<log4cplus::LogLevel, std::string>> mEvents;
+    std::vector<std::string> mFiles;
 };
 
 LogCapture::LogCapture(const std::string& loggerName, log4cplus::LogLevel level)
@@ -60,6 +67,8 @@ std::vector<std::string> LogCapture::messages() const {
     for (const auto& event : mCapture->events()) out.push_back(event.second);
     return out;
 }
+
+std::vector<std::string> LogCapture::files() const { return mCapture->files(); }
 
 void LogCapture::clear() { mCapture->clear(); }
 

@@ -25,6 +25,8 @@ public:
     std::vector<std::string> lines() const;
     // Messages only, without the level.
     std::vector<std::string> messages() const;
+    // The source file each record names, as the code passed it.
+    std::vector<std::string> files() const;
     void clear();
 
 private:

@@ -28,8 +28,6 @@ protected:
     RealisedVariable(std::shared_ptr<GlobalValuation> valuation, ValueRef index,
                      const RealisedIdentifier* part)
         : index(index), valuation(std::move(valuation)), part(part) {}
-    // For leaves that keep their value elsewhere: no slot, no store, no part.
-    RealisedVariable() : index(0), part(nullptr) {}
     RealisedVariable(const RealisedVariable&) = default;
     RealisedVariable& operator=(const RealisedVariable&) = default;
 };

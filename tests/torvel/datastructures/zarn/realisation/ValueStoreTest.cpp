@@ -227,12 +227,45 @@ TEST_F(ValueStoreTest, OnlyTemporaryLayersArePopped) {
 }
 
 TEST_F(ValueStoreTest, SlotsOutsideTheirTypesRangeAreRefused) {
+    LogCapture log("root.val.dvp");
     EXPECT_THROW(store.getValueDirect<ZarnInt>(0), std::out_of_range);
     EXPECT_THROW(store.getValueDirect<ZarnInt>(4), std::out_of_range);
     EXPECT_THROW(store.setValue<ZarnReal>(2, 1.0), std::out_of_range);
+    EXPECT_THROW(store.setValue<ZarnInt>(0, 1L), std::out_of_range);
     EXPECT_THROW(store.getValueDirect<ZarnBool>(1), std::out_of_range);
+    // A refused write is no update.
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// A trial step in a temporary layer must fail where the real step fails.
+TEST_F(ValueStoreTest, TemporaryLayersRefuseTheSlotsThePermanentLayerRefuses) {
     store.pushTemporaryValuation();
-    EXPECT_THROW(store.getValueDirect<ZarnInt>(4), std::out_of_range);
+    store.pushTemporaryValuation();
+    for (ValueRef missing : {ValueRef(0), ValueRef(4)}) {
+        SCOPED_TRACE(missing);
+        EXPECT_THROW(store.setValue<ZarnInt>(missing, 5L), std::out_of_range);
+        EXPECT_THROW(store.setValue<ZarnInt>(missing, TypedZarnValue<ZarnInt>(5)), std::out_of_range);
+        EXPECT_THROW(store.getValueDirect<ZarnInt>(missing), std::out_of_range);
+    }
+    EXPECT_THROW(store.setValue<ZarnBool>(1, true), std::out_of_range);
+    // Existing slots, and slots added while the layers lie, stay writable.
+    store.setValue<ZarnInt>(3, 5L);
+    const ValueRef added = store.addValue<ZarnInt>(&intPart, 40L);
+    store.setValue<ZarnInt>(added, 41L);
+    EXPECT_EQ(intValue(3), 5);
+    EXPECT_EQ(intValue(added), 41);
+    store.popTemporaryValuation();
+    store.popTemporaryValuation();
+    EXPECT_EQ(intValue(added), 40);
+}
+
+TEST_F(ValueStoreTest, AWriteHeldForASlotThatRevertingRemovedIsNoLongerRead) {
+    const std::unique_ptr<DynamicValuesContainerPermanent> saved(store.copyValues());
+    const ValueRef added = store.addValue<ZarnInt>(&intPart, 40L);
+    store.pushTemporaryValuation();
+    store.setValue<ZarnInt>(added, 41L);
+    store.revertTo(saved.get());
+    EXPECT_THROW(store.getValueDirect<ZarnInt>(added), std::out_of_range);
     store.popTemporaryValuation();
 }
 

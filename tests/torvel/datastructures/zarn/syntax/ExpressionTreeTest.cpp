@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -60,16 +61,21 @@ TYPED_TEST(TypedLayerTest, TypeIsTheTagOfTheLayerWhateverTheNodeKind) {
     }
 }
 
-TYPED_TEST(TypedLayerTest, PrintZarnWritesWhatPrintExpressionWrites) {
+// Printed through the root of all syntax elements, as the model printer
+// reaches them: a variable as written, a fresh slot's value as the language
+// writes it.
+TYPED_TEST(TypedLayerTest, PrintsThroughTheSyntaxRootInTheLanguagesForm) {
     using T = TypeParam;
-    for (const auto& leaf : leavesOf<T>()) {
-        std::ostringstream viaZarn;
-        std::ostringstream viaExpression;
-        const Zarn& element = *leaf;
-        EXPECT_EQ(&element.printZarn(viaZarn), &viaZarn);
-        EXPECT_EQ(&leaf->printExpression(viaExpression), &viaExpression);
-        EXPECT_EQ(viaZarn.str(), viaExpression.str());
-    }
+    static const std::map<ZarnDataTypeTag, std::string> kDefaultText = {
+        {ZarnBoolTag, "0"},  {ZarnRealTag, "0"}, {ZarnIntTag, "0"},      {ZarnContinuousTag, "0"},
+        {ZarnClockTag, "0"}, {ZarnEnumTag, ""},  {ZarnIntervalTag, "0"}, {ZarnModeValTag, "(null)"}};
+    const auto leaves = leavesOf<T>();
+    std::ostringstream value;
+    std::ostringstream variable;
+    static_cast<const Zarn&>(*leaves[0]).printZarn(value);
+    static_cast<const Zarn&>(*leaves[1]).printZarn(variable);
+    EXPECT_EQ(value.str(), kDefaultText.at(T::tag));
+    EXPECT_EQ(variable.str(), "sub.x");
 }
 
 TYPED_TEST(TypedLayerTest, AcceptCallsTheVisitOfItsKindAndPassesTheResultOn) {

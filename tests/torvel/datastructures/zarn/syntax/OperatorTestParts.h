@@ -26,14 +26,18 @@ using Journal = std::vector<std::string>;
 
 // Leaf of value type T that records its evaluations and destruction in a
 // journal and can be told to throw when evaluated. It visits as a realised
-// variable, the leaf kind that evaluates.
+// variable, the leaf kind that evaluates, but has no slot, store or part.
 template <class T>
 class Probe : public torvel::RealisedVariable, public torvel::TypedZarnExpressionTree<T> {
 public:
     using Raw = typename T::AssociatedDataType;
 
     Probe(std::string name, Raw value, Journal* journal = nullptr, bool throws = false)
-        : mName(std::move(name)), mValue(std::move(value)), mJournal(journal), mThrows(throws) {}
+        : RealisedVariable(nullptr, 0, nullptr),
+          mName(std::move(name)),
+          mValue(std::move(value)),
+          mJournal(journal),
+          mThrows(throws) {}
     ~Probe() override { note("delete "); }
 
     Raw evaluateDirect() const override {

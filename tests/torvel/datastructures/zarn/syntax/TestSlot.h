@@ -12,13 +12,15 @@
 namespace testparts {
 
 // Stands in for a realised variable, which this library cannot make: reads
-// a value the test owns and changes, and prints its name.
+// a value the test owns and changes, and prints its name. It has no slot,
+// no store and no part of its own.
 template <class T>
 class TestSlot : public torvel::RealisedVariable, public torvel::TypedZarnExpressionTree<T> {
 public:
     using AssociatedDataType = typename T::AssociatedDataType;
 
-    TestSlot(std::string name, const AssociatedDataType* slot) : mName(std::move(name)), mSlot(slot) {}
+    TestSlot(std::string name, const AssociatedDataType* slot)
+        : RealisedVariable(nullptr, 0, nullptr), mName(std::move(name)), mSlot(slot) {}
 
     AssociatedDataType evaluateDirect() const override { return *mSlot; }
     std::ostream& printExpression(std::ostream& stream) const override { return stream << mName; }

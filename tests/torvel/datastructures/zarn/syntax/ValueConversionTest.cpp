@@ -111,14 +111,22 @@ void checkPair() {
     }
 }
 
-TEST(ValueConversionTest, TableHasTwentyTwoAllowedPairs) {
-    int allowed = 0;
-    for (const char* row : kTable) {
-        for (unsigned int to = 0; to < NumZarnDataTypes; ++to) {
-            allowed += row[to] != '-';
-        }
+// Counted on the values themselves, independently of the table above.
+TEST(ValueConversionTest, ValuesAcceptExactlyTwentyTwoOfTheSixtyFourConversions) {
+    int accepted = 0;
+    for (unsigned int from = 0; from < NumZarnDataTypes; ++from) {
+        dispatchOnTag(static_cast<ZarnDataTypeTag>(from), [&](auto fromType) {
+            const auto source = sample<typename decltype(fromType)::type>();
+            for (unsigned int to = 0; to < NumZarnDataTypes; ++to) {
+                try {
+                    std::unique_ptr<ZarnValue>(source->convertToType(static_cast<ZarnDataTypeTag>(to)));
+                    ++accepted;
+                } catch (const std::invalid_argument&) {
+                }
+            }
+        });
     }
-    EXPECT_EQ(allowed, 22);
+    EXPECT_EQ(accepted, 22);
 }
 
 TEST(ValueConversionTest, AllSixtyFourPairsFollowTheTable) {

@@ -5,6 +5,7 @@
 
 #include <log4cplus/logger.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
     // The pairs this store holds itself, by slot.
     virtual std::map<ValueRef, TypedZarnValue<T>> keyValuePairs() const = 0;
     virtual std::string str() const = 0;
+    // The number of slots of type T in the permanent layer: slots 1 to
+    // size() exist, in every layer.
+    virtual std::size_t size() const = 0;
 
 protected:
     DynamicValues() = default;
@@ -39,5 +43,8 @@ protected:
 
 // The logger "root.val.dvp", shared by the stores of all types.
 log4cplus::Logger& dynamicValuesLogger();
+
+// Reports a slot index outside 1 to `count`: throws std::out_of_range.
+[[noreturn]] void throwMissingSlot(ZarnDataTypeTag type, ValueRef ref, std::size_t count);
 
 }  // namespace torvel

@@ -21,11 +21,12 @@ void throwMissingSlot(ZarnDataTypeTag type, ValueRef ref, std::size_t count) {
 
 template <class T>
 void DynamicValuesPermanent<T>::setValue(ValueRef ref, const TypedZarnValue<T>& value) {
+    const std::size_t at = position(ref);
     logMessage(dynamicValuesLogger(), log4cplus::TRACE_LOG_LEVEL, __FILE__, __LINE__,
                [ref](std::ostream& message) {
                    message << "Permanent container of type " << T::op << ": Updating reference " << ref;
                });
-    values[position(ref)] = value;
+    values[at] = value;
 }
 
 template <class T>

@@ -11,9 +11,6 @@ namespace torvel {
 
 class RealisedPart;
 
-// Reports a slot index outside 1 to `count`: throws std::out_of_range.
-[[noreturn]] void throwMissingSlot(ZarnDataTypeTag type, ValueRef ref, std::size_t count);
-
 // The store of type T in the permanent layer: every slot, slot r at position
 // r - 1 of a vector. Reads and writes are plain indexing after one range
 // check.
@@ -26,7 +23,8 @@ public:
 
     const TypedZarnValue<T>& getValue(ValueRef ref) const override { return values[position(ref)]; }
     const Raw& getValueDirect(ValueRef ref) const override { return values[position(ref)].value(); }
-    // Logs the write at TRACE on "root.val.dvp".
+    // Logs the write at TRACE on "root.val.dvp"; a slot that does not exist
+    // throws std::out_of_range and is not logged.
     void setValue(ValueRef ref, const TypedZarnValue<T>& value) override;
     void setValue(ValueRef ref, const Raw& value) override;
     // Overwrites the slots `other` holds; logs nothing.
@@ -42,7 +40,7 @@ public:
 
     // Makes this store an exact copy of `other`, number of slots included.
     void copy(const DynamicValuesPermanent& other);
-    std::size_t size() const { return values.size(); }
+    std::size_t size() const override { return values.size(); }
 
 private:
     std::size_t position(ValueRef ref) const {

@@ -5,7 +5,8 @@ namespace torvel {
 template <class T>
 void DynamicValuesTemp<T>::setValue(ValueRef ref, const TypedZarnValue<T>& value) {
     // The last write wins, as in the permanent layer: a tentative step must
-    // see the same values as the real one.
+    // see the same values as the real one, and fail where it fails.
+    requireSlot(ref);
     const auto at = overrides.begin() + (lowerBound(ref) - overrides.cbegin());
     if (at != overrides.end() && at->ref == ref) {
         at->value = value;

@@ -3,6 +3,7 @@
 #include "torvel/datastructures/zarn/realisation/valuations/DynamicValues.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,9 +24,16 @@ public:
     // `parent` is not owned and must outlive this store.
     explicit DynamicValuesTemp(const DynamicValues<T>* parent) : parentValues(parent) {}
 
+    // A slot that the permanent layer does not hold throws
+    // std::out_of_range, as it does there, also when this layer holds a
+    // write for it from before the permanent slots were reverted.
     const TypedZarnValue<T>& getValue(ValueRef ref) const override {
         const TypedZarnValue<T>* own = find(ref);
-        return own != nullptr ? *own : parentValues->getValue(ref);
+        if (own == nullptr) {
+            return parentValues->getValue(ref);
+        }
+        requireSlot(ref);
+        return *own;
     }
     const Raw& getValueDirect(ValueRef ref) const override { return getValue(ref).value(); }
     void setValue(ValueRef ref, const TypedZarnValue<T>& value) override;
@@ -35,6 +43,8 @@ public:
     // Only the values written into this layer.
     std::map<ValueRef, TypedZarnValue<T>> keyValuePairs() const override;
     std::string str() const override;
+
+    std::size_t size() const override { return parentValues->size(); }
 
     // Forgets every write, so the layer can be laid again over the same parent.
     void clear() { overrides.clear(); }
@@ -49,6 +59,13 @@ private:
     typename std::vector<Override>::const_iterator lowerBound(ValueRef ref) const {
         return std::lower_bound(overrides.begin(), overrides.end(), ref,
                                 [](const Override& entry, ValueRef r) { return entry.ref < r; });
+    }
+    void requireSlot(ValueRef ref) const {
+        const std::size_t count = size();
+        // Slot 0 wraps around and fails the test too.
+        if (ref - 1 >= count) {
+            throwMissingSlot(T::tag, ref, count);
+        }
     }
     const TypedZarnValue<T>* find(ValueRef ref) const {
         const auto at = lowerBound(ref);

@@ -51,7 +51,8 @@ public:
     // Reading. The untyped form logs "Looking up value of <type> <ref>" at
     // TRACE on "root.val" and gives null for a tag above 7. Returned values
     // stay valid until the store that holds them changes. A slot index
-    // outside the slots of its type throws std::out_of_range.
+    // outside the permanent slots of its type throws std::out_of_range, in
+    // every layer; so does a write to one.
     const ZarnValue* getValue(ZarnDataTypeTag type, ValueRef ref) const;
     template <class T>
     const TypedZarnValue<T>& getValue(ValueRef ref) const {
