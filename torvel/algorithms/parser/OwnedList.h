@@ -22,5 +22,16 @@ std::vector<Base*> releaseAll(std::vector<std::unique_ptr<T>>& owned) {
     return raw;
 }
 
+// What `read` makes of each element, in order.
+template <class Element, class Read>
+auto readEach(const std::vector<Element>& elements, const Read& read) {
+    std::vector<decltype(read(elements.front()))> result;
+    result.reserve(elements.size());
+    for (const Element& element : elements) {
+        result.push_back(read(element));
+    }
+    return result;
+}
+
 }  // namespace parser
 }  // namespace torvel

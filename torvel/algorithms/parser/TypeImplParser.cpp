@@ -129,11 +129,7 @@ std::vector<std::unique_ptr<ZarnMode>> ZarnXmlParser::TypeImplParser::parseModes
     if (elements.empty()) {
         throw parser::ZarnXmlNodeMissingException(transcode(tags().mode), nodeName(modes, false), "");
     }
-    std::vector<std::unique_ptr<ZarnMode>> result;
-    for (const DOMElement* mode : elements) {
-        result.push_back(parseMode(mode));
-    }
-    return result;
+    return parser::readEach(elements, [this](const DOMElement* mode) { return parseMode(mode); });
 }
 
 std::unique_ptr<ZarnMode> ZarnXmlParser::TypeImplParser::parseMode(const DOMElement* mode) const {
@@ -207,11 +203,8 @@ std::unique_ptr<LinExp> ZarnXmlParser::TypeImplParser::parseLinExp(const DOMElem
 
 std::vector<std::unique_ptr<ZarnTrajectoryEquation>> ZarnXmlParser::TypeImplParser::parseTrajectories(
     const DOMElement* trajectories) const {
-    std::vector<std::unique_ptr<ZarnTrajectoryEquation>> result;
-    for (const DOMElement* trajectory : listChildrenWithTag(trajectories, tags().trajectoryEquationTreeNode, false)) {
-        result.push_back(parseTrajectory(trajectory));
-    }
-    return result;
+    return parser::readEach(listChildrenWithTag(trajectories, tags().trajectoryEquationTreeNode, false),
+                            [this](const DOMElement* trajectory) { return parseTrajectory(trajectory); });
 }
 
 std::unique_ptr<ZarnTrajectoryEquation> ZarnXmlParser::TypeImplParser::parseTrajectory(
@@ -245,11 +238,8 @@ std::unique_ptr<ZarnTrajectoryEquation> ZarnXmlParser::TypeImplParser::parseTraj
 
 std::vector<std::unique_ptr<ZarnTransition>> ZarnXmlParser::TypeImplParser::parseTransitions(
     const DOMElement* transitions) const {
-    std::vector<std::unique_ptr<ZarnTransition>> result;
-    for (const DOMElement* transition : listChildrenWithTag(transitions, tags().modeTransition, false)) {
-        result.push_back(parseTransition(transition));
-    }
-    return result;
+    return parser::readEach(listChildrenWithTag(transitions, tags().modeTransition, false),
+                            [this](const DOMElement* transition) { return parseTransition(transition); });
 }
 
 std::unique_ptr<ZarnTransition> ZarnXmlParser::TypeImplParser::parseTransition(const DOMElement* transition) const {

@@ -1,6 +1,7 @@
 // Connections, flows, subcomponents and data subcomponents of an
 // implementation.
 #include "torvel/algorithms/parser/ExpressionParser.h"
+#include "torvel/algorithms/parser/OwnedList.h"
 #include "torvel/algorithms/parser/TypeImplParser.h"
 #include "torvel/algorithms/parser/ZarnComponentImplementationConstructor.h"
 #include "torvel/datastructures/zarn/syntax/ZarnConnection.h"
@@ -16,22 +17,9 @@
 
 namespace torvel {
 
-namespace {
-
 using xercesc::DOMElement;
 using namespace parser::util;
-
-// What `read` makes of each element, in order.
-template <class Read>
-auto readEach(const std::vector<const DOMElement*>& elements, const Read& read) {
-    std::vector<decltype(read(elements.front()))> result;
-    for (const DOMElement* element : elements) {
-        result.push_back(read(element));
-    }
-    return result;
-}
-
-}  // namespace
+using parser::readEach;
 
 std::vector<std::unique_ptr<ZarnConnection>> ZarnXmlParser::TypeImplParser::parseConnections(
     const DOMElement* connections, bool event) const {
