@@ -1,3 +1,4 @@
+#include "LocalFiles.h"
 #include "XmlTestDocument.h"
 
 #include "torvel/algorithms/parser/LocalDocumentParser.h"
@@ -18,32 +19,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:xercesc_3_2:
 namespace {
 
 using namespace torvel::parser;
+using parsertest::LocalFiles;
 using parsertest::TestReader;
 using testsupport::thrownMessage;
-
-// A directory of its own with the files a test writes.
-class LocalFiles {
-public:
-    LocalFiles() : mDirectory(std::filesystem::path(testing::TempDir()) / ("torvel-parser-" + unique())) {
-        std::filesystem::create_directories(mDirectory);
-    }
-    ~LocalFiles() { std::filesystem::remove_all(mDirectory); }
-
-    std::string write(const std::string& name, const std::string& text) const {
-        const std::filesystem::path path = mDirectory / name;
-        std::ofstream(path) << text;
-        return path.string();
-    }
-    std::string directory() const { return mDirectory.string(); }
-
-private:
-    static std::string unique() {
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        return std::string(test->test_suite_name()) + "-" + test->name();
-    }
-
-    std::filesystem::path mDirectory;
-};
 
 // A DTD that gives the root an attribute by default: the attribute shows
 // whether the DTD was read.
