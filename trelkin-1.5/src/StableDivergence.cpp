@@ -8,6 +8,7 @@ void splitPartition(Cudd* manager, std::vector<BDD>& blocks, const BDD& splitter
     const std::size_t count = blocks.size();
     for (std::size_t i = 0; i < count; ++i) {
         assert(blocks[i] != manager->bddZero());
+        (void)manager;
         const BDD inside = blocks[i] & splitter;
         if (inside.IsZero()) continue;
         const BDD outside = blocks[i] & !splitter;
