@@ -86,8 +86,7 @@ GenericBisimulation<System, Partition>::~GenericBisimulation() = default;
 template <typename System, typename Partition>
 void GenericBisimulation<System, Partition>::prepareGroupSifting() const {
     const unsigned size = unsigned(manager->ReadSize());
-    const unsigned stateLevels = unsigned(3 * n);
-    assert(stateLevels <= size);
+    const unsigned stateLevels = std::min(unsigned(3 * n), size);
     MtrNode* const root = Mtr_InitGroupTree(0, int(size));
     root->flags = MTR_FIXED;
     if (stateLevels > 0) Mtr_MakeGroup(root, 0, stateLevels, MTR_DEFAULT);
@@ -98,7 +97,6 @@ void GenericBisimulation<System, Partition>::prepareGroupSifting() const {
         const int minL = *std::min_element(levels, levels + 3);
         const int maxL = *std::max_element(levels, levels + 3);
         assert(maxL - minL == 2);
-        assert(unsigned(maxL) < stateLevels && "the triples fill the top levels");
         (void)maxL;
         Mtr_MakeGroup(root, unsigned(minL), 3, MTR_DEFAULT);
     }

@@ -3,6 +3,7 @@
 #include "trelkin-1.5/src/BDDbasedBisimulationPDep.h"
 #include "trelkin-1.5/src/NumberDiagrams.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace trelkin {
@@ -23,6 +24,15 @@ IMCBisimulation<Base>::IMCBisimulation(const typename Base::SystemType& system)
       prepartitionRelation(this->manager->bddZero()) {
     presentState.assign(std::size_t(this->manager->ReadSize()), false);
     for (const BDD& v : this->system.varS) presentState[v.NodeReadIndex()] = true;
+#ifndef NDEBUG
+    // The numbering of a block walks the state variables first.
+    const auto level = [this](const BDD& v) { return this->manager->ReadPerm(int(v.NodeReadIndex())); };
+    int lowestState = -1;
+    for (const BDD& v : this->system.varS) lowestState = std::max(lowestState, level(v));
+    for (const auto* vars : {&this->system.varA, &this->system.varK}) {
+        for (const BDD& v : *vars) assert(level(v) > lowestState && "state variables above actions and block numbers");
+    }
+#endif
 }
 
 template <typename Base>
