@@ -129,6 +129,9 @@ TEST(BisimulationTest, IdenticalComponentsLumpByTheNumberOfFailures) {
         }
         ASSERT_EQ(failures.size(), n + 1);
         EXPECT_EQ(result.quotient.states.CountMinterm(int(n)), double(n + 1));
+        // A single initial block becomes all states of the quotient.
+        ASSERT_EQ(result.quotient.initialPartition.size(), 1u);
+        EXPECT_EQ(result.quotient.initialPartition[0], result.quotient.states);
         for (const auto& from : failures) {
             for (const auto& to : failures) {
                 double expected = 0.0;
