@@ -1,0 +1,124 @@
+#include "trelkin-1.5/src/BDDbasedBisimulationPDep.h"
+
+#include "trelkin-1.5/src/BlockExtraction.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace trelkin {
+
+template <typename System>
+BDDbasedBisimulationPDep<System>::BDDbasedBisimulationPDep(const System& system)
+    : BDDbased(system), blockNumbers(std::make_unique<BlockNumberGenerator>(this->manager, this->system.varK)) {
+    this->gen = blockNumbers.get();
+}
+
+template <typename System>
+void BDDbasedBisimulationPDep<System>::enableCofactorOptimization() {
+    optimizeCofactors = true;
+}
+
+template <typename System>
+void BDDbasedBisimulationPDep<System>::disableCofactorOptimization() {
+    optimizeCofactors = false;
+}
+
+template <typename System>
+void BDDbasedBisimulationPDep<System>::enablePrepartitioning() {
+    prepartitioning = true;
+}
+
+template <typename System>
+void BDDbasedBisimulationPDep<System>::disablePrepartitioning() {
+    prepartitioning = false;
+}
+
+template <typename System>
+void BDDbasedBisimulationPDep<System>::preprocess() {}
+
+template <typename System>
+void BDDbasedBisimulationPDep<System>::postprocess() {}
+
+template <typename System>
+void BDDbasedBisimulationPDep<System>::computeUnstableBlocks(const BDD& unstable, std::vector<Block>& blocks) {
+    if (optimizeCofactors) {
+        computeUnstableBlocks_opt(unstable, blocks);
+    } else {
+        computeUnstableBlocks_nonopt(unstable, blocks);
+    }
+}
+
+template <typename System>
+void BDDbasedBisimulationPDep<System>::computeUnstableBlocks_opt(const BDD& unstable, std::vector<Block>& blocks) {
+    Cudd* const manager = this->manager;
+    const System& system = this->system;
+    this->pauseReordering();
+    const ADD P = (unstable & this->partition).Add();
+    NodeSet visited;
+    NumberNodes numbers;
+    findNumbers(manager, P.getNode(), system.varInfo, system.varK, visited, numbers);
+    visited.clear();
+    ParentMap parents;
+    computeInvBDD(P.getNode(), parents, system.varInfo, visited);
+    const BDD zero = manager->bddZero();
+    for (const auto& number : numbers) {
+        NodeSet ancestors;
+        markReachableNodes(number.first, ancestors, parents);
+        NodeBddMap memo;
+        memo.emplace(number.first, manager->bddOne());
+        blocks.push_back(make_triple(number.second, buildNewBDD(manager, P.getNode(), ancestors, memo), zero));
+    }
+    this->resumeReordering();
+}
+
+template <typename System>
+void BDDbasedBisimulationPDep<System>::computeUnstableBlocks_nonopt(const BDD& unstable,
+                                                                    std::vector<Block>& blocks) {
+    BDD P = this->partition & unstable;
+    const std::list<unsigned> inactive = blockNumbers->getInactiveList();
+    for (unsigned k : inactive) {
+        const BDD cube = this->gen->makeNumberBDD(k);
+        if ((cube & unstable).IsZero()) continue;
+        const BDD states = P.Cofactor(cube);
+        blocks.push_back(make_triple(k, states, this->manager->bddZero()));
+        P &= !states;
+    }
+}
+
+template <typename System>
+void BDDbasedBisimulationPDep<System>::computeBisimulation() {
+    assert(this->gen != nullptr);
+    this->createInitialPartition();
+    preprocess();
+    if (prepartitioning) computePrepartitioning();
+
+    BlockNumberGenerator& numbers = *blockNumbers;
+    const auto count = [&numbers] { return numbers.usedSize() + numbers.inactiveSize(); };
+    BDD unstableStates = this->system.states;
+    for (;;) {
+        const BDD unstable = unstableStates.AndAbstract(this->partition, this->cubeS);
+        unstableStates = this->manager->bddZero();
+        const unsigned before = count();
+        numbers.reset();
+        std::vector<Block> blocks;
+        computeUnstableBlocks(unstable, blocks);
+        std::stable_sort(blocks.begin(), blocks.end(), blockorder::SortByBlockSize());
+        for (const Block& block : blocks) {
+            const unsigned count0 = count();
+            // The block's first class takes this number again.
+            numbers.freeNumber(block.first);
+            const BDD refined = this->refineBlock(block.second, false);
+            this->partition = (this->partition & !block.second) | refined;
+            unstableStates &= !block.second;
+            if (count() != count0) unstableStates |= computeBackwardSignature(block.second);
+        }
+        numbers.reactivateInactive();
+        if (count() <= before) break;
+    }
+    assert(unstableStates == this->manager->bddZero());
+    postprocess();
+}
+
+template class BDDbasedBisimulationPDep<IMC>;
+
+}  // namespace trelkin

@@ -1,0 +1,51 @@
+#ifndef TRELKIN_BDDBASEDBISIMULATIONPDEP_H
+#define TRELKIN_BDDBASEDBISIMULATIONPDEP_H
+
+// The refinement loop: blocks that hold an unstable encoding are refined,
+// largest first, until a pass splits no block. When a block splits, the
+// encodings that can move into it (its backward signature) become
+// unstable.
+
+#include "trelkin-1.5/src/BDDbasedBisimulation.h"
+
+#include <memory>
+#include <vector>
+
+namespace trelkin {
+
+template <typename System>
+class BDDbasedBisimulationPDep : public BDDbasedBisimulation<System> {
+public:
+    explicit BDDbasedBisimulationPDep(const System& system);
+
+    void computeBisimulation() override;
+    // The encodings that can move into the block.
+    virtual BDD computeBackwardSignature(const BDD& block) = 0;
+    virtual void computePrepartitioning() = 0;
+    virtual void preprocess();
+    virtual void postprocess();
+
+    void enableCofactorOptimization();
+    void disableCofactorOptimization();
+    void enablePrepartitioning();
+    void disablePrepartitioning();
+
+protected:
+    typedef BDDbasedBisimulation<System> BDDbased;
+
+    // The blocks of the numbers in unstable (over K), with their states.
+    void computeUnstableBlocks(const BDD& unstable, std::vector<Block>& blocks);
+    // All blocks from one walk over the partition.
+    void computeUnstableBlocks_opt(const BDD& unstable, std::vector<Block>& blocks);
+    // One cofactor per number.
+    void computeUnstableBlocks_nonopt(const BDD& unstable, std::vector<Block>& blocks);
+
+    bool prepartitioning = false;
+    bool optimizeCofactors = true;
+    // The generator of the base, as its concrete type.
+    std::unique_ptr<BlockNumberGenerator> blockNumbers;
+};
+
+}  // namespace trelkin
+
+#endif

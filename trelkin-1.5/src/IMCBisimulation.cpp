@@ -1,0 +1,189 @@
+#include "trelkin-1.5/src/IMCBisimulation.h"
+
+#include "trelkin-1.5/src/BDDbasedBisimulationPDep.h"
+#include "trelkin-1.5/src/NumberDiagrams.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace trelkin {
+
+template <typename Base>
+std::size_t IMCBisimulation<Base>::NodePairHash::operator()(const std::pair<DdNode*, DdNode*>& key) const {
+    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(key.first);
+    const std::uintptr_t b = reinterpret_cast<std::uintptr_t>(key.second);
+    return std::hash<std::uintptr_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
+}
+
+template <typename Base>
+IMCBisimulation<Base>::IMCBisimulation(const typename Base::SystemType& system)
+    : Base(system),
+      eqSTadd(this->eqST.Add()),
+      cubeTadd(this->cubeT.Add()),
+      cubeSadd(this->cubeS.Add()),
+      prepartitionRelation(this->manager->bddZero()) {
+    presentState.assign(std::size_t(this->manager->ReadSize()), false);
+    for (const BDD& v : this->system.varS) presentState[v.NodeReadIndex()] = true;
+#ifndef NDEBUG
+    // The numbering of a block walks the state variables first.
+    const auto level = [this](const BDD& v) { return this->manager->ReadPerm(int(v.NodeReadIndex())); };
+    int lowestState = -1;
+    for (const BDD& v : this->system.varS) lowestState = std::max(lowestState, level(v));
+    for (const auto* vars : {&this->system.varA, &this->system.varK}) {
+        for (const BDD& v : *vars) assert(level(v) > lowestState && "state variables above actions and block numbers");
+    }
+#endif
+}
+
+template <typename Base>
+ADD IMCBisimulation<Base>::renameST(const ADD& f) const {
+    return (eqSTadd * f).ExistAbstract(cubeSadd);
+}
+
+template <typename Base>
+BDD IMCBisimulation<Base>::internalSources() const {
+    const auto& system = this->system;
+    if (system.tau.IsZero()) return this->manager->bddZero();
+    return system.transitions.Cofactor(system.tau).ExistAbstract(this->cubeT);
+}
+
+template <typename Base>
+BDD IMCBisimulation<Base>::partitionOnT() {
+    if (partitionOfT != this->partition) {
+        partitionOfT = this->partition;
+        partitionT = this->renameST(this->partition);
+    }
+    return partitionT;
+}
+
+template <typename Base>
+void IMCBisimulation<Base>::preprocess() {
+    Base::preprocess();
+    auto& system = this->system;
+    system.markovTransitions *= (!internalSources()).Add();
+}
+
+template <typename Base>
+void IMCBisimulation<Base>::postprocess() {}
+
+template <typename Base>
+BDD IMCBisimulation<Base>::refineBlock(const BDD& block, bool prepartition) {
+    const BDD outside = this->marker & !block;
+    const BDD sig = (prepartition ? computePrepartitionSignature(block) : computeSignature(block)) | outside;
+    const ADD rates = prepartition ? this->manager->addZero() : computeStochasticSignature(block);
+    this->pauseReordering();
+    refineMemo.clear();
+    const BDD result = refine(sig.getNode(), rates.getNode());
+    refineMemo.clear();
+    this->resumeReordering();
+    return result;
+}
+
+template <typename Base>
+BDD IMCBisimulation<Base>::refine(DdNode* f, DdNode* g) {
+    const std::pair<DdNode*, DdNode*> key(f, g);
+    const auto hit = refineMemo.find(key);
+    if (hit != refineMemo.end()) return hit->second;
+
+    BDD result;
+    DdNode* const F = Cudd_Regular(f);
+    if (f == this->marker.getNode()) {
+        result = this->manager->bddZero();
+    } else if (cuddIsConstant(F) && cuddIsConstant(g)) {
+        result = this->gen->getNextNumberBDD();
+    } else {
+        DdManager* const dd = this->manager->getManager();
+        const unsigned v = cuddI(dd, F->index) < cuddI(dd, g->index) ? F->index : g->index;
+        if (v < presentState.size() && presentState[v]) {
+            DdNode *f1 = f, *f0 = f, *g1 = g, *g0 = g;
+            if (F->index == v) {
+                f1 = Cudd_NotCond(cuddT(F), Cudd_IsComplement(f));
+                f0 = Cudd_NotCond(cuddE(F), Cudd_IsComplement(f));
+            }
+            if (g->index == v) {
+                g1 = cuddT(g);
+                g0 = cuddE(g);
+            }
+            const BDD high = refine(f1, g1);
+            const BDD low = refine(f0, g0);
+            result = this->manager->bddVar(int(v)).Ite(high, low);
+        } else {
+            // Only the signature is left.
+            result = this->gen->getNextNumberBDD();
+        }
+    }
+    refineMemo.emplace(key, result);
+    return result;
+}
+
+template <typename Base>
+void IMCBisimulation<Base>::preparePrepartitionSignature() {
+    this->computeTauClosure();
+    const auto& system = this->system;
+    const BDD visible =
+        this->renameTX(this->tauClosure).AndAbstract(this->renameSX(system.transitions), this->cubeX) & !system.tau;
+    prepartitionRelation =
+        this->renameTX(visible).AndAbstract(this->renameSX(this->tauClosure), this->cubeX);
+}
+
+template <typename Base>
+BDD IMCBisimulation<Base>::computePrepartitionSignature(const BDD& block) {
+    return (prepartitionRelation & block).AndAbstract(partitionOnT(), this->cubeT);
+}
+
+template <typename Base>
+void IMCBisimulation<Base>::computePrepartitioning() {
+    assert(this->gen != nullptr);
+    preparePrepartitionSignature();
+    std::vector<BDD> blocks = this->system.initialPartition;
+    // No initial blocks stand for one block of all states.
+    if (blocks.empty()) blocks.push_back(this->system.states);
+    BlockNumberGenerator& numbers = *this->blockNumbers;
+    for (int iteration = 0; iteration < 8; ++iteration) {
+        const unsigned before = numbers.usedSize();
+        numbers.resetAll();
+        BDD refined = this->manager->bddZero();
+        for (const BDD& block : blocks) refined |= refineBlock(block, true);
+        this->partition = refined;
+        if (numbers.usedSize() <= before) break;
+    }
+}
+
+template <typename Base>
+void IMCBisimulation<Base>::minimize() {
+    Base::minimize();
+    Cudd* const manager = this->manager;
+    auto& system = this->system;
+    const BDD& partition = this->partition;
+    const BDD& cubeS = this->cubeS;
+    const auto onS = [&](const BDD& overK) { return internal::renameVariables(manager, system.varK, system.varS, overK); };
+    // The numbers of the blocks that meet a set of encodings.
+    const auto blocksMeeting = [&](const BDD& set) { return onS(set.AndAbstract(partition, cubeS)); };
+
+    const BDD partitionT = this->renameST(partition);
+    const BDD toBlocks = internal::renameVariables(manager, system.varK, system.varT,
+                                                   system.transitions.AndAbstract(partitionT, this->cubeT));
+    system.transitions = onS(toBlocks.AndAbstract(partition, cubeS));
+
+    const ADD cumulative = internal::renameVariables(
+        manager, system.varK, system.varT, (partitionT.Add() * system.markovTransitions).ExistAbstract(cubeTadd));
+    system.markovTransitions = internal::renameVariables(manager, system.varK, system.varS,
+                                                         (partition.Add() * cumulative).MaxAbstract(cubeSadd));
+
+    const BDD states = onS(partition.ExistAbstract(cubeS));
+    system.initialStates = blocksMeeting(system.initialStates);
+    std::vector<BDD>& initial = system.initialPartition;
+    if (initial.size() == 1) {
+        initial[0] = states;
+    } else if (initial.size() == 2) {
+        initial[0] = blocksMeeting(initial[0]);
+        initial[1] = states & !initial[0];
+    } else {
+        for (BDD& entry : initial) entry = blocksMeeting(entry);
+    }
+    system.states = states;
+}
+
+template class IMCBisimulation<BDDbasedBisimulationPDep<IMC>>;
+
+}  // namespace trelkin

@@ -1,0 +1,71 @@
+#ifndef TRELKIN_IMCBISIMULATION_H
+#define TRELKIN_IMCBISIMULATION_H
+
+// Refinement of interactive Markov chains: a block splits by the pairs of
+// interactive signature (a BDD over (S, A, K)) and stochastic signature
+// (an ADD over (S, K)) of its encodings; the quotient replaces the system
+// by a chain on the block numbers. Maximal progress: a state with an
+// internal step takes no Markovian transition.
+
+#include "dd/Cudd.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace trelkin {
+
+template <typename Base>
+class IMCBisimulation : public Base {
+public:
+    explicit IMCBisimulation(const typename Base::SystemType& system);
+
+    BDD refineBlock(const BDD& block, bool prepartition) override;
+    void computePrepartitioning() override;
+    void preprocess() override;
+    void postprocess() override;
+    // Rewrites the system into the quotient; call after
+    // computeBisimulation. The partition stays as it is.
+    void minimize() override;
+
+    virtual BDD computeSignature(const BDD& block) = 0;
+    virtual ADD computeStochasticSignature(const BDD& block) = 0;
+    virtual void preparePrepartitionSignature();
+    virtual BDD computePrepartitionSignature(const BDD& block);
+
+    using Base::renameST;
+    // f with S replaced by T.
+    ADD renameST(const ADD& f) const;
+
+protected:
+    // The sources of internal steps (over S).
+    BDD internalSources() const;
+    // The partition with its states on T, computed once per partition.
+    BDD partitionOnT();
+
+    ADD eqSTadd;
+    ADD cubeTadd;
+    ADD cubeSadd;
+    BDD prepartitionRelation;
+
+    // Numbers the encodings of a block by their signature pair (f the
+    // interactive signature, or the marker outside the block; g the rates),
+    // memoised on the node pair: complement bits included, as a signature
+    // and its complement are different signatures.
+    BDD refine(DdNode* f, DdNode* g);
+
+private:
+    struct NodePairHash {
+        std::size_t operator()(const std::pair<DdNode*, DdNode*>& key) const;
+    };
+
+    std::unordered_map<std::pair<DdNode*, DdNode*>, BDD, NodePairHash> refineMemo;
+    std::vector<bool> presentState;  // by variable index
+    BDD partitionT;
+    BDD partitionOfT;
+};
+
+}  // namespace trelkin
+
+#endif

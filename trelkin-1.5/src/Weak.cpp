@@ -1,0 +1,57 @@
+#include "trelkin-1.5/src/Weak.h"
+
+#include "trelkin-1.5/src/BDDbasedBisimulationPDep.h"
+#include "trelkin-1.5/src/IMCBisimulation.h"
+
+namespace trelkin {
+
+template <typename Base>
+Weak<Base>::Weak(const typename Base::SystemType& system)
+    : Base(system),
+      weakTransitions(system.manager->bddZero()),
+      backwardRelation(system.manager->bddZero()),
+      stableStates(system.manager->bddZero()) {
+    this->computeTauClosure();
+}
+
+template <typename Base>
+std::string Weak<Base>::getType() const {
+    return "Stochastic Weak Bisimulation";
+}
+
+template <typename Base>
+void Weak<Base>::preprocess() {
+    Bisim::preprocess();
+    const auto& system = this->system;
+    stableStates = !this->internalSources();
+    // Internal steps, one step, internal steps.
+    const BDD closureThenStep =
+        this->renameTX(this->tauClosure).AndAbstract(this->renameSX(system.transitions), this->cubeX);
+    weakTransitions = this->renameTX(closureThenStep).AndAbstract(this->renameSX(this->tauClosure), this->cubeX);
+    weakTransitions |= this->eqST & system.tau;
+    backwardRelation =
+        weakTransitions.ExistAbstract(this->cubeA) | system.markovTransitions.BddStrictThreshold(0.0);
+}
+
+template <typename Base>
+BDD Weak<Base>::computeSignature(const BDD& block) {
+    return (block & weakTransitions).AndAbstract(this->partitionOnT(), this->cubeT);
+}
+
+template <typename Base>
+ADD Weak<Base>::computeStochasticSignature(const BDD& block) {
+    const auto& system = this->system;
+    const ADD rates = (block & stableStates).Add() * system.markovTransitions;
+    const ADD cumulative = (rates * this->partitionOnT().Add()).ExistAbstract(this->cubeTadd);
+    const ADD shifted = this->renameST(cumulative);
+    return ((block & this->tauClosure).Add() * shifted).MaxAbstract(this->cubeTadd);
+}
+
+template <typename Base>
+BDD Weak<Base>::computeBackwardSignature(const BDD& block) {
+    return backwardRelation.AndAbstract(this->renameST(block), this->cubeT);
+}
+
+template class Weak<IMCBisimulation<BDDbasedBisimulationPDep<IMC>>>;
+
+}  // namespace trelkin
