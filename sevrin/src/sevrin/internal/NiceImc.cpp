@@ -231,7 +231,7 @@ ImcInterface* NiceImc::clone() const {
     return copy.release();
 }
 
-// ---- Transformations and minimisation: not available yet ----
+// ---- Minimisation and simplification: not available yet ----
 
 namespace {
 
@@ -241,23 +241,7 @@ namespace {
 
 }  // namespace
 
-void NiceImc::XXXpropagateLabel(label_type) { notAvailable("XXXpropagateLabel"); }
-
-void NiceImc::removeUnreachableParts() { notAvailable("removeUnreachableParts"); }
-
-void NiceImc::replaceAction(big_int, big_int) { notAvailable("replaceAction"); }
-
-void NiceImc::replaceAllActions(big_int) { notAvailable("replaceAllActions"); }
-
-void NiceImc::hideAction(big_int) { notAvailable("hideAction"); }
-
-void NiceImc::hideAllActions() { notAvailable("hideAllActions"); }
-
 void NiceImc::aggregate() { notAvailable("aggregate"); }
-
-ImcInterface* NiceImc::composeWith(const ImcInterface&, const std::vector<big_int>*) const {
-    notAvailable("composeWith");
-}
 
 std::vector<big_int> NiceImc::getStatesSatisfyingFormula(const Formula&) const {
     notAvailable("getStatesSatisfyingFormula");

@@ -20,6 +20,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace sevrin {
@@ -99,6 +100,9 @@ private:
     // chain's domains.
     void saveBddVariableInfo();
     BDD stateBdd(const big_int& state) const;
+    // The same chain on fresh state domains (a new id), for composing a
+    // chain with one that shares its state variables.
+    std::unique_ptr<NiceImc> cloneWithNewBddVariables() const;
     // Exact count of the assignments of `variables` variables in the set.
     static big_int count(const ABDD& set, std::size_t variables);
 

@@ -1,0 +1,167 @@
+// The operations that change a chain's structure without minimising it:
+// reachability, relabelling and hiding of actions, the backward closure of
+// a label under internal transitions, and parallel composition. All of them
+// work on whole diagrams.
+
+#include "sevrin/internal/NiceImc.h"
+
+#include <cassert>
+#include <stdexcept>
+
+namespace sevrin {
+namespace internal {
+
+void NiceImc::removeUnreachableParts() {
+    trelkin::IMC& imc = wrappedImc;
+    const BddDomainManager& d = bddDomainManager;
+    const BDD cubeS = d.getCube(imc.varS);
+    const BDD cubeA = d.getCube(imc.varA);
+
+    // Maximal progress: an internal transition takes no time, so no delay
+    // of its source can ever elapse. This holds for every state, reachable
+    // or not.
+    const BDD internalSources = (imc.transitions & imc.tau).ExistAbstract(cubeA).ExistAbstract(d.getCube(imc.varT));
+    imc.markovTransitions *= internalSources.Add().Cmpl();
+
+    BDD reached = imc.initialStates;
+    BDD previous = d.bddZero();
+    BDD transitionsFromReached = d.bddZero();
+    ADD ratesFromReached = cuddManager->addZero();
+    while (reached != previous) {
+        previous = reached;
+        transitionsFromReached = imc.transitions & reached;
+        ratesFromReached = imc.markovTransitions * reached.Add();
+        const BDD actionSuccessors =
+            d.swapDomainsInBdd(transitionsFromReached.ExistAbstract(cubeS & cubeA), imc.varT, imc.varS);
+        const BDD markovianSuccessors =
+            d.swapDomainsInBdd(ratesFromReached.BddPattern().ExistAbstract(cubeS), imc.varT, imc.varS);
+        reached = imc.initialStates | actionSuccessors | markovianSuccessors;
+    }
+    imc.transitions = transitionsFromReached;
+    imc.markovTransitions = ratesFromReached;
+    // Labels that lose all their states stay listed.
+    for (auto& entry : labeledStatesBdds) entry.second &= reached;
+}
+
+void NiceImc::replaceAction(big_int oldAction, big_int newAction) {
+    trelkin::IMC& imc = wrappedImc;
+    const BDD oldMinterm = bddDomainManager.getBddForNumber(imc.varA, oldAction);
+    const BDD newMinterm = bddDomainManager.getBddForNumber(imc.varA, newAction);
+    const BDD relabelled = (imc.transitions & oldMinterm).ExistAbstract(bddDomainManager.getCube(imc.varA)) & newMinterm;
+    imc.transitions = relabelled | (imc.transitions & ~oldMinterm);
+}
+
+void NiceImc::replaceAllActions(big_int newAction) {
+    trelkin::IMC& imc = wrappedImc;
+    imc.transitions = imc.transitions.ExistAbstract(bddDomainManager.getCube(imc.varA)) &
+                      bddDomainManager.getBddForNumber(imc.varA, newAction);
+}
+
+void NiceImc::hideAction(big_int action) { replaceAction(action, getInternalAction()); }
+
+void NiceImc::hideAllActions() { replaceAllActions(getInternalAction()); }
+
+void NiceImc::XXXpropagateLabel(label_type label) {
+    const auto entry = labeledStatesBdds.find(label);
+    if (entry == labeledStatesBdds.end()) return;
+    const trelkin::IMC& imc = wrappedImc;
+    const BddDomainManager& d = bddDomainManager;
+    // Kept over the target domain, so that one conjunction with the
+    // transitions finds the sources of internal transitions into it.
+    const BDD labelled = d.swapDomainsInBdd(entry->second, imc.varS, imc.varT);
+    const BDD internalTransitions = imc.transitions & imc.tau;
+    const BDD targetAndAction = d.getCube(imc.varT) & d.getCube(imc.varA);
+    BDD closure = labelled;
+    BDD previous = d.bddZero();
+    while (closure != previous) {
+        previous = closure;
+        const BDD predecessors =
+            d.swapDomainsInBdd((internalTransitions & closure).ExistAbstract(targetAndAction), imc.varS, imc.varT);
+        closure = labelled | predecessors;
+    }
+    entry->second = d.swapDomainsInBdd(closure, imc.varT, imc.varS);
+}
+
+std::unique_ptr<NiceImc> NiceImc::cloneWithNewBddVariables() const {
+    // No label ids of its own: the copy carries exactly this chain's labels.
+    auto copy = std::make_unique<NiceImc>(cuddManager, wrappedImc.varA, getStateSpaceSize(), 0, getInternalAction());
+    const BddDomainManager& d = bddDomainManager;
+    const trelkin::IMC& from = wrappedImc;
+    trelkin::IMC& to = copy->wrappedImc;
+    to.initialStates = d.swapDomainsInBdd(from.initialStates, from.varS, to.varS);
+    to.transitions = d.swapDomainsInBdd(d.swapDomainsInBdd(from.transitions, from.varS, to.varS), from.varT, to.varT);
+    to.markovTransitions =
+        d.swapDomainsInAdd(d.swapDomainsInAdd(from.markovTransitions, from.varS, to.varS), from.varT, to.varT);
+    for (const auto& entry : labeledStatesBdds) {
+        copy->labeledStatesBdds[entry.first] = d.swapDomainsInBdd(entry.second, from.varS, to.varS);
+    }
+    return copy;
+}
+
+ImcInterface* NiceImc::composeWith(const ImcInterface& other,
+                                   const std::vector<big_int>* synchronisationActions) const {
+    const NiceImc* otherNiceImc = dynamic_cast<const NiceImc*>(&other);
+    if (otherNiceImc == nullptr) {
+        throw std::invalid_argument("NiceImc::composeWith: the other chain is not a NiceImc");
+    }
+    assert(this->cuddManager == otherNiceImc->cuddManager);
+    assert(this->wrappedImc.varA == otherNiceImc->wrappedImc.varA);
+    const BddDomainManager& d = bddDomainManager;
+
+    // The product needs the two components on distinct variables.
+    std::unique_ptr<NiceImc> freshCopy;
+    const NiceImc* second = otherNiceImc;
+    const trelkin::IMC& o = otherNiceImc->wrappedImc;
+    if (!BddDomainManager::checkDomainsAreDisjoint(wrappedImc.varS, o.varS) ||
+        !BddDomainManager::checkDomainsAreDisjoint(wrappedImc.varT, o.varT) ||
+        !BddDomainManager::checkDomainsAreDisjoint(wrappedImc.varX, o.varX) ||
+        !BddDomainManager::checkDomainsAreDisjoint(wrappedImc.varK, o.varK)) {
+        freshCopy = otherNiceImc->cloneWithNewBddVariables();
+        second = freshCopy.get();
+    }
+    const trelkin::IMC& one = wrappedImc;
+    const trelkin::IMC& two = second->wrappedImc;
+
+    // A product state (s1, s2) is s1 + s2 * 2^|one.varS|.
+    trelkin::IMC product(cuddManager.get());
+    product.setVariables(BddDomainManager::getCartesianProduct(one.varS, two.varS),
+                         BddDomainManager::getCartesianProduct(one.varT, two.varT),
+                         BddDomainManager::getCartesianProduct(one.varX, two.varX), one.varA,
+                         BddDomainManager::getCartesianProduct(one.varK, two.varK));
+    product.setTau(one.tau);
+    product.initialStates = one.initialStates & two.initialStates;
+
+    // While one component moves, the other stays in one of its active states.
+    const BDD firstStays = d.getEquivalenceBdd(one.varS, one.varT) & getActiveStatesBdd();
+    const BDD secondStays = d.getEquivalenceBdd(two.varS, two.varT) & second->getActiveStatesBdd();
+    product.markovTransitions =
+        one.markovTransitions * secondStays.Add() + two.markovTransitions * firstStays.Add();
+
+    BDD synchronised;
+    if (synchronisationActions != nullptr) {
+        synchronised = d.getBddForNumbers(one.varA, *synchronisationActions);
+    } else {
+        assert(this->wrappedImc.tau == otherNiceImc->wrappedImc.tau);
+        const BDD actionsOfOne = one.transitions.ExistAbstract(d.getCube(one.varS) & d.getCube(one.varT));
+        const BDD actionsOfTwo = two.transitions.ExistAbstract(d.getCube(two.varS) & d.getCube(two.varT));
+        synchronised = actionsOfOne & actionsOfTwo & ~one.tau;
+    }
+    product.transitions = (synchronised & one.transitions & two.transitions) |
+                          (~synchronised & ((one.transitions & secondStays) | (two.transitions & firstStays)));
+
+    // A pair carries a label when either of its states does.
+    std::map<unsigned, BDD> labels(labeledStatesBdds.begin(), labeledStatesBdds.end());
+    for (const auto& entry : second->labeledStatesBdds) {
+        const auto existing = labels.find(entry.first);
+        if (existing == labels.end()) {
+            labels.emplace(entry.first, entry.second);
+        } else {
+            existing->second |= entry.second;
+        }
+    }
+    freshCopy.reset();
+    return std::make_unique<NiceImc>(cuddManager, product, labels).release();
+}
+
+}  // namespace internal
+}  // namespace sevrin

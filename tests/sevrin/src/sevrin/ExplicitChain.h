@@ -1,0 +1,56 @@
+#ifndef TESTS_SEVRIN_EXPLICITCHAIN_H
+#define TESTS_SEVRIN_EXPLICITCHAIN_H
+
+// A chain as plain sets, read from a chain by enumerating it, and the
+// composition and reachability worked out on those sets state by state,
+// to check the symbolic operations against.
+
+#include "sevrin/ImcInterface.h"
+
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace sevrintest {
+
+typedef std::tuple<unsigned long, unsigned long, unsigned long> Triple;  // source, target, action
+typedef std::pair<unsigned long, unsigned long> Pair;                   // source, target
+
+struct ExplicitChain {
+    unsigned long capacity = 1;  // states 0 to capacity - 1
+    unsigned long actionCapacity = 1;
+    unsigned long internalAction = 0;
+    std::set<unsigned long> initial;
+    std::set<Triple> transitions;
+    std::map<Pair, double> rates;  // non-zero rates only
+    std::map<sevrin::label_type, std::set<unsigned long>> labels;
+
+    // Initial states and every end of a transition.
+    std::set<unsigned long> active() const;
+};
+
+ExplicitChain readChain(const sevrin::ImcInterface& chain);
+
+// The parallel composition: pair (s1, s2) is s1 + s2 * first.capacity.
+// Without a list the chains synchronise on the visible actions they both
+// use.
+ExplicitChain composeExplicitly(const ExplicitChain& first, const ExplicitChain& second,
+                                const std::vector<unsigned long>* synchronisationActions);
+
+// What the initial states reach once a state with an internal transition
+// has lost its delays.
+ExplicitChain reachablePartExplicitly(const ExplicitChain& chain);
+
+// Field by field, with the failure messages of each.
+void expectSameChain(const ExplicitChain& actual, const ExplicitChain& expected);
+
+// Enumerations of one set of a chain.
+std::vector<unsigned long> states(sevrin::BigIntsIteratorAdaptor begin, const sevrin::BigIntsIteratorAdaptor& end);
+std::vector<unsigned long> statesWithLabel(const sevrin::ImcInterface& chain, sevrin::label_type label);
+std::vector<Triple> actionTransitions(const sevrin::ImcInterface& chain);
+
+}  // namespace sevrintest
+
+#endif
