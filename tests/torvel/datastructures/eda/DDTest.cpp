@@ -1,8 +1,8 @@
 #include "torvel/datastructures/eda/DD.h"
 #include "torvel/datastructures/zarn/realisation/RealisedFlow.h"
 
-#include "NetworkTestParts.h"
-#include "WorkingDirectory.h"
+#include "TestNetwork.h"
+#include "ScratchWorkingDirectory.h"
 
 #include "LogCapture.h"
 #include "PrintedText.h"
@@ -17,10 +17,11 @@
 
 namespace {
 
-using namespace networktest;
+using namespace testnetwork;
 using namespace testmodel;
 using testsupport::LogCapture;
 using testsupport::printed;
+using testsupport::ScratchWorkingDirectory;
 using testsupport::thrownMessage;
 using ::testing::ElementsAre;
 

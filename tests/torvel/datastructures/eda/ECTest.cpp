@@ -1,8 +1,8 @@
 #include "torvel/datastructures/eda/EC.h"
 #include "torvel/datastructures/zarn/realisation/RealisedConnection.h"
 
-#include "NetworkTestParts.h"
-#include "WorkingDirectory.h"
+#include "TestNetwork.h"
+#include "ScratchWorkingDirectory.h"
 
 #include "PrintedText.h"
 
@@ -14,9 +14,10 @@
 
 namespace {
 
-using namespace networktest;
+using namespace testnetwork;
 using namespace testmodel;
 using testsupport::printed;
+using testsupport::ScratchWorkingDirectory;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;

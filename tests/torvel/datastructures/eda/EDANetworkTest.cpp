@@ -1,4 +1,4 @@
-#include "NetworkTestParts.h"
+#include "TestNetwork.h"
 
 #include "LogCapture.h"
 #include "PrintedText.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace networktest;
+using namespace testnetwork;
 using namespace testmodel;
 using testsupport::LogCapture;
 using testsupport::printed;

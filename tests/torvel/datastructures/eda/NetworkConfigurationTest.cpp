@@ -2,7 +2,7 @@
 #include "torvel/datastructures/eda/GlobalConfigurationSnapshot.h"
 #include "torvel/datastructures/zarn/realisation/valuations/DynamicValuesContainer.h"
 
-#include "NetworkTestParts.h"
+#include "TestNetwork.h"
 
 #include "LogCapture.h"
 #include "PrintedText.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace networktest;
+using namespace testnetwork;
 using namespace testmodel;
 using testsupport::LogCapture;
 using testsupport::printed;

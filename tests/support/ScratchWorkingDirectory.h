@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace networktest {
+namespace testsupport {
 
 // A fresh empty working directory for as long as the object lives; the
 // previous one is restored and the directory removed afterwards.
@@ -43,4 +43,4 @@ private:
     std::filesystem::path directory;
 };
 
-}  // namespace networktest
+}  // namespace testsupport

@@ -1,7 +1,7 @@
 #pragma once
 
 // A network of automata over a model built in memory, and lookups by name
-// for the tests of the automata and the network.
+// of its automata, modes, ports, transitions and values.
 
 #include "torvel/algorithms/zarnconstructor/ZarnModelConstructor.h"
 #include "torvel/datastructures/eda/EDA.h"
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace networktest {
+namespace testnetwork {
 
 using namespace torvel;
 
@@ -124,4 +124,4 @@ inline std::vector<std::string> identifiersOf(const std::vector<EDA*>& automata)
     return names;
 }
 
-}  // namespace networktest
+}  // namespace testnetwork
