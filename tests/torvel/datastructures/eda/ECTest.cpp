@@ -122,6 +122,8 @@ TEST(ECTest, AComponentDrivingAnInPortOfItsSubcomponentStartsTheEvent) {
     EXPECT_THAT(targetsOf(network, "main.valve", "open"), ElementsAre("main open", "main.valve open"));
     EXPECT_THAT(triggersOf(network), ElementsAre("main open"));
     EXPECT_THAT(sourceTransitionsOf(network), ElementsAre("main a->b"));
+    EXPECT_THAT(network.eda("main").activeSubcomponentTriggers(),
+                ElementsAre(portOf(network.eda("main.valve"), "open")));
 
     network.eda("main.valve").deactivate();
     refresh(network);
