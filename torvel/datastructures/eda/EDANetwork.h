@@ -147,6 +147,10 @@ public:
 private:
     EDA* buildEDAs(const ZarnComponentRealisation* realisation);
     void storeEventNames();
+    // Takes one transition per automaton with `take`, then switches
+    // subcomponents, recomputes derived state and propagates data.
+    void takeSynchronisedStep(const Selection& selection,
+                              EDA::TopologyEffect (EDA::*take)(const RealisedTransition*));
     void restore(const GlobalConfigurationSnapshot& snapshot);
     // After values and rates changed other than by time passing.
     void dropWindowCaches();

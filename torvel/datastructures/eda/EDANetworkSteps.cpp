@@ -21,8 +21,9 @@ void EDANetwork::takeTimedTransition(double delay) {
 
 // Effects, flows and other automata may have written what a guard or
 // invariant reads, and new modes bring new rates: no cached window of an
-// active automaton can be trusted after an event step. Inactive automata
-// are dropped again when they are switched on, which is a step itself.
+// active automaton can be trusted after an event step. An inactive
+// automaton is switched on only by such a step (or a restore, which drops
+// every cache), so its caches are dropped then.
 void EDANetwork::dropWindowCaches() {
     for (EDA* eda : activeEdas) {
         eda->invalidateInvariantCache(0.0);
@@ -30,26 +31,20 @@ void EDANetwork::dropWindowCaches() {
 }
 
 void EDANetwork::takeEventTransition(const Selection& selection) {
-    EDA::TopologyEffect effect = EDA::NoChange;
-    for (const auto& [eda, transition] : selection) {
-        effect |= eda->takeEventTransition(transition);
-    }
-    for (const auto& [eda, transition] : selection) {
-        if (eda->active) {
-            effect |= eda->updateSubcomponentTopology();
-        }
-    }
-    computeDynamicAttributes(effect);
-    dataDependencies->propagateValuesAlongDependencies();
-    dropWindowCaches();
+    takeSynchronisedStep(selection, &EDA::takeEventTransition);
 }
 
 // A reactivation transition may lead into a mode with other
 // subcomponents; they are switched as after an event step.
 void EDANetwork::takeReactivationTransition(const Selection& selection) {
+    takeSynchronisedStep(selection, &EDA::takeReactivationTransition);
+}
+
+void EDANetwork::takeSynchronisedStep(const Selection& selection,
+                                      EDA::TopologyEffect (EDA::*take)(const RealisedTransition*)) {
     EDA::TopologyEffect effect = EDA::NoChange;
     for (const auto& [eda, transition] : selection) {
-        effect |= eda->takeReactivationTransition(transition);
+        effect |= (eda->*take)(transition);
     }
     for (const auto& [eda, transition] : selection) {
         if (eda->active) {
