@@ -12,7 +12,7 @@ namespace torvel {
 // fills the message into a stream and runs only when the level is enabled,
 // so that nothing is formatted for a message nobody reads.
 template <class Write>
-void logMessage(log4cplus::Logger& logger, log4cplus::LogLevel level, const char* file, int line,
+void logMessage(const log4cplus::Logger& logger, log4cplus::LogLevel level, const char* file, int line,
                 const Write& write) {
     if (logger.isEnabledFor(level)) {
         std::ostringstream message;

@@ -1,0 +1,38 @@
+#include "torvel/algorithms/simulators/SimulationTrace.h"
+
+#include "torvel/algorithms/simulators/SimulationStep.h"
+
+namespace torvel {
+
+SimulationTrace::SimulationTrace() : totalTime(0.0) {}
+
+SimulationTrace::~SimulationTrace() {
+    clear();
+}
+
+SimulationTrace::SimulationTrace(SimulationTrace&&) noexcept = default;
+SimulationTrace& SimulationTrace::operator=(SimulationTrace&&) noexcept = default;
+
+void SimulationTrace::addStep(SimulationStep* step) {
+    std::unique_ptr<SimulationStep> owned(step);
+    if (dynamic_cast<const TimeSimulationStep*>(step) != nullptr) {
+        totalTime += step->time();
+    }
+    steps.push_back(std::move(owned));
+}
+
+void SimulationTrace::clear() {
+    steps.clear();
+    totalTime = 0.0;
+}
+
+std::ostream& operator<<(std::ostream& stream, const SimulationTrace& trace) {
+    const char* separator = "";
+    for (const auto& step : trace.steps) {
+        stream << separator << *step;
+        separator = "\n";
+    }
+    return stream;
+}
+
+}  // namespace torvel

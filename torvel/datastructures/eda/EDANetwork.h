@@ -1,0 +1,170 @@
+#pragma once
+
+#include "torvel/datastructures/eda/EDA.h"
+#include "torvel/datastructures/eda/EC.h"
+#include "torvel/datastructures/zarn/syntax/TimeInterval.h"
+
+#include <log4cplus/logger.h>
+
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace torvel {
+
+class DD;
+class GlobalConfigurationSnapshot;
+class GlobalValuation;
+class RealisedEventPort;
+class RealisedTransition;
+class ZarnComponentRealisation;
+
+// The network of event-data automata of one realised model: one automaton
+// per component instance, the data-flow ordering and the event-connection
+// paths over them, and the value store they share. It answers which ports
+// and transitions are active or enabled, which automata synchronise on an
+// event and for how long invariants and transitions stay valid; it takes
+// timed, event and reactivation steps and saves and restores
+// configurations. One network belongs to one simulator worker.
+//
+// Terms: the mode transitions of A on p are the transitions that leave A's
+// current mode and that p triggers; the takeable ones among them are those
+// A can take locally now (guard, target invariant). A blocking event needs,
+// besides its sender, a receiver reached over non-passive connections that
+// can react; every receiver that can react takes part.
+class EDANetwork {
+public:
+    using PortPair = std::pair<EDA*, const RealisedEventPort*>;
+    using TransitionPair = std::pair<EDA*, const RealisedTransition*>;
+    // An automaton with the transitions it may choose from in one event.
+    using Candidates = std::pair<EDA*, std::vector<const RealisedTransition*>>;
+    // One chosen transition per automaton, taken together.
+    using Selection = std::vector<TransitionPair>;
+
+    // Builds every automaton, switches the subcomponents for the initial
+    // modes, orders the flows (a cycle of flows throws model_exception),
+    // follows the event connections, propagates the data values and saves
+    // the initial configuration. A component without initial mode throws
+    // eda_model_exception. The realisation is not owned.
+    EDANetwork(ZarnComponentRealisation* root, std::shared_ptr<GlobalValuation> valuation);
+    ~EDANetwork();
+    EDANetwork(const EDANetwork&) = delete;
+    EDANetwork& operator=(const EDANetwork&) = delete;
+
+    // Lookup; null for a component without automaton.
+    EDA* edaOfComponent(const ZarnComponentRealisation* component) const;
+    std::vector<EDA*> edasOfComponents(const std::vector<const ZarnComponentRealisation*>& components) const;
+
+    // Activity: no guard is evaluated.
+    bool isActive(const PortPair& port) const;
+    bool isActive(const TransitionPair& transition) const;
+    // Enabling: the event can happen now.
+    bool isEnabled(const PortPair& port) const;
+    bool isEnabled(const TransitionPair& transition) const;
+    // The trigger ports, respectively source transitions, of the event
+    // connections that are active or enabled, in their order.
+    std::vector<PortPair> activeTriggers() const;
+    std::vector<PortPair> enabledTriggers() const;
+    std::vector<TransitionPair> activeTransitions() const;
+    std::vector<TransitionPair> enabledTransitions() const;
+    // The same into `result` (cleared first), reusing its storage.
+    void activeTransitions(std::vector<TransitionPair>& result) const;
+    void enabledTransitions(std::vector<TransitionPair>& result) const;
+    // The synchronisation set of an event: first the sender with its
+    // takeable transitions on the port (respectively the one transition),
+    // then every other automaton reached that can react, once each, with
+    // its takeable transitions. Empty when the sender cannot take part.
+    std::vector<Candidates> enabledTransitions(const PortPair& port) const;
+    std::vector<Candidates> enabledTransitions(const TransitionPair& transition) const;
+    // Every active automaton waiting for one of several reactivation
+    // transitions, with the transitions of its current mode.
+    std::vector<Candidates> enabledReactivationTransitions() const;
+    // Whether the current invariant of every automaton, active or not, holds.
+    bool allInvariantsHold() const;
+
+    // The window from now in which the invariants of all active automata
+    // keep holding.
+    TimeInterval invariantsRemainValidFor() const;
+    // The window from now in which the transition stays takeable, and for a
+    // blocking trigger at least one non-passive partner transition too.
+    TimeInterval transitionRemainsEnabledFor(const TransitionPair& transition) const;
+
+    // Derived state: the active automata, the edge flags of the event
+    // connections, the active flows.
+    void computeActiveEDAs();
+    void computeDynamicAttributes(EDA::TopologyEffect effect);
+    void computeEventConnections();
+    void computeDataDependencies();
+    void propagateValuesAlongDependencies();
+
+    // "Active triggers:" and a line per active trigger; recomputes all
+    // derived state first.
+    std::string reportAllCurrentTransitions();
+    // Rewrites "EC_output.txt" and "DD_output.txt" in the working directory.
+    void dumpTopologies() const;
+
+    // Steps. Time passes for the active automata only; nothing is
+    // recomputed or propagated.
+    void takeTimedTransition(double delay);
+    // One transition per automaton, as one event: effects and mode changes,
+    // subcomponents switched for the new modes, derived state, data flows.
+    void takeEventTransition(const Selection& selection);
+    // The chosen reactivation transitions, taken as an event step is.
+    void takeReactivationTransition(const Selection& selection);
+
+    // Configurations. A snapshot handed out is the caller's.
+    std::unique_ptr<GlobalConfigurationSnapshot> getState() const;
+    // Restores the snapshot, which stays the caller's.
+    void setState(const GlobalConfigurationSnapshot* snapshot);
+    void pushState();
+    // Restores the configuration pushed last and discards it; the stack
+    // must not be empty.
+    void popState();
+    // Discards every pushed configuration and keeps the current one.
+    void applyState();
+    // Restores the configuration saved at construction.
+    void reset();
+    // Tentative checks; configuration, values and stack stay as they were.
+    bool canTakeTimedTransition(double delay);
+    bool canTakeEventTransition(const Selection& selection);
+
+    std::vector<EDA*> edas;  // pre-order of the realisation tree, root first
+    EDA* rootEda;
+    std::set<std::string> eventNames;
+    std::shared_ptr<GlobalValuation> valuation;
+    std::vector<EDA*> activeEdas;  // in the order of edas
+    std::unique_ptr<DD> dataDependencies;
+    std::unique_ptr<EC> eventConnections;
+    // Some active automaton waits for one of its reactivation transitions.
+    bool reactivationPending;
+    std::vector<std::unique_ptr<GlobalConfigurationSnapshot>> pushedStates;
+    std::unique_ptr<GlobalConfigurationSnapshot> initialState;
+    log4cplus::Logger logger;
+
+private:
+    EDA* buildEDAs(const ZarnComponentRealisation* realisation);
+    void storeEventNames();
+    // Takes one transition per automaton with `take`, then switches
+    // subcomponents, recomputes derived state and propagates data.
+    void takeSynchronisedStep(const Selection& selection,
+                              EDA::TopologyEffect (EDA::*take)(const RealisedTransition*));
+    void restore(const GlobalConfigurationSnapshot& snapshot);
+    // After values and rates changed other than by time passing.
+    void dropWindowCaches();
+    // The partner test of a blocking event of `sender` on `port`.
+    bool partnerCanReact(const EDA* sender, const RealisedEventPort* port) const;
+    void appendPartners(std::vector<Candidates>& result, const EDA* sender, const RealisedEventPort* port) const;
+    void traceSynchronisation(const std::vector<Candidates>& result) const;
+
+    std::vector<std::unique_ptr<EDA>> ownedEdas;
+    // Scratch list of the target queries; no query nests another.
+    mutable std::vector<EC::Target> targets;
+};
+
+// "EDANetwork(", a line end, each automaton followed by a line end, ")".
+std::ostream& operator<<(std::ostream& stream, const EDANetwork& network);
+
+}  // namespace torvel
