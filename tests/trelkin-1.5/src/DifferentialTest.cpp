@@ -5,16 +5,17 @@
 // their blocks.
 
 #include "ExplicitChain.h"
+#include "Uniformisation.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <random>
 
 namespace {
 
 using namespace trelkintest;
+using testsupport::transientDistribution;
 
 const double kRates[] = {0.5, 2.0, 3.0};
 
@@ -131,37 +132,6 @@ TEST(DifferentialTest, RandomChainsAgreeWithTheReference) {
     EXPECT_GT(reorderings, 10u);
 }
 
-// p(t) of a Markov chain by uniformisation; rates[i][j] for i != j.
-std::vector<double> transient(const std::vector<std::vector<double>>& rates, std::vector<double> p, double t) {
-    const std::size_t n = p.size();
-    std::vector<double> exit(n, 0.0);
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            if (i != j) exit[i] += rates[i][j];
-        }
-    }
-    const double q = *std::max_element(exit.begin(), exit.end()) + 1.0;
-    std::vector<double> result(n, 0.0);
-    double weight = std::exp(-q * t);
-    double total = 0.0;
-    for (unsigned k = 0; total < 1.0 - 1e-16 && k < 10000; ++k) {
-        if (k > 0) {
-            std::vector<double> next(n, 0.0);
-            for (std::size_t i = 0; i < n; ++i) {
-                next[i] += p[i] * (1.0 - exit[i] / q);
-                for (std::size_t j = 0; j < n; ++j) {
-                    if (i != j) next[j] += p[i] * rates[i][j] / q;
-                }
-            }
-            p = next;
-            weight *= q * t / k;
-        }
-        for (std::size_t i = 0; i < n; ++i) result[i] += weight * p[i];
-        total += weight;
-    }
-    return result;
-}
-
 TEST(DifferentialTest, QuotientsKeepTransientProbabilitiesOfTheirBlocks) {
     std::mt19937 rng(77);
     for (int round = 0; round < 12; ++round) {
@@ -182,8 +152,8 @@ TEST(DifferentialTest, QuotientsKeepTransientProbabilitiesOfTheirBlocks) {
         start[chain.initial[0]] = 1.0;
         lumpedStart[unsigned(symbolic.blockOf(result.partition, chain.initial[0]))] = 1.0;
         for (const double t : {0.25, 1.0, 3.0}) {
-            const std::vector<double> p = transient(rates, start, t);
-            const std::vector<double> q = transient(lumped, lumpedStart, t);
+            const std::vector<double> p = transientDistribution(rates, start, t);
+            const std::vector<double> q = transientDistribution(lumped, lumpedStart, t);
             std::vector<double> sums(n, 0.0);
             for (unsigned s = 0; s < n; ++s) sums[unsigned(symbolic.blockOf(result.partition, s))] += p[s];
             for (unsigned k = 0; k < n; ++k) EXPECT_NEAR(sums[k], q[k], 1e-12) << "block " << k << " at " << t;

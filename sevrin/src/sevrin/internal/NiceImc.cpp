@@ -4,8 +4,6 @@
 
 #include <cassert>
 #include <memory>
-#include <stdexcept>
-#include <string>
 
 namespace sevrin {
 namespace internal {
@@ -229,32 +227,6 @@ ImcInterface* NiceImc::clone() const {
     auto copy = std::make_unique<NiceImc>(*this);
     copy->id = nextId++;
     return copy.release();
-}
-
-// ---- Minimisation and simplification: not available yet ----
-
-namespace {
-
-[[noreturn]] void notAvailable(const char* operation) {
-    throw std::logic_error(std::string("NiceImc::") + operation + " is not implemented yet");
-}
-
-}  // namespace
-
-void NiceImc::aggregate() { notAvailable("aggregate"); }
-
-std::vector<big_int> NiceImc::getStatesSatisfyingFormula(const Formula&) const {
-    notAvailable("getStatesSatisfyingFormula");
-}
-
-void NiceImc::formulaBasedSimplification(const Formula&) { notAvailable("formulaBasedSimplification"); }
-
-void NiceImc::labelsetBasedSimplification(const boost::dynamic_bitset<>&) {
-    notAvailable("labelsetBasedSimplification");
-}
-
-void NiceImc::removeOutgoingTransitionsFromSourceStates(const BDD&) {
-    notAvailable("removeOutgoingTransitionsFromSourceStates");
 }
 
 }  // namespace internal

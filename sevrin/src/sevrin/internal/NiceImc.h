@@ -26,6 +26,8 @@
 namespace sevrin {
 namespace internal {
 
+class FormulaNode;
+
 class NiceImc : public ImcInterface {
 public:
     // The system is copied; label i gets the set at position i.
@@ -105,6 +107,21 @@ private:
     std::unique_ptr<NiceImc> cloneWithNewBddVariables() const;
     // Exact count of the assignments of `variables` variables in the set.
     static big_int count(const ABDD& set, std::size_t variables);
+
+    // Minimisation: the initial blocks split the whole encoding by the
+    // label sets (in ascending label id order), so that two encodings share
+    // a block exactly when they carry the same labels.
+    void computeInitialPartition();
+    void computeInitialPartition(const std::vector<BDD>& sets);
+    // Replaces the wrapped system by its quotient and maps the label sets
+    // onto the quotient's states.
+    void applyWeakStochasticBisimulation();
+    // Erases every label id below labels.size() whose bit is clear.
+    void removeLabelsNotInLabelset(const boost::dynamic_bitset<>& labels);
+    // The states (over varS) that satisfy a state formula; for a root, those
+    // of the operand that the property asks about.
+    BDD getStateBDD(const FormulaNode* node) const;
+    std::vector<big_int> getStatesFromBDD(const BDD& states) const;
 
     // Declared first so that it is released after every diagram.
     boost::shared_ptr<Cudd> cuddManager;

@@ -7,8 +7,10 @@
 
 #include "ExplicitChain.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -154,6 +156,42 @@ TEST(ImcFactoryTest, ComposingAListStepByStep) {
         EXPECT_EQ(calls, test.calls);
         EXPECT_EQ(result->getStateSpaceSize(), 8);
     }
+}
+
+TEST(ImcFactoryTest, ComposingWithBothFlagsMinimisesAfterEachStep) {
+    // Three components that each fail once at rate 1; a pair is failed
+    // when one of its components is. Minimised, the composition only
+    // counts the failures: 3 -> 2 -> 1 components left, rates 3, 2 and 1.
+    const Factory factory(createImcFactory(2, 1, 0));
+    std::vector<Chain> chains;
+    for (int i = 0; i < 3; ++i) {
+        chains.emplace_back(factory->createImc(2));
+        chains.back()->addInitialState(0);
+        chains.back()->addMarkovianTransition(0, 1, 1.0);
+        chains.back()->attachLabelToState(0, 1);
+    }
+    testing::internal::CaptureStdout();
+    const Chain result(composeImcs({chains[0].get(), chains[1].get(), chains[2].get()}, nullptr, true, true));
+    // Failed or not: two initial blocks at each step.
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                testing::MatchesRegex("(Initial partitition size2\nStart weak stoch bisim with [0-9]+ nodes\\.\n"
+                                      "End weak stoch bisim\n){2}"));
+    const ExplicitChain c = readChain(*result);
+    EXPECT_EQ(c.active().size(), 4u);
+    EXPECT_TRUE(c.transitions.empty());
+    ASSERT_EQ(c.initial.size(), 1u);
+    // Follow the only path from the initial state.
+    unsigned long state = *c.initial.begin();
+    for (const double rate : {3.0, 2.0, 1.0}) {
+        EXPECT_EQ(c.labels.at(0).count(state), rate == 3.0 ? 0u : 1u);
+        const auto next = std::find_if(c.rates.begin(), c.rates.end(),
+                                       [state](const auto& r) { return r.first.first == state; });
+        ASSERT_NE(next, c.rates.end());
+        EXPECT_EQ(next->second, rate);
+        state = next->first.second;
+    }
+    EXPECT_EQ(c.rates.size(), 3u);
+    EXPECT_EQ(c.labels.at(0).count(state), 1u);
 }
 
 TEST(ImcFactoryTest, ComposingRandomListsAgreesWithExplicitProducts) {
