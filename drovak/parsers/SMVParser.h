@@ -46,7 +46,7 @@ class SMVParser {
 public:
     // No more variables than this: a larger index is refused rather than
     // filling the manager with unused variables.
-    static const unsigned maxVariables = 1u << 16;
+    static constexpr unsigned maxVariables = 1u << 16;
 
     explicit SMVParser(unsigned verbosity);
     ~SMVParser();
