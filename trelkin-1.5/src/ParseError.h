@@ -7,6 +7,8 @@
 // handler for ParseError does.
 
 #include <exception>
+#include <memory>
+#include <string>
 
 namespace trelkin {
 
@@ -15,9 +17,13 @@ public:
     // The message is not copied: it must outlive the exception (the reader
     // passes constant literals).
     explicit ParseError(const char* message);
+    // A message composed at run time (naming the offending element); the
+    // exception keeps the text, and its copies share it.
+    explicit ParseError(const std::string& message);
     const char* what() const noexcept override;
 
 private:
+    std::shared_ptr<const std::string> ownedMessage;
     const char* message;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +47,20 @@ TEST(ParseErrorTest, CopiesShareTheMessageAndWriteNothing) {
     const std::string written = testing::internal::GetCapturedStderr();
     EXPECT_EQ(written, std::string(message) + "\n");
     EXPECT_EQ(copy.what(), message);
+}
+
+TEST(ParseErrorTest, ComposedMessageOutlivesItsSourceAndTheOriginal) {
+    testing::internal::CaptureStderr();
+    std::unique_ptr<trelkin::ParseError> copy;
+    {
+        std::string text = "[ERROR] Node \"n7\" is unknown";
+        const trelkin::ParseError original(text);
+        copy = std::make_unique<trelkin::ParseError>(original);
+        text.assign(text.size(), 'x');
+    }
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, "[ERROR] Node \"n7\" is unknown\n");
+    EXPECT_STREQ(copy->what(), "[ERROR] Node \"n7\" is unknown");
 }
 
 }  // namespace

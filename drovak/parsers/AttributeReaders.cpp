@@ -1,0 +1,84 @@
+#include "drovak/parsers/AttributeReaders.h"
+
+#include "trelkin-1.5/src/ParseError.h"
+
+#include <libxml/xmlmemory.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+namespace drovak {
+
+namespace {
+
+struct XmlCharsDeleter {
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+
+const xmlChar* xmlName(const char* name) { return reinterpret_cast<const xmlChar*>(name); }
+
+bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::size_t skipBlanks(const std::string& text) {
+    std::size_t position = 0;
+    while (position < text.size() && isBlank(text[position])) ++position;
+    return position;
+}
+
+[[noreturn]] void notANumber() { throw trelkin::ParseError("[ERROR] String is not a number"); }
+
+}  // namespace
+
+bool hasAttribute(const xmlNode& element, const char* name) {
+    return xmlHasProp(&element, xmlName(name)) != nullptr;
+}
+
+std::string readStringAttribute(const xmlNode& element, const char* name) {
+    const std::unique_ptr<xmlChar, XmlCharsDeleter> value(xmlGetProp(&element, xmlName(name)));
+    if (!value) throw trelkin::ParseError("[ERROR] Attribute not found");
+    return reinterpret_cast<const char*>(value.get());
+}
+
+unsigned readIntAttribute(const xmlNode& element, const char* name) {
+    const std::string text = readStringAttribute(element, name);
+    std::size_t position = skipBlanks(text);
+    if (position == text.size()) return 0;
+    const bool negative = text[position] == '-';
+    if (negative || text[position] == '+') ++position;
+    const std::size_t digits = position;
+    while (position < text.size() && std::isdigit(static_cast<unsigned char>(text[position])) != 0) ++position;
+    if (position == digits || position != text.size()) notANumber();
+    // strtoul would wrap "-1" round to the largest value and clip overlong
+    // numbers; both are refused here.
+    const unsigned long long limit = std::numeric_limits<unsigned>::max();
+    unsigned long long value = 0;
+    bool inRange = !negative;
+    for (std::size_t i = digits; i < text.size() && inRange; ++i) {
+        value = value * 10 + unsigned(text[i] - '0');
+        inRange = value <= limit;
+    }
+    if (!inRange) {
+        throw trelkin::ParseError("[ERROR] Attribute \"" + std::string(name) + "\" of element \"" +
+                                  elementName(element) + "\" is not a number from 0 to " + std::to_string(limit) +
+                                  ": \"" + text + "\"");
+    }
+    return unsigned(value);
+}
+
+double readDoubleAttribute(const xmlNode& element, const char* name) {
+    const std::string text = readStringAttribute(element, name);
+    if (skipBlanks(text) == text.size()) return 0.0;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin || *end != '\0') notANumber();
+    return value;
+}
+
+std::string elementName(const xmlNode& element) {
+    return element.name == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(element.name));
+}
+
+}  // namespace drovak

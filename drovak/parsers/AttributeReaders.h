@@ -1,0 +1,33 @@
+#ifndef DROVAK_PARSERS_ATTRIBUTEREADERS_H
+#define DROVAK_PARSERS_ATTRIBUTEREADERS_H
+
+// Attributes of the elements of a decision-diagram dump. Numbers are
+// decimal, may be preceded by white space and may not be followed by
+// anything; an empty value reads as 0. Every failure is a
+// trelkin::ParseError.
+
+#include <libxml/tree.h>
+
+#include <string>
+
+namespace drovak {
+
+bool hasAttribute(const xmlNode& element, const char* name);
+
+// "[ERROR] Attribute not found" when the element does not carry it.
+std::string readStringAttribute(const xmlNode& element, const char* name);
+
+// An unsigned number; a sign or a value beyond the range of unsigned is an
+// error that names the attribute.
+unsigned readIntAttribute(const xmlNode& element, const char* name);
+
+// NaN and infinities ("nan", "inf") are read as such; the callers decide
+// which values they accept.
+double readDoubleAttribute(const xmlNode& element, const char* name);
+
+// The name of an element, empty for a node without one.
+std::string elementName(const xmlNode& element);
+
+}  // namespace drovak
+
+#endif

@@ -1,0 +1,100 @@
+// Numbers and texts in the attributes of dump elements.
+
+#include "drovak/parsers/AttributeReaders.h"
+
+#include "trelkin-1.5/src/ParseError.h"
+
+#include "PrintedText.h"
+
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct DocumentDeleter {
+    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
+
+class AttributeReadersTest : public testing::Test {
+protected:
+    const xmlNode& element(const std::string& attributes) {
+        const std::string text = "<e " + attributes + "/>";
+        document.reset(xmlReadMemory(text.c_str(), int(text.size()), nullptr, nullptr, XML_PARSE_NONET));
+        return *xmlDocGetRootElement(document.get());
+    }
+
+    // The value read, or the message of the ParseError.
+    std::string readInt(const std::string& value) {
+        const xmlNode& e = element("v=\"" + value + "\"");
+        testing::internal::CaptureStderr();
+        std::string result = testsupport::thrownMessage<trelkin::ParseError>([&] { drovak::readIntAttribute(e, "v"); });
+        testing::internal::GetCapturedStderr();
+        return result == "(nothing thrown)" ? std::to_string(drovak::readIntAttribute(e, "v")) : result;
+    }
+
+    std::unique_ptr<xmlDoc, DocumentDeleter> document;
+};
+
+TEST_F(AttributeReadersTest, UnsignedNumbersAreDecimalWithBlanksBeforeAndNothingAfter) {
+    const std::string largest = std::to_string(std::numeric_limits<unsigned>::max());
+    const std::string outOfRange = "[ERROR] Attribute \"v\" of element \"e\" is not a number from 0 to " + largest;
+    const struct {
+        const char* value;
+        std::string expected;
+    } cases[] = {
+        {"", "0"},
+        {"  ", "0"},
+        {"17", "17"},
+        {" \t12", "12"},
+        {"+3", "3"},
+        {"007", "7"},
+        {"12 ", "[ERROR] String is not a number"},
+        {"1x", "[ERROR] String is not a number"},
+        {"0x10", "[ERROR] String is not a number"},
+        {"-", "[ERROR] String is not a number"},
+        {"-1", outOfRange + ": \"-1\""},
+        {"-0", outOfRange + ": \"-0\""},
+        {"99999999999999999999999", outOfRange + ": \"99999999999999999999999\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(readInt(c.value), c.expected);
+    }
+    EXPECT_EQ(readInt(largest), largest);
+}
+
+TEST_F(AttributeReadersTest, RealNumbersTakeTheUsualFormsAndNaNAndInfinity) {
+    const xmlNode& e = element("a=\"2.5e1\" b=\"\" c=\" -0.125\" d=\"nan\" f=\"-inf\" g=\"1.5 \"");
+    EXPECT_EQ(drovak::readDoubleAttribute(e, "a"), 25.0);
+    EXPECT_EQ(drovak::readDoubleAttribute(e, "b"), 0.0);
+    EXPECT_EQ(drovak::readDoubleAttribute(e, "c"), -0.125);
+    EXPECT_TRUE(std::isnan(drovak::readDoubleAttribute(e, "d")));
+    EXPECT_EQ(drovak::readDoubleAttribute(e, "f"), -std::numeric_limits<double>::infinity());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(testsupport::thrownMessage<trelkin::ParseError>([&] { drovak::readDoubleAttribute(e, "g"); }),
+              "[ERROR] String is not a number");
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(AttributeReadersTest, AbsentAttributesAreReportedByEveryReader) {
+    const xmlNode& e = element("name=\"x y\" empty=\"\"");
+    EXPECT_TRUE(drovak::hasAttribute(e, "empty"));
+    EXPECT_FALSE(drovak::hasAttribute(e, "other"));
+    EXPECT_EQ(drovak::readStringAttribute(e, "name"), "x y");
+    testing::internal::CaptureStderr();
+    const std::string missing = "[ERROR] Attribute not found";
+    EXPECT_EQ(testsupport::thrownMessage<trelkin::ParseError>([&] { drovak::readStringAttribute(e, "other"); }),
+              missing);
+    EXPECT_EQ(testsupport::thrownMessage<trelkin::ParseError>([&] { drovak::readIntAttribute(e, "other"); }), missing);
+    EXPECT_EQ(testsupport::thrownMessage<trelkin::ParseError>([&] { drovak::readDoubleAttribute(e, "other"); }),
+              missing);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), missing + "\n" + missing + "\n" + missing + "\n");
+}
+
+}  // namespace
