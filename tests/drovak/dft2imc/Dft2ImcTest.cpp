@@ -8,12 +8,12 @@
 #include "drovak/dft2imc/DftInput.h"
 
 #include "ExplicitChain.h"
-#include "Uniformisation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <memory>
@@ -26,6 +26,7 @@ using sevrin::big_int;
 using sevrin::ImcInterface;
 using sevrintest::ExplicitChain;
 using sevrintest::readChain;
+using sevrintest::transientLabelProbability;
 using sevrintest::Triple;
 
 namespace {
@@ -78,51 +79,6 @@ ActionSet actions(std::initializer_list<unsigned> numbers) {
     ActionSet set;
     for (unsigned n : numbers) set.insert(big_int(n));
     return set;
-}
-
-// The probability at time t of a state with the label, internal steps being
-// taken at once. Every state with internal steps must lead to one state
-// without them.
-double labelProbability(const ExplicitChain& c, sevrin::label_type label, double t) {
-    std::map<unsigned long, std::set<unsigned long>> internalSuccessors;
-    for (const Triple& tr : c.transitions) {
-        EXPECT_EQ(std::get<2>(tr), c.internalAction) << "visible action left";
-        internalSuccessors[std::get<0>(tr)].insert(std::get<1>(tr));
-    }
-    const std::function<unsigned long(unsigned long, unsigned long)> settle = [&](unsigned long s,
-                                                                                  unsigned long depth) {
-        const auto next = internalSuccessors.find(s);
-        if (next == internalSuccessors.end() || depth > c.capacity) return s;
-        std::set<unsigned long> ends;
-        for (const unsigned long successor : next->second) ends.insert(settle(successor, depth + 1));
-        EXPECT_EQ(ends.size(), 1u) << "internal steps from " << s << " end in different states";
-        return *ends.begin();
-    };
-    // The state space can be far larger than the states in use.
-    std::map<unsigned long, std::size_t> index;
-    for (const unsigned long s : c.active()) {
-        if (internalSuccessors.count(s) == 0) index.emplace(s, index.size());
-    }
-    std::vector<std::vector<double>> rates(index.size(), std::vector<double>(index.size(), 0.0));
-    for (const auto& r : c.rates) {
-        if (internalSuccessors.count(r.first.first) == 0) {
-            rates[index.at(r.first.first)][index.at(settle(r.first.second, 0))] += r.second;
-        }
-    }
-    EXPECT_EQ(c.initial.size(), 1u);
-    if (c.initial.empty()) return 0.0;
-    std::vector<double> start(index.size(), 0.0);
-    start[index.at(settle(*c.initial.begin(), 0))] = 1.0;
-    const std::vector<double> p = testsupport::transientDistribution(rates, start, t);
-    double probability = 0.0;
-    const auto labelled = c.labels.find(label);
-    if (labelled != c.labels.end()) {
-        for (const unsigned long s : labelled->second) {
-            const auto i = index.find(s);
-            if (i != index.end()) probability += p[i->second];
-        }
-    }
-    return probability;
 }
 
 // ---- Element chains ----
@@ -263,7 +219,7 @@ TEST(Dft2ImcTest, OrGateOfTwoEventsComposesTheGateWithItsLastInputFirst) {
     EXPECT_EQ(entryFor(*chains[0]).synchActions, actions({0, 1, 2}));
     EXPECT_EQ(entryFor(*chains[2]).synchActions, actions({1}));
     for (const double t : {0.2, 1.0}) {
-        EXPECT_NEAR(labelProbability(readChain(*result), kFailed, t), 1.0 - std::exp(-(kA + kB) * t), 1e-9);
+        EXPECT_NEAR(transientLabelProbability(readChain(*result), kFailed, t), 1.0 - std::exp(-(kA + kB) * t), 1e-9);
     }
 }
 
@@ -352,7 +308,7 @@ TEST(Dft2ImcTest, UnreliabilityOfMinimisedChainsMeetsClosedForms) {
         // Labels spread over internal steps let minimisation remove them all.
         EXPECT_TRUE(minimised.transitions.empty());
         for (const double t : {0.0, 0.3, 1.0, 2.5}) {
-            EXPECT_NEAR(labelProbability(minimised, kFailed, t), c.unreliability(t), 1e-9) << "t = " << t;
+            EXPECT_NEAR(transientLabelProbability(minimised, kFailed, t), c.unreliability(t), 1e-9) << "t = " << t;
         }
     }
 }
@@ -391,8 +347,8 @@ TEST(Dft2ImcTest, InputLabelsOfInnerElementsLabelTheirFailures) {
     imc->aggregate();
     const ExplicitChain c = readChain(*imc);
     for (const double t : {0.4, 1.5}) {
-        EXPECT_NEAR(labelProbability(c, 5, t), 1.0 - std::exp(-kA * t), 1e-9);
-        EXPECT_NEAR(labelProbability(c, 0, t), (1.0 - std::exp(-kA * t)) * (1.0 - std::exp(-kB * t)), 1e-9);
+        EXPECT_NEAR(transientLabelProbability(c, 5, t), 1.0 - std::exp(-kA * t), 1e-9);
+        EXPECT_NEAR(transientLabelProbability(c, 0, t), (1.0 - std::exp(-kA * t)) * (1.0 - std::exp(-kB * t)), 1e-9);
     }
 }
 
@@ -423,7 +379,7 @@ TEST(Dft2ImcTest, LargestIdGivesInternalActionBeyondUnsigned) {
     const Chain imc(translation.computeImcForDft(*top));
     EXPECT_EQ(imc->getInternalAction(), big_int(largest) + 1);
     imc->aggregate();
-    EXPECT_NEAR(labelProbability(readChain(*imc), 0, 0.7), 1.0 - std::exp(-kB * 0.7), 1e-9);
+    EXPECT_NEAR(transientLabelProbability(readChain(*imc), 0, 0.7), 1.0 - std::exp(-kB * 0.7), 1e-9);
 }
 
 TEST(Dft2ImcTest, ElementsReachedTwiceGetOneChain) {
