@@ -1,6 +1,10 @@
 #include "ExplicitChain.h"
 
+#include "Uniformisation.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace sevrin;
 
@@ -165,6 +169,48 @@ ExplicitChain reachablePartExplicitly(const ExplicitChain& chain) {
         l.second = kept;
     }
     return r;
+}
+
+double transientLabelProbability(const ExplicitChain& c, sevrin::label_type label, double t) {
+    std::map<unsigned long, std::set<unsigned long>> internalSuccessors;
+    for (const Triple& tr : c.transitions) {
+        EXPECT_EQ(std::get<2>(tr), c.internalAction) << "visible action left";
+        internalSuccessors[std::get<0>(tr)].insert(std::get<1>(tr));
+    }
+    const std::function<unsigned long(unsigned long, unsigned long)> settle = [&](unsigned long s,
+                                                                                  unsigned long depth) {
+        const auto next = internalSuccessors.find(s);
+        if (next == internalSuccessors.end() || depth > c.capacity) return s;
+        std::set<unsigned long> ends;
+        for (const unsigned long successor : next->second) ends.insert(settle(successor, depth + 1));
+        EXPECT_EQ(ends.size(), 1u) << "internal steps from " << s << " end in different states";
+        return *ends.begin();
+    };
+    // The state space can be far larger than the states in use.
+    std::map<unsigned long, std::size_t> index;
+    for (const unsigned long s : c.active()) {
+        if (internalSuccessors.count(s) == 0) index.emplace(s, index.size());
+    }
+    std::vector<std::vector<double>> rates(index.size(), std::vector<double>(index.size(), 0.0));
+    for (const auto& r : c.rates) {
+        if (internalSuccessors.count(r.first.first) == 0) {
+            rates[index.at(r.first.first)][index.at(settle(r.first.second, 0))] += r.second;
+        }
+    }
+    EXPECT_EQ(c.initial.size(), 1u);
+    if (c.initial.empty()) return 0.0;
+    std::vector<double> start(index.size(), 0.0);
+    start[index.at(settle(*c.initial.begin(), 0))] = 1.0;
+    const std::vector<double> p = testsupport::transientDistribution(rates, start, t);
+    double probability = 0.0;
+    const auto labelled = c.labels.find(label);
+    if (labelled != c.labels.end()) {
+        for (const unsigned long s : labelled->second) {
+            const auto i = index.find(s);
+            if (i != index.end()) probability += p[i->second];
+        }
+    }
+    return probability;
 }
 
 void expectSameChain(const ExplicitChain& actual, const ExplicitChain& expected) {

@@ -43,6 +43,11 @@ ExplicitChain composeExplicitly(const ExplicitChain& first, const ExplicitChain&
 // has lost its delays.
 ExplicitChain reachablePartExplicitly(const ExplicitChain& chain);
 
+// The probability at time t of the states with the label, internal steps
+// taking no time. Every state with internal steps must lead to one state
+// without them, whichever it takes; visible actions must be hidden.
+double transientLabelProbability(const ExplicitChain& chain, sevrin::label_type label, double t);
+
 // Field by field, with the failure messages of each.
 void expectSameChain(const ExplicitChain& actual, const ExplicitChain& expected);
 
