@@ -48,9 +48,7 @@ SimulationStep* AsapStrat::simulateStep() {
     if (time - kInvariantTolerance > holdsUntil(network->invariantsRemainValidFor())) {
         throw deadlock_exception("No possible simulation step found: Action lock");
     }
-    if (time > 0.0) {
-        letTimePass(time);
-    }
+    letTimePass(time);
     const Selection selection = takeSynchronisationSet(earliest[chooseIndex(earliest.size())]);
     if (selection.empty()) {
         throw deadlock_exception("No possible simulation step found: ASAP fail");

@@ -28,9 +28,7 @@ SimulationStep* LocalStrat::simulateStep() {
     if (delay > getFirstSample().first) {
         return useFirstSample();
     }
-    if (delay > 0.0) {
-        letTimePass(delay);
-    }
+    letTimePass(delay);
     network->enabledTransitions(transitions);
     if (transitions.empty()) {
         if (invariantsEnd == 0.0) {

@@ -9,9 +9,7 @@ SimulationStep* MaxTimeProgressStrat::simulateStep() {
     if (delay > getFirstSample().first) {
         return useFirstSample();
     }
-    if (delay > 0.0) {
-        letTimePass(delay);
-    }
+    letTimePass(delay);
     network->enabledTransitions(transitions);
     if (transitions.empty()) {
         if (delay > 0.0) {

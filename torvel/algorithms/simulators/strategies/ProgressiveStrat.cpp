@@ -117,9 +117,7 @@ SimulationStep* ProgressiveStrat::simulateStep() {
     }
     const TransitionPair chosen = candidates[earliest[chooseIndex(earliest.size())]].pair;
 
-    if (delay > 0.0) {
-        letTimePass(delay);
-    }
+    letTimePass(delay);
     const Selection selection = takeSynchronisationSet(chosen);
     if (selection.empty()) {
         return new TimeSimulationStep(delay);

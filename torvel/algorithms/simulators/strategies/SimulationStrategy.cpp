@@ -123,6 +123,9 @@ void SimulationStrategy::updateSamples(double delay) {
 }
 
 void SimulationStrategy::letTimePass(double delay) {
+    if (delay == 0.0) {
+        return;
+    }
     network->takeTimedTransition(delay);
     updateSamples(delay);
 }

@@ -94,8 +94,9 @@ protected:
     // device, no samples.
     SimulationStrategy(const SimulationStrategy& other);
 
-    // Time passes in the network. The samples of the automata active
-    // meanwhile age with it, before any event step can switch automata off.
+    // Time passes in the network; nothing for 0. The samples of the
+    // automata active meanwhile age with it, before any event step can
+    // switch automata off.
     void letTimePass(double delay);
     // An index in [0, count) drawn with the generator; count must not be 0.
     std::size_t chooseIndex(std::size_t count);

@@ -115,9 +115,7 @@ TEST(ProgressiveStratTest, TheEarliestDrawActsUnlessASampleComesStrictlyBefore) 
         ModelBuilder model;
         workersAndPart(model);
         Harness<ProgressiveStrat> harness(model);
-        harness.random->exponentials = {c.sample};
-        harness.random->reals = c.draws;
-        harness.random->indices = c.tie;
+        harness.script({c.sample}, c.draws, c.tie);
         EXPECT_EQ(harness.outcome(), c.expected);
         EXPECT_TRUE(harness.random->indices.empty());
         EXPECT_THAT(harness.random->realRanges, ElementsAre(std::make_pair(0.0, 3.0), std::make_pair(0.0, 3.0)));
@@ -149,8 +147,7 @@ TEST(ProgressiveStratTest, OnlyTheEarliestCandidateOfAnAutomatonRemains) {
             .transition("wait", "right");
         Harness<ProgressiveStrat> harness(model);
         harness.strategy.earliestPerAutomaton = c.earliestPerAutomaton;
-        harness.random->reals = c.draws;
-        harness.random->indices = c.tie;
+        harness.script({}, c.draws, c.tie);
         EXPECT_EQ(harness.outcome(), c.expected);
         EXPECT_TRUE(harness.random->indices.empty());
     }

@@ -112,6 +112,13 @@ struct Harness {
         strategy.registerSimulator(nullptr, network.network.get());
     }
 
+    // The draws the next steps get.
+    void script(std::deque<double> exponentials, std::deque<double> reals = {},
+                std::deque<unsigned long> indices = {}) {
+        random->exponentials = std::move(exponentials);
+        random->reals = std::move(reals);
+        random->indices = std::move(indices);
+    }
     std::unique_ptr<SimulationStep> step() { return std::unique_ptr<SimulationStep>(strategy.executeStep()); }
     // The step as `describe` has it, or "deadlock: " and the text.
     std::string outcome() {

@@ -44,6 +44,10 @@ ComponentBuilder& clockIn(ModelBuilder& model, const LinearGuard& invariant) {
 LinearGuard until(double bound) {
     return guard(clockVar("c"), "<=", bound);
 }
+// Holds on [0, 2] and [5, 10].
+LinearGuard twoStretchesOfTime() {
+    return guard(clockVar("c"), "<=", 2).orElse().require(clockVar("c"), ">=", 5).require(clockVar("c"), "<=", 10);
+}
 
 // Invariants that hold until now, until 5, not at all, and on [0, 2] and
 // [5, 10].
@@ -51,9 +55,7 @@ const Build stuckNow = [](ModelBuilder& model) { clockIn(model, until(0)); };
 const Build waits = [](ModelBuilder& model) { clockIn(model, until(5)); };
 const Build broken = [](ModelBuilder& model) { clockIn(model, guard(boolVar("ok"))); };
 const Build twoStretches = [](ModelBuilder& model) {
-    clockIn(model,
-            guard(clockVar("c"), "<=", 2).orElse().require(clockVar("c"), ">=", 5).require(clockVar("c"), "<=", 10))
-        .transition("wait", "done", when(guard(clockVar("c"), ">=", 7)));
+    clockIn(model, twoStretchesOfTime()).transition("wait", "done", when(guard(clockVar("c"), ">=", 7)));
 };
 // A transition enabled from 3 on under invariants until the bound.
 Build lateTransition(double bound) {
@@ -67,7 +69,9 @@ const Build never = [](ModelBuilder& model) {
 };
 // A probabilistic port whose transition can never be taken.
 const Build guardedFailure = [](ModelBuilder& model) {
-    clockIn(model, LinearGuard()).errorPort("fail", 1.0).transition("wait", "done", on("fail").when(guard(boolVar("ok"))));
+    clockIn(model, LinearGuard())
+        .errorPort("fail", 1.0)
+        .transition("wait", "done", on("fail").when(guard(boolVar("ok"))));
 };
 // A probabilistic port under invariants until 2.
 const Build failureUntil2 = [](ModelBuilder& model) {
@@ -89,8 +93,7 @@ void check(const std::vector<Row>& rows) {
         ModelBuilder model;
         row.model(model);
         Harness<SimulationStrategy> harness(model, row.strategy());
-        harness.random->exponentials = row.exponentials;
-        harness.random->reals = row.reals;
+        harness.script(row.exponentials, row.reals);
         EXPECT_EQ(harness.outcome(), row.expected);
     }
 }
@@ -113,7 +116,8 @@ TEST(TimeDrivenStrategiesTest, DeadlocksAndActionLocks) {
         {"asap, transition beyond a break of the invariant", asap, twoStretches, {}, {},
          "deadlock: No possible simulation step found: Action lock"},
         {"asap, sample beyond the invariants", asap, failureUntil2, {3.0}, {}, exceeds},
-        {"asap, sample within the invariants", asap, failureUntil2, {1.5}, {}, "combined 1.5 fail: main (wait)->(done)"},
+        {"asap, sample within the invariants", asap, failureUntil2, {1.5}, {},
+         "combined 1.5 fail: main (wait)->(done)"},
         {"asap, sample without transition", asap, guardedFailure, {0.5}, {}, notEnabled},
 
         {"events first, stuck now", eventsFirst, stuckNow, {}, {}, "time 0"},
@@ -157,8 +161,7 @@ TEST(TimeDrivenStrategiesTest, NoTimeIsDrawnAcrossABreakOfAnInvariant) {
 
     // The transition enabled from 1 may fire within [1, 2] only.
     ModelBuilder early;
-    clockIn(early, guard(clockVar("c"), "<=", 2).orElse().require(clockVar("c"), ">=", 5).require(clockVar("c"), "<=", 10))
-        .transition("wait", "done", when(guard(clockVar("c"), ">=", 1)));
+    clockIn(early, twoStretchesOfTime()).transition("wait", "done", when(guard(clockVar("c"), ">=", 1)));
     Harness<ProgressiveStrat> progressive(early);
     progressive.random->reals = {0.25};
     EXPECT_EQ(progressive.outcome(), "combined 1.25 tau: main (wait)->(done)");
@@ -193,8 +196,7 @@ TEST(TimeDrivenStrategiesTest, AsapTakesTheEarliestTransitionUnlessASampleComesS
         ModelBuilder model;
         fork(model);
         Harness<AsapStrat> harness(model);
-        harness.random->exponentials = {c.sample};
-        harness.random->indices = c.choice;
+        harness.script({c.sample}, {}, c.choice);
         EXPECT_EQ(harness.outcome(), c.expected);
         EXPECT_TRUE(harness.random->indices.empty());
     }
@@ -217,7 +219,8 @@ TEST(TimeDrivenStrategiesTest, EventsFirstTakesEnabledTransitionsAtOnceAndLogsIt
     EXPECT_THAT(log.lines(), ElementsAre("DEBUG Trying to find active communication transitions (closed world)",
                                          "DEBUG Found 1 enabled transitions",
                                          "DEBUG Trying to find active communication transitions (closed world)",
-                                         "DEBUG No active event transition found", "DEBUG Trying to find timed transition",
+                                         "DEBUG No active event transition found",
+                                         "DEBUG Trying to find timed transition",
                                          "DEBUG Found time interval: [0.000000, INFTY]"));
 
     ModelBuilder stuck;
