@@ -1,0 +1,62 @@
+#include "torvel/algorithms/simulators/strategies/AsapStrat.h"
+
+#include "torvel/algorithms/simulators/SimulationStep.h"
+#include "torvel/datastructures/zarn/realisation/RealisedTransition.h"
+
+namespace torvel {
+
+namespace {
+
+// Transitions that become enabled up to this much after the invariants stop
+// holding are still taken.
+constexpr double kInvariantTolerance = 0.000001;
+
+}  // namespace
+
+SimulationStep* AsapStrat::simulateStep() {
+    network->activeTransitions(transitions);
+    if (transitions.empty()) {
+        throwWithoutActiveTransitions();
+    }
+
+    double time = TimeInterval::INF_TIME;
+    earliest.clear();
+    for (const TransitionPair& pair : transitions) {
+        if (isProbabilistic(pair.second->trigger)) {
+            continue;
+        }
+        const TimeInterval enabled = network->transitionRemainsEnabledFor(pair);
+        if (enabled.ranges.empty()) {
+            continue;
+        }
+        const double start = enabled.hull.start;
+        if (start < time) {
+            earliest.clear();
+            time = start;
+        }
+        if (start == time) {
+            earliest.push_back(pair);
+        }
+    }
+
+    if (time > getFirstSample().first) {
+        return useFirstSample();
+    }
+    if (time == TimeInterval::INF_TIME || earliest.empty()) {
+        throw deadlock_exception("No possible simulation step found: Deadlock");
+    }
+    if (time - kInvariantTolerance > holdsUntil(network->invariantsRemainValidFor())) {
+        throw deadlock_exception("No possible simulation step found: Action lock");
+    }
+    letTimePass(time);
+    const Selection selection = takeSynchronisationSet(earliest[chooseIndex(earliest.size())]);
+    if (selection.empty()) {
+        throw deadlock_exception("No possible simulation step found: ASAP fail");
+    }
+    if (time > 0.0) {
+        return new CombinedSimulationStep(selection, time);
+    }
+    return new DiscreteSimulationStep(selection);
+}
+
+}  // namespace torvel

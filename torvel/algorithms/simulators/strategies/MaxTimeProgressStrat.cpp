@@ -1,0 +1,27 @@
+#include "torvel/algorithms/simulators/strategies/MaxTimeProgressStrat.h"
+
+#include "torvel/algorithms/simulators/SimulationStep.h"
+
+namespace torvel {
+
+SimulationStep* MaxTimeProgressStrat::simulateStep() {
+    const double delay = holdsUntil(network->invariantsRemainValidFor());
+    if (delay > getFirstSample().first) {
+        return useFirstSample();
+    }
+    letTimePass(delay);
+    network->enabledTransitions(transitions);
+    if (transitions.empty()) {
+        if (delay > 0.0) {
+            return new TimeSimulationStep(delay);
+        }
+        throw deadlock_exception("No possible simulation step found: Deadlock");
+    }
+    const Selection selection = takeSynchronisationSet(transitions[chooseIndex(transitions.size())]);
+    if (delay > 0.0) {
+        return new CombinedSimulationStep(selection, delay);
+    }
+    return new DiscreteSimulationStep(selection);
+}
+
+}  // namespace torvel

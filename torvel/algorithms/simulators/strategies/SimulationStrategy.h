@@ -1,0 +1,126 @@
+#pragma once
+
+#include "torvel/algorithms/simulators/strategies/RandomGenerator.h"
+#include "torvel/algorithms/simulators/strategies/SimulationExceptions.h"
+#include "torvel/datastructures/eda/EDANetwork.h"
+#include "torvel/datastructures/zarn/syntax/TimeInterval.h"
+
+#include <log4cplus/logger.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace torvel {
+
+class CombinedSimulationStep;
+class RealisedEventPort;
+class SimulationStep;
+class Simulator;
+
+// Decides, step by step, how a run of the network proceeds: how much time
+// passes and which transitions are taken. The strategy owns its random
+// generator and the exponential firing times (samples) of the
+// probabilistic event ports, one entry per port of every automaton.
+// A prototype is only cloned; each clone belongs to one worker, which
+// registers its simulator and network with it.
+class SimulationStrategy {
+public:
+    // (time from now, (automaton, port)); INF_TIME marks "no sample".
+    using Sample = std::pair<double, EDANetwork::PortPair>;
+    using TransitionPair = EDANetwork::TransitionPair;
+    using Candidates = EDANetwork::Candidates;
+    using Selection = EDANetwork::Selection;
+
+    // No network yet; a generator seeded from the random device.
+    SimulationStrategy();
+    virtual ~SimulationStrategy();
+    SimulationStrategy& operator=(const SimulationStrategy&) = delete;
+
+    virtual std::string name() const = 0;
+    // Forgets every sample; called at the start of every run.
+    virtual void reset();
+    // Adds an entry without sample for every probabilistic event port of
+    // the network, automata and ports in the network's order. Called once
+    // per clone.
+    virtual void registerSimulator(Simulator* simulator, EDANetwork* network);
+    // A new strategy of the same class, owned by the caller, with a
+    // generator of its own seeded from the device and without samples.
+    virtual SimulationStrategy* clone() const = 0;
+    // One step of the concrete strategy, owned by the caller; samples have
+    // been drawn for every active probabilistic port.
+    virtual SimulationStep* simulateStep() = 0;
+    // One transition per automaton, each candidate equally likely, in the
+    // order of the entries. Every entry needs a candidate.
+    virtual Selection selectTransitions(const std::vector<Candidates>& candidates);
+
+    // The step the simulator asks for, owned by the caller: a pending
+    // reactivation first; otherwise new samples and the concrete step.
+    SimulationStep* executeStep();
+
+    // The earliest sample of an active automaton; (INF_TIME, (null, null))
+    // without one.
+    Sample getFirstSample() const;
+    // Lets the earliest sample of an active automaton pass and fires its
+    // port; its entry is sampled anew at the next sampling pass.
+    CombinedSimulationStep* useFirstSample();
+    // Ages the samples of active automata by `delay`; entries without
+    // sample stay so.
+    void updateSamples(double delay);
+    // Drops the samples of inactive ports of active automata, draws one for
+    // every active port without, and sorts the entries by time. Automata
+    // that are switched off keep their samples unaged.
+    void generateSamples();
+    // A time drawn uniformly from the ranges of the interval; 0 without.
+    double sampleFromInterval(const TimeInterval& interval);
+
+    // Still owned by the strategy.
+    RandomGenerator* getRandomGenerator() const { return generator.get(); }
+    // Takes ownership; the current generator is deleted.
+    void setRandomGenerator(RandomGenerator* newGenerator);
+
+    // "root.sim.strat", the logger of every strategy.
+    static const log4cplus::Logger& sLogger();
+
+    Simulator* simulator;  // not owned
+    std::unique_ptr<RandomGenerator> generator;
+    EDANetwork* network;  // not owned
+    std::vector<Sample> samples;
+
+protected:
+    // Pointers as they are, the generator cloned and reseeded from the
+    // device, no samples.
+    SimulationStrategy(const SimulationStrategy& other);
+
+    // Time passes in the network; nothing for 0. The samples of the
+    // automata active meanwhile age with it, before any event step can
+    // switch automata off.
+    void letTimePass(double delay);
+    // An index in [0, count) drawn with the generator; count must not be 0.
+    std::size_t chooseIndex(std::size_t count);
+    // Takes the synchronisation set of the pair, choosing among the
+    // candidates of each automaton; empty when the pair cannot be taken now.
+    Selection takeSynchronisationSet(const TransitionPair& pair);
+
+    // No transition is active: a deadlock when no time can pass either,
+    // otherwise an action lock.
+    [[noreturn]] void throwWithoutActiveTransitions() const;
+
+    // The port fires after exponentially distributed delays.
+    static bool isProbabilistic(const RealisedEventPort* port);
+    // The last moment from now up to which the window holds without a
+    // break: the end of its range that contains 0, or 0 when none does.
+    static double holdsUntil(const TimeInterval& window);
+
+    // Scratch list of the network's list queries.
+    std::vector<TransitionPair> transitions;
+
+private:
+    // Position of the earliest sample of an active automaton, or the size
+    // of the list.
+    std::size_t firstActiveSample() const;
+};
+
+}  // namespace torvel
