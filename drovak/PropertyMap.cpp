@@ -5,7 +5,11 @@
 #include <cassert>
 #include <iostream>
 
-PropertyMap::PropertyMap(const LabelMap& labelMap) : mLabelMap(&labelMap) {}
+PropertyMap::PropertyMap(const LabelMap& labelMap) : mLabelMap(&labelMap) {
+    // Records name their formats; the names must be known before the first
+    // record is read or written.
+    RequestedOutputTypes::initialize();
+}
 
 int PropertyMap::add(unsigned key, const std::string& formulaText) {
     if (mPropertyMap.count(key) > 0) {
