@@ -97,9 +97,8 @@ std::string PropertyCheckingRecordParser::parseIntermediates() {
 std::string PropertyCheckingRecordParser::parseLabelMap() {
     for (std::string line = nextSectionLine(); !line.empty(); line = nextSectionLine()) {
         if (isHeader(line)) return line;
-        const std::string::size_type colon = line.rfind(':');
-        if (colon == std::string::npos || colon == 0) parse_error("Expected two labels separated by a ':'");
-        mLabelMap.add(line.substr(0, colon), line.substr(colon + 1));
+        const auto labels = cutAtLastColon(line);
+        mLabelMap.add(labels.first, labels.second);
     }
     return std::string();
 }
@@ -107,11 +106,10 @@ std::string PropertyCheckingRecordParser::parseLabelMap() {
 std::string PropertyCheckingRecordParser::parsePropertyMap() {
     for (std::string line = nextSectionLine(); !line.empty(); line = nextSectionLine()) {
         if (isHeader(line)) return line;
-        const std::string::size_type colon = line.rfind(':');
-        if (colon == std::string::npos || colon == 0) parse_error("Expected two labels separated by a ':'");
-        const std::string keyText = line.substr(colon + 1);
+        const auto property = cutAtLastColon(line);
+        const std::string& keyText = property.second;
         const unsigned key = readUnsigned(keyText, "Property key is not an unsigned number: ");
-        switch (mPropertyMap.add(key, line.substr(0, colon))) {
+        switch (mPropertyMap.add(key, property.first)) {
             case -1:
                 parse_error("Could not add property, key " + keyText + " was already used.");
             case -2:
@@ -136,6 +134,12 @@ void PropertyCheckingRecordParser::parseRecords() {
                                        : mPropertyMap.addUnsuccesfulRecord(key, type, status);
         if (!known) parse_error("Records includes unknown property key");
     }
+}
+
+std::pair<std::string, std::string> PropertyCheckingRecordParser::cutAtLastColon(const std::string& line) const {
+    const std::string::size_type colon = line.rfind(':');
+    if (colon == std::string::npos || colon == 0) parse_error("Expected two labels separated by a ':'");
+    return {line.substr(0, colon), line.substr(colon + 1)};
 }
 
 unsigned PropertyCheckingRecordParser::readUnsigned(const std::string& field, const std::string& what) const {

@@ -29,6 +29,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace drovak {
 
@@ -66,6 +67,9 @@ private:
     // The next line of a section that is not empty, or the empty text at the
     // end of the file.
     std::string nextSectionLine();
+    // The text before and after the last ":" of a line, which must have some
+    // text before it.
+    std::pair<std::string, std::string> cutAtLastColon(const std::string& line) const;
     // The number a field holds, as the syntax error `what` when it is not
     // an unsigned decimal number.
     unsigned readUnsigned(const std::string& field, const std::string& what) const;
