@@ -1,0 +1,153 @@
+#include "drovak/Converter.h"
+
+#include "drovak/PropertyCheckingRecordParser.h"
+#include "drovak/PropertyConversionQueue.h"
+#include "drovak/PropertyMap.h"
+#include "drovak/RecordFileError.h"
+#include "drovak/ResultFile.h"
+#include "drovak/outputs/Intermediates.h"
+#include "drovak/outputs/LabelMap.h"
+#include "drovak/outputs/ModelCreation.h"
+#include "drovak/outputs/RequestedOutputTypes.h"
+
+#include "trelkin-1.5/src/ParseError.h"
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace drovak {
+
+namespace {
+
+// The text of the exception being handled; trelkin::ParseError does not
+// derive publicly from std::exception.
+std::string currentExceptionText() {
+    try {
+        throw;
+    } catch (const trelkin::ParseError& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// What a run records, in copies of what the record file holds.
+class Conversion {
+public:
+    Conversion(const ConverterSettings& settings, const PropertyCheckingRecordParser& parser)
+        : mSettings(settings),
+          mLabels(parser.getLabelMap()),
+          mProperties(parser.getProperties()),
+          mIntermediates(parser.getIntermediates()) {
+        mIntermediates.setLabelMap(mLabels);
+    }
+
+    // Converts every entry in turn; false when an unexpected error stopped
+    // the run (reported on standard error).
+    bool convertAll(PropertyConversionQueue& queue) {
+        for (; !queue.empty(); queue.pop()) {
+            const unsigned property = queue.getCurrentPropertyId();
+            try {
+                convertCurrent(queue);
+            } catch (...) {
+                std::cerr << "Error: the conversion of property " << property
+                          << " stopped: " << currentExceptionText() << std::endl;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool writeResultFile() const {
+        return ResultFile(mSettings.workingDirectory, mSettings.resultsFile).writeResultFile(mIntermediates, mProperties);
+    }
+
+private:
+    void convertCurrent(const PropertyConversionQueue& queue) {
+        const unsigned property = queue.getCurrentPropertyId();
+        const std::vector<OutputFormatType>& formats = queue.getCurrentRequestedOutputTypes();
+        const sevrin::Formula formula = mProperties.getProperty(property);
+        const boost::dynamic_bitset<> labelSet = formula.getLabelsOccurring(mLabels.size());
+        if (labelSet.none()) {
+            // No label to restrict the chain to: nothing is written for it,
+            // and the other properties still get theirs.
+            std::cerr << "[WARNING] The formula of property " << property
+                      << " uses no label; its formats are recorded as failed." << std::endl;
+            for (const OutputFormatType type : formats) mProperties.addUnsuccesfulRecord(property, type, 1);
+            return;
+        }
+
+        const std::unique_ptr<sevrin::ImcInterface> chain = queue.getCurrentImc(mLabels);
+        if (mSettings.verbosity > 1) std::cout << "label set simplification..." << std::endl;
+        chain->labelsetBasedSimplification(labelSet);
+        if (mSettings.verbosity > 1) std::cout << "create intermediates simplification..." << std::endl;
+        mIntermediates.createIntermediateForLabelSet(*chain, labelSet);
+        chain->formulaBasedSimplification(formula);
+
+        const imc_output::LabelNames simpleLabels = mLabels.getIdToSimpleLabelMap();
+        for (const OutputFormatType type : formats) {
+            ModelCreation attempt(type, *chain);
+            attempt.setProperty(property, formula);
+            attempt.create(mSettings.workingDirectory, simpleLabels);
+            if (attempt.getStatus() == 0) {
+                mProperties.addSuccesfulRecord(property, type, attempt.getBasename());
+                if (!mSettings.benchmarkMode) break;
+            } else {
+                mProperties.addUnsuccesfulRecord(property, type, attempt.getStatus());
+            }
+        }
+    }
+
+    const ConverterSettings& mSettings;
+    LabelMap mLabels;
+    PropertyMap mProperties;
+    Intermediates mIntermediates;
+};
+
+}  // namespace
+
+int convert(const ConverterSettings& settings) {
+    RequestedOutputTypes requestedTypes;
+    RequestedOutputTypes::initialize();
+    requestedTypes.parseCommandLineArgument(settings.outputTypes);
+
+    PropertyCheckingRecordParser parser(settings.workingDirectory);
+    parser.parse(settings.workingDirectory + "/" + settings.recordsFile);
+    PropertyConversionQueue queue(settings.properties, parser, requestedTypes);
+
+    Conversion conversion(settings, parser);
+    const bool completed = conversion.convertAll(queue);
+    // Whether the result file could be written leaves the exit code alone.
+    conversion.writeResultFile();
+    return completed ? 0 : 2;
+}
+
+int runConverter(int argc, const char* const* argv) {
+    std::cout << "Call: " << std::endl;
+    for (int i = 0; i < argc; ++i) std::cout << argv[i] << ' ';
+    std::cout << std::endl;
+
+    ConverterSettings settings;
+    switch (parseConverterCommandLine(argc, argv, settings, std::cout, std::cerr)) {
+        case CommandLineOutcome::HELP:
+            return 0;
+        case CommandLineOutcome::ERROR:
+            return 1;
+        case CommandLineOutcome::RUN:
+            break;
+    }
+    try {
+        return convert(settings);
+    } catch (const RecordFileError& e) {
+        std::cerr << e.what() << std::endl;
+        return e.getStatus();
+    } catch (...) {
+        std::cerr << "Error: " << currentExceptionText() << std::endl;
+        return 2;
+    }
+}
+
+}  // namespace drovak

@@ -1,0 +1,164 @@
+#include "drovak/PropertyCheckingRecordParser.h"
+
+#include "drovak/outputs/RequestedOutputTypes.h"
+
+#include <boost/filesystem.hpp>
+
+#include <iostream>
+#include <limits>
+#include <vector>
+
+namespace drovak {
+
+namespace {
+
+// Every piece between the delimiters, also an empty one at either end.
+std::vector<std::string> cutAt(const std::string& text, char delimiter) {
+    std::vector<std::string> pieces;
+    std::string::size_type start = 0;
+    for (std::string::size_type end; (end = text.find(delimiter, start)) != std::string::npos; start = end + 1) {
+        pieces.push_back(text.substr(start, end - start));
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+bool isHeader(const std::string& line) { return !line.empty() && line[0] == '#'; }
+
+}  // namespace
+
+PropertyCheckingRecordParser::PropertyCheckingRecordParser(const std::string& workingDirectory)
+    : mWorkingDirectory(workingDirectory) {}
+
+bool PropertyCheckingRecordParser::parse(const std::string& path) {
+    openFile(path);
+    change_mode(getLine(), "#TYPE");
+    setType(getLine());
+    change_mode(getLine(), "#MODEL");
+    parseModelFiles();
+    change_mode(getLine(), "#BASEFOLDER");
+    mBaseFolder = resolve(getLine());
+    change_mode(getLine(), "#INTERMEDIATE");
+    change_mode(parseIntermediates(), "#LABEL_MAP");
+    change_mode(parseLabelMap(), "#PROPERTY_MAP");
+    change_mode(parsePropertyMap(), "#RECORDS");
+    parseRecords();
+    return true;
+}
+
+void PropertyCheckingRecordParser::setType(const std::string& line) {
+    if (line == "DFT") {
+        mType = DFT;
+    } else if (line == "SMV") {
+        mType = SMV;
+    } else {
+        std::cerr << "Error parsing type: " << line << " is not a valid type" << std::endl;
+        mType = SMV;
+    }
+}
+
+void PropertyCheckingRecordParser::parseModelFiles() {
+    const unsigned lines = mType == DFT ? 2 : 1;
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < lines; ++i) {
+        const std::vector<std::string> pieces = cutAt(getLine(), ':');
+        if (pieces.size() < 2) parse_error("Could not find ':' at end of filename");
+        names.push_back(resolve(pieces[0]));
+    }
+    bool accepted;
+    if (mType == DFT) {
+        auto files = std::make_unique<DFTFiles>();
+        accepted = files->setFiles(names[0], names[1]);
+        mModel = std::move(files);
+    } else {
+        auto files = std::make_unique<SMVFiles>();
+        accepted = files->setFiles(names[0]);
+        mModel = std::move(files);
+    }
+    if (!accepted) std::cerr << "Unexpected error in parseModelFiles" << std::endl;
+}
+
+std::string PropertyCheckingRecordParser::nextSectionLine() {
+    while (good()) {
+        std::string line = getLine();
+        if (!line.empty()) return line;
+    }
+    return std::string();
+}
+
+std::string PropertyCheckingRecordParser::parseIntermediates() {
+    mIntermediates.setWorkingDirectory(mBaseFolder);
+    for (std::string line = nextSectionLine(); !line.empty(); line = nextSectionLine()) {
+        if (isHeader(line)) return line;
+    }
+    return std::string();
+}
+
+std::string PropertyCheckingRecordParser::parseLabelMap() {
+    for (std::string line = nextSectionLine(); !line.empty(); line = nextSectionLine()) {
+        if (isHeader(line)) return line;
+        const auto labels = cutAtLastColon(line);
+        mLabelMap.add(labels.first, labels.second);
+    }
+    return std::string();
+}
+
+std::string PropertyCheckingRecordParser::parsePropertyMap() {
+    for (std::string line = nextSectionLine(); !line.empty(); line = nextSectionLine()) {
+        if (isHeader(line)) return line;
+        const auto property = cutAtLastColon(line);
+        const std::string& keyText = property.second;
+        const unsigned key = readUnsigned(keyText, "Property key is not an unsigned number: ");
+        switch (mPropertyMap.add(key, property.first)) {
+            case -1:
+                parse_error("Could not add property, key " + keyText + " was already used.");
+            case -2:
+                parse_error("Could not add property, property with index " + keyText + " could not be parsed.");
+            default:
+                break;
+        }
+    }
+    return std::string();
+}
+
+void PropertyCheckingRecordParser::parseRecords() {
+    for (std::string line = nextSectionLine(); !line.empty(); line = nextSectionLine()) {
+        const std::vector<std::string> fields = cutAt(line, ',');
+        if (fields.size() != 4) parse_error("Expected records to be a comma-seperated 4 tuple");
+        const unsigned key = readUnsigned(fields[0], "Property key is not an unsigned number: ");
+        const unsigned status = readUnsigned(fields[1], "Status is not an unsigned number: ");
+        const OutputFormatType type = RequestedOutputTypes::stringToOFT(fields[2]);
+        // A record under no format would be written back without a name.
+        if (type == OFT_UNKNOWN) parse_error("Unknown output format: " + fields[2]);
+        const bool known = status == 0 ? mPropertyMap.addSuccesfulRecord(key, type, fields[3])
+                                       : mPropertyMap.addUnsuccesfulRecord(key, type, status);
+        if (!known) parse_error("Records includes unknown property key");
+    }
+}
+
+std::pair<std::string, std::string> PropertyCheckingRecordParser::cutAtLastColon(const std::string& line) const {
+    const std::string::size_type colon = line.rfind(':');
+    if (colon == std::string::npos || colon == 0) parse_error("Expected two labels separated by a ':'");
+    return {line.substr(0, colon), line.substr(colon + 1)};
+}
+
+unsigned PropertyCheckingRecordParser::readUnsigned(const std::string& field, const std::string& what) const {
+    const unsigned max = std::numeric_limits<unsigned>::max();
+    if (field.empty()) parse_error(what + field);
+    unsigned value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9') parse_error(what + field);
+        const unsigned digit = unsigned(c - '0');
+        if (value > (max - digit) / 10) parse_error(what + field);
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::string PropertyCheckingRecordParser::resolve(const std::string& path) const {
+    if (mWorkingDirectory.empty() || boost::filesystem::path(path).is_absolute()) return path;
+    if (path.empty()) return mWorkingDirectory;
+    return (boost::filesystem::path(mWorkingDirectory) / path).string();
+}
+
+}  // namespace drovak

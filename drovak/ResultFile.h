@@ -1,0 +1,32 @@
+#ifndef DROVAK_RESULTFILE_H
+#define DROVAK_RESULTFILE_H
+
+// The result file of a run: "#INTERMEDIATE" with the intermediate files of
+// this run, then "#RECORDS" with the records of every property, in the
+// syntax of the record file's sections of these names.
+
+#include "drovak/PropertyMap.h"
+#include "drovak/outputs/Intermediates.h"
+
+#include <string>
+
+namespace drovak {
+
+class ResultFile {
+public:
+    // The file is working directory + "/" + file name.
+    ResultFile(const std::string& workingDirectory, const std::string& fileName);
+
+    // Replaces the file's content. False, reported on standard error, when it
+    // cannot be opened or not everything reached it.
+    bool writeResultFile(const Intermediates& intermediates, const PropertyMap& propertyMap) const;
+
+    const std::string& getPath() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+}  // namespace drovak
+
+#endif

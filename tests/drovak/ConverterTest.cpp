@@ -1,0 +1,269 @@
+// The converter program end to end: the files it writes for a fault tree and
+// for a decision-diagram dump, the order in which it tries formats, the
+// records it keeps from run to run, and its exit codes.
+
+#include "OutputFiles.h"
+#include "ProgramRun.h"
+
+#include <boost/filesystem.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using drovaktest::ProgramRun;
+using drovaktest::TempFolder;
+using drovaktest::callEcho;
+using drovaktest::readFile;
+using drovaktest::runDrovak;
+using drovaktest::writeFile;
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(INPUT_FIXTURES_DIR) + "/" + name; }
+
+// Record files name their models relative to the working directory "job",
+// and the program runs from the folder above it.
+class ConverterTest : public testing::Test {
+protected:
+    ConverterTest() { fs::create_directory(job()); }
+
+    std::string job() const { return root.file("job"); }
+    std::string jobFile(const std::string& name) const { return job() + "/" + name; }
+    bool exists(const std::string& name) const { return fs::exists(jobFile(name)); }
+    // The job's files, the intermediate folder's as "ir/" + name.
+    std::vector<std::string> jobFiles() const {
+        std::vector<std::string> names;
+        for (fs::recursive_directory_iterator it(job()), end; it != end; ++it) {
+            if (fs::is_regular_file(it->path())) names.push_back(fs::relative(it->path(), job()).string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void copyFixture(const std::string& name) { fs::copy_file(fixture(name), jobFile(name)); }
+
+    // The two-state dump: one state fails for good with rate 0.75 into the
+    // state of the dump's label "down".
+    void writeDumpJob(const std::string& properties, const std::string& records = "",
+                      const std::string& labels = "failed:down\n") {
+        copyFixture("two_state.xml");
+        writeFile(jobFile("property_checking_record.txt"),
+                  "#TYPE\nSMV\n#MODEL\ntwo_state.xml:\n#BASEFOLDER\nir\n#INTERMEDIATE\n#LABEL_MAP\n" + labels +
+                      "#PROPERTY_MAP\n" + properties + "#RECORDS\n" + records);
+    }
+
+    ProgramRun run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> withJob{"-d", "job"};
+        withJob.insert(withJob.end(), arguments.begin(), arguments.end());
+        return runDrovak(withJob, root.path());
+    }
+
+    TempFolder root;
+};
+
+const char* const kResultFile = "property_checking_conversion_result.txt";
+
+TEST_F(ConverterTest, ThreeElementFaultTree) {
+    // power = AND(generator, battery), both failing with rate 0.5: the two
+    // states with one failure are alike, so the minimised chain is a line
+    // of three states with the rates 0.5 + 0.5 and 0.5.
+    copyFixture("power_supply.xml");
+    copyFixture("power_supply.rates_map");
+    writeFile(jobFile("property_checking_record.txt"),
+              "#TYPE\nDFT\n#MODEL\npower_supply.rates_map:\npower_supply.xml:\n#BASEFOLDER\nir\n#INTERMEDIATE\n"
+              "#LABEL_MAP\npower:power_lost\ngenerator:generator_failed\n#PROPERTY_MAP\n"
+              "((PU [0, 2]) (tt) (power)):1\n((PU [0, 2]) (tt) (generator)):2\n#RECORDS\n");
+    const ProgramRun result = run({"-p", "1", "-p", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.rfind(callEcho({"-d", "job", "-p", "1", "-p", "2"}) + "unknown\nunknown\n", 0), 0u)
+        << result.out;
+
+    EXPECT_EQ(readFile(jobFile("rudiz2uve_1.tra")),
+              "STATES 3\nTRANSITIONS 2\n1 2 1.0000000000000000\n2 3 0.5000000000000000\n");
+    EXPECT_EQ(readFile(jobFile("rudiz2uve_1.lab")), "#DECLARATION\npower_lost \n#END\n3 power_lost\n");
+    EXPECT_EQ(readFile(jobFile("rudiz2uve_1.init")), "INITIAL_STATES\n1\n");
+    EXPECT_EQ(readFile(jobFile(kResultFile)),
+              "#INTERMEDIATE\npower:rudiz2uve_1\ngenerator:rudiz2uve_2\n"
+              "#RECORDS\n1,0,mrmc,rudiz2uve_1\n2,0,mrmc,rudiz2uve_2\n");
+    EXPECT_EQ(jobFiles(), (std::vector<std::string>{"ir/rudiz2uve_1.ir", "ir/rudiz2uve_2.ir",
+                                                    "power_supply.rates_map", "power_supply.xml", kResultFile,
+                                                    "property_checking_record.txt", "rudiz2uve_1.init",
+                                                    "rudiz2uve_1.lab", "rudiz2uve_1.tra", "rudiz2uve_2.init",
+                                                    "rudiz2uve_2.lab", "rudiz2uve_2.tra"}));
+    // Intermediate files name labels by their input labels.
+    EXPECT_NE(readFile(jobFile("ir/rudiz2uve_1.ir")).find("#LABELING\n3 power\n"), std::string::npos);
+}
+
+TEST_F(ConverterTest, TwoStateDumpAndTheRecordsOfALaterRun) {
+    writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n");
+    ProgramRun result = run({"-p", "1"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The dump's label is echoed as it is read.
+    EXPECT_EQ(result.out.rfind(callEcho({"-d", "job", "-p", "1"}) + "unknown\ndown\n", 0), 0u) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(jobFile("rudiz2uve_1.tra")), "STATES 2\nTRANSITIONS 1\n1 2 0.7500000000000000\n");
+    EXPECT_EQ(readFile(jobFile("rudiz2uve_1.lab")), "#DECLARATION\ndown \n#END\n2 down\n");
+    EXPECT_EQ(readFile(jobFile("rudiz2uve_1.init")), "INITIAL_STATES\n1\n");
+    const std::string firstResult = readFile(jobFile(kResultFile));
+    EXPECT_EQ(firstResult, "#INTERMEDIATE\nfailed:rudiz2uve_1\n#RECORDS\n1,0,mrmc,rudiz2uve_1\n");
+
+    // The calling tool appends the records to its record file: the property
+    // is not converted again, and its record is kept.
+    writeFile(jobFile("property_checking_record.txt"),
+              readFile(jobFile("property_checking_record.txt")) + "1,0,mrmc,rudiz2uve_1\n");
+    fs::remove(jobFile("rudiz2uve_1.tra"));
+    result = run({"-p", "1", "-t", "mrmc,dot"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, callEcho({"-d", "job", "-p", "1", "-t", "mrmc,dot"}) + "exists\n");
+    EXPECT_FALSE(exists("rudiz2uve_1.tra"));
+    EXPECT_EQ(readFile(jobFile(kResultFile)), "#INTERMEDIATE\n#RECORDS\n1,0,mrmc,rudiz2uve_1\n");
+}
+
+TEST_F(ConverterTest, FormatsAreTriedUpToTheFirstSuccessUnlessInBenchmarkMode) {
+    writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n");
+    ProgramRun result = run({"-p", "1", "-t", "dot,mrmc"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(exists("rudiz2uve_1.dot"));
+    EXPECT_FALSE(exists("rudiz2uve_1.tra"));
+    EXPECT_EQ(readFile(jobFile(kResultFile)), "#INTERMEDIATE\nfailed:rudiz2uve_1\n#RECORDS\n1,0,dot,rudiz2uve_1\n");
+
+    fs::remove(jobFile("rudiz2uve_1.dot"));
+    result = run({"-p", "1", "-t", "dot,mrmc", "-b", "1"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(exists("rudiz2uve_1.dot"));
+    EXPECT_TRUE(exists("rudiz2uve_1.tra"));
+    EXPECT_EQ(readFile(jobFile(kResultFile)),
+              "#INTERMEDIATE\nfailed:rudiz2uve_1\n#RECORDS\n1,0,mrmc,rudiz2uve_1\n1,0,dot,rudiz2uve_1\n");
+}
+
+TEST_F(ConverterTest, MrmcRefusesActionTransitionsAndTheNextFormatIsTried) {
+    // A repair by an action without a rate: after hiding it is an internal
+    // step from the labelled state, which minimisation keeps.
+    copyFixture("repairable.xml");
+    writeFile(jobFile("property_checking_record.txt"),
+              "#TYPE\nSMV\n#MODEL\nrepairable.xml:\n#BASEFOLDER\n.\n#INTERMEDIATE\n#LABEL_MAP\nbroken:down\n"
+              "#PROPERTY_MAP\n((PU [0, 1]) (tt) (broken)):4\n#RECORDS\n");
+    const ProgramRun result = run({"-p", "4", "-t", "mrmc,imca,dot"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(exists("rudiz2uve_4.tra"));
+    EXPECT_TRUE(exists("rudiz2uve_4.ma"));
+    EXPECT_FALSE(exists("rudiz2uve_4.dot"));
+    EXPECT_EQ(readFile(jobFile(kResultFile)),
+              "#INTERMEDIATE\nbroken:rudiz2uve_1\n#RECORDS\n4,0,imca,rudiz2uve_4\n4,1,mrmc, \n");
+}
+
+TEST_F(ConverterTest, FormulaWithoutLabelsIsRecordedAsFailed) {
+    writeDumpJob("((ET) (tt)):1\n((PU [0, 3]) (tt) (failed)):2\n");
+    const ProgramRun result = run({"-p", "1", "-p", "2", "-t", "imca,mrmc", "-b", "true"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "[WARNING] The formula of property 1 uses no label; its formats are recorded as failed.\n");
+    EXPECT_FALSE(exists("rudiz2uve_1.ma"));
+    EXPECT_EQ(readFile(jobFile(kResultFile)),
+              "#INTERMEDIATE\nfailed:rudiz2uve_1\n#RECORDS\n"
+              "1,1,mrmc, \n1,1,imca, \n2,0,mrmc,rudiz2uve_2\n2,0,imca,rudiz2uve_2\n");
+}
+
+TEST_F(ConverterTest, VerbosityAndARepeatedProperty) {
+    writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n");
+    const ProgramRun result = run({"-p", "1", "-p", "1", "-v", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string progress = "label set simplification...\n";
+    const auto first = result.out.find(progress);
+    ASSERT_NE(first, std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(progress, first + 1), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("create intermediates simplification...\n"), std::string::npos);
+    // Converted twice, recorded once.
+    EXPECT_EQ(readFile(jobFile(kResultFile)), "#INTERMEDIATE\nfailed:rudiz2uve_1\n#RECORDS\n1,0,mrmc,rudiz2uve_1\n");
+
+    EXPECT_EQ(run({"-p", "1", "-v", "1"}).out.find(progress), std::string::npos);
+}
+
+TEST_F(ConverterTest, UnexpectedErrorStillWritesTheResultFile) {
+    // The dump's label "down" is not a simple label of the record file.
+    writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n((ET) (failed)):2\n", "2,1,mrmc, \n", "failed:gone\n");
+    const ProgramRun result = run({"-p", "1"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "Unknown label\nError: the conversion of property 1 stopped: Unknown label\n");
+    EXPECT_EQ(readFile(jobFile(kResultFile)), "#INTERMEDIATE\n#RECORDS\n2,1,mrmc, \n");
+}
+
+TEST_F(ConverterTest, ErrorsOfTheRecordFileEndTheRunBeforeAnyFile) {
+    struct Case {
+        std::string record;  // none: no record file
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string err;
+    };
+    const std::vector<Case> cases{
+        {"", {"-p", "1"}, 102, "Could not open file: job/property_checking_record.txt\n"},
+        {"", {"-r", "other.txt"}, 102, "Could not open file: job/other.txt\n"},
+        {"#TYPE \nSMV\n", {"-p", "1"}, 103, "Parser error: 'expected '#TYPE'' on line 1\n"},
+        {"#TYPE\nSMV\n#MODEL\nm.xml:\n#BASEFOLDER\n.\n#INTERMEDIATE\n#LABEL_MAP\nup:u\n#PROPERTY_MAP\n"
+         "((ET) (up)):x\n#RECORDS\n",
+         {},
+         103,
+         "Parser error: 'Property key is not an unsigned number: x' on line 11\n"},
+        {"#TYPE\nSMV\n#MODEL\nm.xml:\n#BASEFOLDER\n.\n#INTERMEDIATE\n#LABEL_MAP\nup:u\n#PROPERTY_MAP\n"
+         "((ET) (up)):1\n#RECORDS\n1,0,ma,rudiz2uve_1\n",
+         {},
+         103,
+         "unknown output type\nParser error: 'Unknown output format: ma' on line 13\n"},
+        {"#TYPE\nSMV\n#MODEL\nm.xml:\n#BASEFOLDER\n.\n#INTERMEDIATE\n#LABEL_MAP\nup:u\n#PROPERTY_MAP\n"
+         "((ET) (up)):1\n#RECORDS\n",
+         {"-p", "1", "-p", "2"},
+         103,
+         "Error checking property records.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        fs::remove_all(job());
+        fs::create_directory(job());
+        if (!c.record.empty()) writeFile(jobFile("property_checking_record.txt"), c.record);
+        const ProgramRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(exists(kResultFile));
+    }
+}
+
+TEST_F(ConverterTest, ModelErrorsEndTheRunWithTheReadersCodes) {
+    copyFixture("power_supply.xml");
+    writeFile(jobFile("property_checking_record.txt"),
+              "#TYPE\nDFT\n#MODEL\npower_supply.xml:\nmissing.rates_map:\n#BASEFOLDER\nir\n#INTERMEDIATE\n"
+              "#LABEL_MAP\npower:power_lost\n#PROPERTY_MAP\n((PU [0, 2]) (tt) (power)):1\n#RECORDS\n");
+    const ProgramRun result = run({"-p", "1"});
+    EXPECT_EQ(result.exitCode, 102);
+    EXPECT_EQ(result.err, "The rates-input-file could not be opened.\n");
+    EXPECT_FALSE(exists(kResultFile));
+}
+
+TEST_F(ConverterTest, HelpReadsNoFile) {
+    const std::vector<std::string> arguments{"-p", "1", "-h", "-d", "missing"};
+    const ProgramRun result = runDrovak(arguments, root.path());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.rfind(callEcho(arguments) + "\nGeneric options:\n", 0), 0u) << result.out;
+    EXPECT_EQ(root.entries(), std::vector<std::string>{"job"});
+}
+
+TEST_F(ConverterTest, OptionErrors) {
+    const std::vector<std::vector<std::string>> cases{
+        {"-p", "1", "-b"}, {"--unknown"}, {"-p", "one"}, {"-p", "-1"}, {"-v", "2x"}, {"surplus"}, {"-b", "maybe"},
+    };
+    writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n");
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.back());
+        const ProgramRun result = runDrovak(arguments, job());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, callEcho(arguments));
+        EXPECT_EQ(result.err.rfind("Error: ", 0), 0u) << result.err;
+        EXPECT_FALSE(exists(kResultFile));
+    }
+}
+
+}  // namespace
