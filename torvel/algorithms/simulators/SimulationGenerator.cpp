@@ -1,0 +1,90 @@
+#include "torvel/algorithms/simulators/SimulationGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+namespace torvel {
+
+namespace {
+
+bool strictlyBetweenZeroAndOne(double value) {
+    return value > 0.0 && value < 1.0;
+}
+
+}  // namespace
+
+unsigned int ChernoffGenerator::requiredTraces(double errorBound, double confidence) {
+    if (!strictlyBetweenZeroAndOne(errorBound)) {
+        throw std::invalid_argument("The error bound must lie strictly between 0 and 1");
+    }
+    if (!strictlyBetweenZeroAndOne(confidence)) {
+        throw std::invalid_argument("The confidence must lie strictly between 0 and 1");
+    }
+    const double traces = std::ceil(std::log(2.0 / (1.0 - confidence)) / (2.0 * errorBound * errorBound));
+    if (!(traces <= static_cast<double>(std::numeric_limits<unsigned int>::max()))) {
+        std::ostringstream message;
+        message << "The error bound " << errorBound << " and the confidence " << confidence
+                << " need more traces than can be counted";
+        throw std::invalid_argument(message.str());
+    }
+    return static_cast<unsigned int>(traces);
+}
+
+ChernoffGenerator::ChernoffGenerator(double errorBound, double confidence)
+    : errorBound(errorBound), confidence(confidence), requiredCount(requiredTraces(errorBound, confidence)),
+      count(0), successes(0) {}
+
+void ChernoffGenerator::reset() {
+    count = 0;
+    successes = 0;
+}
+
+void ChernoffGenerator::addResult(bool result) {
+    ++count;
+    if (result) {
+        ++successes;
+    }
+}
+
+bool ChernoffGenerator::done() {
+    return count >= requiredCount;
+}
+
+std::pair<double, double> ChernoffGenerator::getRatio() const {
+    if (count == 0) {
+        return {0.0, 1.0};
+    }
+    const double ratio = static_cast<double>(successes) / count;
+    return {std::max(ratio - errorBound, 0.0), std::min(ratio + errorBound, 1.0)};
+}
+
+StaticGenerator::StaticGenerator(unsigned int n) : requiredCount(n), count(0), successes(0) {}
+
+void StaticGenerator::reset() {
+    count = 0;
+    successes = 0;
+}
+
+void StaticGenerator::addResult(bool result) {
+    ++count;
+    if (result) {
+        ++successes;
+    }
+}
+
+bool StaticGenerator::done() {
+    return count >= requiredCount;
+}
+
+std::pair<double, double> StaticGenerator::getRatio() const {
+    if (count == 0) {
+        return {0.0, 1.0};
+    }
+    const double ratio = static_cast<double>(successes) / count;
+    return {ratio, ratio};
+}
+
+}  // namespace torvel
