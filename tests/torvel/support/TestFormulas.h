@@ -97,25 +97,34 @@ inline std::string shape(const CSLFormula* formula) {
     return text.str();
 }
 
-// Every node of a formula tree and the expressions of its propositions,
-// depth first.
-inline void collectNodes(const CSLFormula* formula, std::vector<const void*>& nodes) {
-    nodes.push_back(formula);
+// Calls `visit` with every node of a formula tree, depth first, left
+// before right.
+template <class Visit>
+void forEachNode(const CSLFormula* formula, const Visit& visit) {
+    visit(formula);
     if (const auto* b = dynamic_cast<const CSLAbstractBinaryStateFormula*>(formula)) {
-        collectNodes(b->left.get(), nodes);
-        collectNodes(b->right.get(), nodes);
+        forEachNode(b->left.get(), visit);
+        forEachNode(b->right.get(), visit);
     } else if (const auto* u = dynamic_cast<const CSLAbstractUnaryStateFormula*>(formula)) {
-        collectNodes(u->operand.get(), nodes);
+        forEachNode(u->operand.get(), visit);
     } else if (const auto* p = dynamic_cast<const CSLProbabilityStateFormula*>(formula)) {
-        collectNodes(p->pathFormula.get(), nodes);
+        forEachNode(p->pathFormula.get(), visit);
     } else if (const auto* until = dynamic_cast<const CSLUntilPathFormula*>(formula)) {
-        collectNodes(until->left.get(), nodes);
-        collectNodes(until->right.get(), nodes);
+        forEachNode(until->left.get(), visit);
+        forEachNode(until->right.get(), visit);
     } else if (const auto* next = dynamic_cast<const CSLNextPathFormula*>(formula)) {
-        collectNodes(next->operand.get(), nodes);
-    } else if (const auto* a = dynamic_cast<const CSLPropositionStateFormula*>(formula)) {
-        nodes.push_back(a->expression.get());
+        forEachNode(next->operand.get(), visit);
     }
+}
+
+// Every node of a formula tree and the expressions of its propositions.
+inline void collectNodes(const CSLFormula* formula, std::vector<const void*>& nodes) {
+    forEachNode(formula, [&nodes](const CSLFormula* node) {
+        nodes.push_back(node);
+        if (const auto* a = dynamic_cast<const CSLPropositionStateFormula*>(node)) {
+            nodes.push_back(a->expression.get());
+        }
+    });
 }
 
 // No node of one tree is a node of the other.

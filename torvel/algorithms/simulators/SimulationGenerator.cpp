@@ -33,58 +33,51 @@ unsigned int ChernoffGenerator::requiredTraces(double errorBound, double confide
     return static_cast<unsigned int>(traces);
 }
 
-ChernoffGenerator::ChernoffGenerator(double errorBound, double confidence)
-    : errorBound(errorBound), confidence(confidence), requiredCount(requiredTraces(errorBound, confidence)),
-      count(0), successes(0) {}
+CountingGenerator::CountingGenerator(unsigned int requiredCount)
+    : requiredCount(requiredCount), count(0), successes(0) {}
 
-void ChernoffGenerator::reset() {
+void CountingGenerator::reset() {
     count = 0;
     successes = 0;
 }
 
-void ChernoffGenerator::addResult(bool result) {
+void CountingGenerator::addResult(bool result) {
     ++count;
     if (result) {
         ++successes;
     }
 }
 
-bool ChernoffGenerator::done() {
+bool CountingGenerator::done() {
     return count >= requiredCount;
 }
+
+std::optional<double> CountingGenerator::ratio() const {
+    if (count == 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(successes) / count;
+}
+
+ChernoffGenerator::ChernoffGenerator(double errorBound, double confidence)
+    : CountingGenerator(requiredTraces(errorBound, confidence)), errorBound(errorBound), confidence(confidence) {}
 
 std::pair<double, double> ChernoffGenerator::getRatio() const {
-    if (count == 0) {
+    const std::optional<double> observed = ratio();
+    if (!observed) {
         return {0.0, 1.0};
     }
-    const double ratio = static_cast<double>(successes) / count;
-    return {std::max(ratio - errorBound, 0.0), std::min(ratio + errorBound, 1.0)};
+    return {std::max(*observed - errorBound, 0.0), std::min(*observed + errorBound, 1.0)};
 }
 
-StaticGenerator::StaticGenerator(unsigned int n) : requiredCount(n), count(0), successes(0) {}
-
-void StaticGenerator::reset() {
-    count = 0;
-    successes = 0;
-}
-
-void StaticGenerator::addResult(bool result) {
-    ++count;
-    if (result) {
-        ++successes;
-    }
-}
-
-bool StaticGenerator::done() {
-    return count >= requiredCount;
-}
+StaticGenerator::StaticGenerator(unsigned int n) : CountingGenerator(n) {}
 
 std::pair<double, double> StaticGenerator::getRatio() const {
-    if (count == 0) {
+    const std::optional<double> observed = ratio();
+    if (!observed) {
         return {0.0, 1.0};
     }
-    const double ratio = static_cast<double>(successes) / count;
-    return {ratio, ratio};
+    return {*observed, *observed};
 }
 
 }  // namespace torvel

@@ -3,6 +3,7 @@
 #include "torvel/algorithms/simulators/strategies/AsapStrat.h"
 #include "torvel/algorithms/simulators/strategies/SimulationExceptions.h"
 
+#include "SimulatorModels.h"
 #include "TestFormulas.h"
 #include "TestNetwork.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 using namespace testformula;
 using namespace testmodel;
+using namespace simulatormodels;
 
 // Every result in the order received.
 class RecordingGenerator : public SimulationGenerator {
@@ -65,12 +67,6 @@ struct Estimation {
     PropertySimulator simulator;
     std::string progress;
 };
-
-// One part that fails with the rate.
-void failingPart(ModelBuilder& model, double rate) {
-    model.component("Part").errorPort("fail", rate).initialMode("ok").mode("failed").transition("ok", "failed",
-                                                                                                on("fail"));
-}
 
 TEST(PropertySimulatorTest, TheGeneratorReceivesCompleteRoundsOnly) {
     ModelBuilder model;
@@ -123,15 +119,6 @@ TEST(PropertySimulatorTest, WorkerIGetsTheSeedPlusIAndItsResultsComeIthInEachRou
     EXPECT_NE(ofWorker(0), ofWorker(3));
     // Seed 0: every worker from the random device.
     EXPECT_NE(results(1, 0, 200), results(1, 0, 200));
-}
-
-// A transition that could come only after the invariant of its mode ended.
-void timeLockedTransition(ModelBuilder& model) {
-    model.component("Stuck")
-        .clock("c")
-        .initialMode("s0", guard(clockVar("c"), "<=", 1))
-        .mode("s1")
-        .transition("s0", "s1", when(guard(clockVar("c"), ">=", 2)));
 }
 
 TEST(PropertySimulatorTest, AWorkerThatAbortsEndsTheSimulationOfTheProperty) {

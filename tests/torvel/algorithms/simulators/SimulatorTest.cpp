@@ -4,6 +4,7 @@
 #include "torvel/algorithms/simulators/strategies/EventsFirstStrat.h"
 #include "torvel/datastructures/eda/GlobalConfigurationSnapshot.h"
 
+#include "SimulatorModels.h"
 #include "TestFormulas.h"
 #include "TestNetwork.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 using namespace testformula;
 using namespace testmodel;
+using namespace simulatormodels;
 using testsupport::printed;
 
 // The steps of a trace, one "delay", "from->to" or "delay from->to" each,
@@ -90,21 +92,6 @@ public:
     Simulator simulator;
 };
 
-// s0 -> s1 -> s2 -> s3, each transition enabled once the clock reaches 1,
-// 2 and 3; s0 lasts at most until 1. Under asap the steps come at 1, 2, 3,
-// and s3 has no way out.
-void stages(ModelBuilder& model) {
-    model.component("Stages")
-        .clock("c")
-        .initialMode("s0", guard(clockVar("c"), "<=", 1))
-        .mode("s1")
-        .mode("s2")
-        .mode("s3")
-        .transition("s0", "s1", when(guard(clockVar("c"), ">=", 1)))
-        .transition("s1", "s2", when(guard(clockVar("c"), ">=", 2)))
-        .transition("s2", "s3", when(guard(clockVar("c"), ">=", 3)));
-}
-
 TEST(SimulatorTest, TheStepBoundCountsEvaluations) {
     ModelBuilder model;
     stages(model);
@@ -153,15 +140,6 @@ TEST(SimulatorTest, AReachedStepBoundIsLoggedWithTheTraceAndTheState) {
     EXPECT_EQ(lines[0], "ERROR Simulator exceeded step bound");
     EXPECT_EQ(lines[1], "WARN Simulator trace: " + printed(harness.simulator.trace));
     EXPECT_EQ(lines[2].rfind("WARN Current state:\nEDANetwork(", 0), 0u) << lines[2];
-}
-
-// A transition that could come only after the invariant of its mode ended.
-void timeLockedTransition(ModelBuilder& model) {
-    model.component("Stuck")
-        .clock("c")
-        .initialMode("s0", guard(clockVar("c"), "<=", 1))
-        .mode("s1")
-        .transition("s0", "s1", when(guard(clockVar("c"), ">=", 2)));
 }
 
 TEST(SimulatorTest, ADeadlockEndsTheTraceOrTheSimulation) {
@@ -250,18 +228,6 @@ TEST(SimulatorTest, NextIsDecidedAtTheFirstStepThatTakesATransition) {
         EXPECT_EQ(outcome.result, c.result);
         EXPECT_EQ(outcome.trace, c.trace);
     }
-}
-
-// s0 -> A once the clock reaches 0.25; nothing leaves A. With an invariant,
-// time can pass in A only up to its end.
-void absorbing(ModelBuilder& model, bool withInvariant) {
-    auto& component = model.component("Absorbing").clock("c").initialMode("s0");
-    if (withInvariant) {
-        component.mode("A", guard(clockVar("c"), "<=", 5));
-    } else {
-        component.mode("A");
-    }
-    component.transition("s0", "A", when(guard(clockVar("c"), ">=", 0.25)));
 }
 
 TEST(SimulatorTest, InAStateNothingLeavesTimePassesToTheMomentsOfTheWindow) {

@@ -50,32 +50,14 @@ protected:
     AsapStrat prototype;
 };
 
-// The propositions of a bound formula in depth-first order.
-void propositionsOf(const CSLFormula* formula, std::vector<const CSLPropositionStateFormula*>& found) {
-    if (const auto* b = dynamic_cast<const CSLAbstractBinaryStateFormula*>(formula)) {
-        propositionsOf(b->left.get(), found);
-        propositionsOf(b->right.get(), found);
-    } else if (const auto* u = dynamic_cast<const CSLAbstractUnaryStateFormula*>(formula)) {
-        propositionsOf(u->operand.get(), found);
-    } else if (const auto* p = dynamic_cast<const CSLProbabilityStateFormula*>(formula)) {
-        propositionsOf(p->pathFormula.get(), found);
-    } else if (const auto* until = dynamic_cast<const CSLUntilPathFormula*>(formula)) {
-        propositionsOf(until->left.get(), found);
-        propositionsOf(until->right.get(), found);
-    } else if (const auto* next = dynamic_cast<const CSLNextPathFormula*>(formula)) {
-        propositionsOf(next->operand.get(), found);
-    } else if (const auto* a = dynamic_cast<const CSLPropositionStateFormula*>(formula)) {
-        found.push_back(a);
-    }
-}
-
+// The answers of the propositions of a bound formula, depth first.
 std::vector<CSLResult> answers(const CSLFormula* formula) {
-    std::vector<const CSLPropositionStateFormula*> propositions;
-    propositionsOf(formula, propositions);
     std::vector<CSLResult> results;
-    for (const CSLPropositionStateFormula* proposition : propositions) {
-        results.push_back(proposition->evaluate(nullptr, false));
-    }
+    forEachNode(formula, [&results](const CSLFormula* node) {
+        if (const auto* proposition = dynamic_cast<const CSLPropositionStateFormula*>(node)) {
+            results.push_back(proposition->evaluate(nullptr, false));
+        }
+    });
     return results;
 }
 
