@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -185,6 +186,8 @@ struct ExactCase {
     std::function<CSLFormula*()> formula;
     double exact;
 };
+
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.name; }
 
 class EstimateTest : public testing::TestWithParam<ExactCase> {};
 
