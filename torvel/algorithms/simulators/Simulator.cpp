@@ -166,16 +166,22 @@ bool Simulator::performRun(const CSLFormula* formula) {
         }
         if (evaluations > 0) {
             if (!timeOnly) {
-                try {
-                    trace.addStep(strategy->executeStep());
-                } catch (const deadlock_exception& deadlock) {
-                    if (!timePassesForEver()) {
-                        return endAtDeadlock(deadlock);
-                    }
+                // Asked before the strategy: some strategies would let all of
+                // time pass in one step there and skip the formula's windows.
+                if (timePassesForEver()) {
                     timeOnly = true;
-                    if (debug) {
-                        logText(log4cplus::DEBUG_LOG_LEVEL, __LINE__, "Simulator lets time pass without end");
+                } else {
+                    try {
+                        trace.addStep(strategy->executeStep());
+                    } catch (const deadlock_exception& deadlock) {
+                        if (!timePassesForEver()) {
+                            return endAtDeadlock(deadlock);
+                        }
+                        timeOnly = true;
                     }
+                }
+                if (timeOnly && debug) {
+                    logText(log4cplus::DEBUG_LOG_LEVEL, __LINE__, "Simulator lets time pass without end");
                 }
             }
             if (timeOnly && !passToNextMoment(formula)) {

@@ -2,6 +2,7 @@
 #include "torvel/algorithms/simulators/Simulator.h"
 #include "torvel/algorithms/simulators/strategies/AsapStrat.h"
 #include "torvel/algorithms/simulators/strategies/EventsFirstStrat.h"
+#include "torvel/algorithms/simulators/strategies/MaxTimeProgressStrat.h"
 #include "torvel/datastructures/eda/GlobalConfigurationSnapshot.h"
 
 #include "SimulatorModels.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -261,6 +263,29 @@ TEST(SimulatorTest, InAStateNothingLeavesTimePassesToTheMomentsOfTheWindow) {
         }
         EXPECT_EQ(times, c.times);
         EXPECT_EQ(harness.mode(), "A");
+    }
+}
+
+// Events first and max time would let all of time pass in one step in a
+// state that nothing can leave, beyond the window of the formula.
+TEST(SimulatorTest, EveryStrategyStopsAtTheMomentsOfTheWindowInAStateNothingLeaves) {
+    ModelBuilder model;
+    model.component("Idle").clock("c").initialMode("A").mode("s0");
+    AsapStrat asap;
+    EventsFirstStrat eventsFirst;
+    MaxTimeProgressStrat maxTime;
+    const SimulationStrategy* strategies[] = {&asap, &eventsFirst, &maxTime};
+    for (const SimulationStrategy* strategy : strategies) {
+        SCOPED_TRACE(typeid(*strategy).name());
+        SimulatorHarness harness(model, *strategy);
+        Outcome outcome = harness.run(until(tt(), inMode("A"), 0.5, 1));
+        EXPECT_EQ(outcome.progress, ".");
+        EXPECT_EQ(outcome.result, "true");
+        EXPECT_EQ(outcome.time, 0.5);
+        outcome = harness.run(until(tt(), inMode("s0"), 0.5, 1));
+        EXPECT_EQ(outcome.progress, ".");
+        EXPECT_EQ(outcome.result, "false");
+        EXPECT_EQ(outcome.time, std::nextafter(1.0, 2.0));
     }
 }
 
