@@ -32,6 +32,11 @@ InteractionMatrix::InteractionMatrix(DdManager* dd)
     // variable, and the walks stop as soon as every pair interacts.
     std::vector<std::uint64_t> support(words_);
     std::vector<DdNode*> stack, passed, covered;
+    // Room for every node, so that no mark is left behind by running out
+    // of memory.
+    stack.reserve(dd->keys);
+    passed.reserve(dd->keys);
+    covered.reserve(dd->keys);
     auto walk = [&](DdNode* root) {
         std::fill(support.begin(), support.end(), 0);
         std::size_t variables = 0;

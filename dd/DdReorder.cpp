@@ -72,7 +72,10 @@ class Reorderer {
 public:
     // Nodes that were dead before the reordering are freed along with
     // those that die on the way.
-    explicit Reorderer(DdManager* dd) : dd_(dd), interaction_(started(dd)) {}
+    explicit Reorderer(DdManager* dd) : dd_(dd), interaction_(dd) {
+        dd_->reordering = true;
+        dd_->peakLive = std::max(dd_->peakLive, liveNodes(dd_));
+    }
 
     // Every node keeps its function, so the computed table stays valid as
     // long as the nodes freed on the way are retired rather than reused.
@@ -86,12 +89,6 @@ public:
         }
         dd_->reordering = false;
         dd_->reordered = 1;
-    }
-
-    static DdManager* started(DdManager* dd) {
-        dd->reordering = true;
-        dd->peakLive = std::max(dd->peakLive, liveNodes(dd));
-        return dd;
     }
 
     Reorderer(const Reorderer&) = delete;
@@ -139,6 +136,7 @@ private:
         // At most two new nodes per node of x.
         if (!reserve(2 * (upper.keys - upper.dead))) return false;
         moving_.clear();
+        moving_.reserve(upper.keys);
         std::size_t freed = 0;
         for (DdNode*& head : upper.buckets) {
             DdNode** link = &head;
