@@ -20,6 +20,8 @@ constexpr std::size_t NODE_BLOCK = std::size_t(1) << 14;
 // live ones, before a collection.
 constexpr std::size_t MIN_DEAD = std::size_t(1) << 15;
 constexpr std::size_t DEAD_SHARE = 10;
+// Stored nodes at the first collection: small problems never collect.
+constexpr std::size_t FIRST_COLLECTION = std::size_t(1) << 16;
 // The computed table grows only while at least this share of the lookups
 // hit.
 constexpr double MIN_HIT_RATE = 0.3;
@@ -27,6 +29,7 @@ constexpr double MIN_HIT_RATE = 0.3;
 // table, whose entries that mention them are then dropped.
 constexpr std::size_t RETIRED_SHARE = 2;
 constexpr std::size_t MIN_DEAD_LIST = 1024;
+constexpr std::size_t MIN_KEYS_FOR_LIST = std::size_t(1) << 16;
 constexpr std::size_t MAX_DENSITY = 1;  // nodes per bucket before a subtable doubles
 // Buckets per node beyond which a subtable shrinks to half its density.
 constexpr std::size_t MIN_SPARSENESS = 32;
@@ -147,7 +150,8 @@ bool releaseChild(DdNode* child) {
 // Keeps a node that died on the list of the next collection. Nodes revived
 // since stay on the list until it grows to twice the dead nodes, when it
 // is cut down to the dead ones.
-// Without memory for the list, the next collection sweeps every subtable.
+// Without the list (no memory, or few nodes), the next collection sweeps
+// every subtable.
 void noteDeath(DdManager* dd, DdNode* n) {
     std::vector<DdNode*>& list = dd->deadNodes;
     if (list.size() == list.capacity() && list.size() >= 2 * std::max(dd->dead, MIN_DEAD_LIST)) {
@@ -156,6 +160,11 @@ void noteDeath(DdManager* dd, DdNode* n) {
                    list.end());
     }
     if (dd->deadNodesLost) return;
+    if (dd->keys < MIN_KEYS_FOR_LIST) {
+        // A sweep of small subtables costs less than keeping the list.
+        dd->deadNodesLost = true;
+        return;
+    }
     try {
         list.push_back(n);
     } catch (const std::bad_alloc&) {
@@ -455,7 +464,7 @@ DdManager* Cudd_Init(unsigned int numVars, unsigned int numVarsZ, unsigned int n
         dd->cacheMaxSlots = std::max(slots, maxSlots);
         dd->cache.assign(slots, DdCacheEntry{nullptr, nullptr, 0, 0});
         dd->cacheShift = 64 - log2Ceil(slots);
-        dd->gcThreshold = MIN_DEAD;
+        dd->gcThreshold = FIRST_COLLECTION;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

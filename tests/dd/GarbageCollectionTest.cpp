@@ -66,8 +66,9 @@ protected:
     std::mt19937 rng{2024};
 };
 
-// Garbage is collected once it reaches 2^15 nodes or a tenth of the live
-// ones, whichever is more.
+// The first collection comes at 2^16 stored nodes; later ones once garbage
+// reaches 2^15 nodes or a tenth of the live ones, whichever is more.
+constexpr std::size_t kFirstCollection = std::size_t(1) << 16;
 std::size_t allowance(std::size_t live) { return std::max<std::size_t>(std::size_t(1) << 15, live / 10); }
 
 TEST_F(GarbageCollectionTest, StoredNodesStayCloseToTheLiveOnes) {
@@ -87,7 +88,8 @@ TEST_F(GarbageCollectionTest, StoredNodesStayCloseToTheLiveOnes) {
     expectKept(kept, pairings);
     // Garbage never reached more than the allowance over the live nodes.
     const std::size_t peakLive = std::size_t(mgr.ReadPeakLiveNodeCount());
-    EXPECT_LE(std::size_t(mgr.ReadPeakNodeCount()), peakLive + allowance(peakLive));
+    EXPECT_EQ(initial, kFirstCollection);
+    EXPECT_LE(std::size_t(mgr.ReadPeakNodeCount()), std::max(kFirstCollection, peakLive + allowance(peakLive)));
     const std::size_t raised = threshold();
 
     // Most diagrams dropped: the next collection frees most nodes and
@@ -120,9 +122,9 @@ TEST_F(GarbageCollectionTest, ComputedTableGrowsWhileLookupsHit) {
     EXPECT_EQ(Cudd_ReadCacheSlots(dd), slots);
     kept.clear();
 
-    // A counter of 13 bits, s + 1 = t, in a manager of its own; its images
+    // A counter of 14 bits, s + 1 = t, in a manager of its own; its images
     // leave enough garbage for collections.
-    constexpr int bits = 13;
+    constexpr int bits = 14;
     Cudd counting(0, 0, 256, 1024, 0);
     std::vector<BDD> s, t;
     BDD trans = counting.bddOne(), carry = counting.bddOne(), cube = counting.bddOne(), state = counting.bddOne();
