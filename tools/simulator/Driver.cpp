@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 
@@ -230,14 +231,25 @@ int simulate(const torvel::Settings& settings, torvel::QuantitativeGenerator& ge
 
 }  // namespace
 
+int reportingUnexpectedErrors(const std::function<int()>& run) {
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        log(log4cplus::FATAL_LOG_LEVEL, __LINE__,
+            [&](std::ostream& message) { message << "Unexpected error: " << e.what(); });
+    } catch (...) {
+        log(log4cplus::FATAL_LOG_LEVEL, __LINE__, [](std::ostream& message) { message << "Unexpected error"; });
+    }
+    return exitFailure;
+}
+
 int runTorvel(int argc, char** argv) {
     log4cplus::Initializer initializer;
     std::error_code error;
     const std::string workingDirectory = fs::current_path(error).string();
     setupLogging(findLoggingConfiguration(workingDirectory, programDirectory(argc > 0 ? argv[0] : nullptr)));
 
-    int status = exitFailure;
-    try {
+    const int status = reportingUnexpectedErrors([argc, argv] {
         torvel::Settings settings;
         if (!parseCommandLine(argc, argv, settings)) {
             return exitFailure;
@@ -253,13 +265,9 @@ int runTorvel(int argc, char** argv) {
             std::cerr << "Error: " << e.what() << "\n";
             return exitFailure;
         }
-        status = simulate(settings, *generator);
-    } catch (const std::exception& e) {
-        log(log4cplus::FATAL_LOG_LEVEL, __LINE__,
-            [&](std::ostream& message) { message << "Unexpected error: " << e.what(); });
-    } catch (...) {
-        log(log4cplus::FATAL_LOG_LEVEL, __LINE__, [](std::ostream& message) { message << "Unexpected error"; });
-    }
+        return simulate(settings, *generator);
+    });
+    // Nothing written is lost when logging stops.
     std::cout << std::flush;
     log4cplus::Logger::shutdown();
     return status;

@@ -8,6 +8,7 @@
 
 #include <log4cplus/logger.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,5 +75,8 @@ std::unique_ptr<torvel::PropertySimulator> simulator(const torvel::ZarnComponent
 // had.
 std::unique_ptr<torvel::QuantitativeGenerator> makeGenerator(const torvel::Settings& settings);
 
+// What `run` returns; when an exception leaves it, a FATAL line with its
+// text and exitFailure.
+int reportingUnexpectedErrors(const std::function<int()>& run);
 // The whole run of torvel; its exit status.
 int runTorvel(int argc, char** argv);
