@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -74,23 +75,15 @@ TEST(DriverTest, TheSimulatorTakesItsSettings) {
     settings.disallowDeadlock = true;
     settings.ignoreBoundError = true;
     settings.seed = 12;
-    const std::unique_ptr<torvel::PropertySimulator> estimation = simulator(root, settings);
-    EXPECT_EQ(estimation->rootImplementation, root);
-    EXPECT_EQ(estimation->strategy->name(), "ProgressiveStrat");
-    EXPECT_EQ(estimation->threadCount, 3u);
-    EXPECT_EQ(estimation->stepBound, 77u);
-    EXPECT_FALSE(estimation->allowDeadlock);
-    EXPECT_TRUE(estimation->ignoreBoundError);
-    EXPECT_EQ(estimation->seed, 12ul);
-
-    const torvel::Settings defaults;
-    const std::unique_ptr<torvel::PropertySimulator> plain = simulator(root, defaults);
-    EXPECT_EQ(plain->strategy->name(), "AsapStrat");
-    EXPECT_EQ(plain->threadCount, 1u);
-    EXPECT_EQ(plain->stepBound, 10000u);
-    EXPECT_TRUE(plain->allowDeadlock);
-    EXPECT_FALSE(plain->ignoreBoundError);
-    EXPECT_EQ(plain->seed, 0ul);
+    // Strategy, threads, step bound, deadlocks allowed, bound ignored, seed.
+    auto fields = [root](const torvel::Settings& given) {
+        const std::unique_ptr<torvel::PropertySimulator> made = simulator(root, given);
+        EXPECT_EQ(made->rootImplementation, root);
+        return std::make_tuple(made->strategy->name(), made->threadCount, made->stepBound, made->allowDeadlock,
+                               made->ignoreBoundError, made->seed);
+    };
+    EXPECT_EQ(fields(settings), std::make_tuple(std::string("ProgressiveStrat"), 3u, 77u, false, true, 12ul));
+    EXPECT_EQ(fields(torvel::Settings()), std::make_tuple(std::string("AsapStrat"), 1u, 10000u, true, false, 0ul));
 }
 
 TEST(DriverTest, AFixedNumberOfTracesOrTheChernoffHoeffdingCount) {
