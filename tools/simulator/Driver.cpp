@@ -22,13 +22,14 @@
 #include <log4cplus/loglevel.h>
 
 #include <algorithm>
-#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -170,8 +171,9 @@ unsigned int workerThreads(unsigned int requested, unsigned int hardware) {
 std::unique_ptr<torvel::PropertySimulator> simulator(const torvel::ZarnComponentImplementation* root,
                                                      const torvel::Settings& settings) {
     std::unique_ptr<torvel::SimulationStrategy> strategy = makeStrategy(settings.strategy);
-    auto result = std::make_unique<torvel::PropertySimulator>(root, strategy.get(), workerThreads(settings.threads));
-    strategy.release();
+    const unsigned int threads = workerThreads(settings.threads);
+    // The simulator owns the strategy from its first member on.
+    auto result = std::make_unique<torvel::PropertySimulator>(root, strategy.release(), threads);
     result->ignoreBoundError = settings.ignoreBoundError;
     result->allowDeadlock = !settings.disallowDeadlock;
     result->stepBound = settings.stepBound;
@@ -215,11 +217,13 @@ int simulate(const torvel::Settings& settings, torvel::QuantitativeGenerator& ge
         try {
             // The outer operator's bound is not compared: its probability is
             // the result.
-            const auto [lower, upper] = estimation->checkProbability(formula->pathFormula.get(), &generator);
+            const std::pair<double, double> bounds =
+                estimation->checkProbability(formula->pathFormula.get(), &generator);
             log(log4cplus::INFO_LOG_LEVEL, __LINE__, [&](std::ostream& message) {
-                message << "Property evaluated to [" << lower << ", " << upper << "]";
+                message << "Property evaluated to [" << bounds.first << ", " << bounds.second << "]";
             });
-            std::cout << "Property holds with probability [" << lower << "," << upper << "]" << std::flush;
+            std::cout << "Property holds with probability [" << bounds.first << "," << bounds.second << "]"
+                      << std::flush;
         } catch (const torvel::abort_exception& e) {
             log(log4cplus::ERROR_LOG_LEVEL, __LINE__,
                 [&](std::ostream& message) { message << "Simulation aborted: " << e.what(); });
