@@ -14,8 +14,9 @@
 namespace torvel {
 
 void EDANetwork::takeTimedTransition(double delay) {
+    const bool traced = EDA::timeIsTraced();
     for (EDA* eda : activeEdas) {
-        eda->takeTimedTransition(delay);
+        eda->takeTimedTransition(delay, traced);
     }
 }
 
