@@ -8,6 +8,7 @@
 #include <cctype>
 #include <iostream>
 #include <limits>
+#include <utility>
 
 namespace torvel {
 
@@ -171,12 +172,12 @@ SimulationStep* InputStrat::timedStep(double delay, const TimeInterval& invarian
 }
 
 SimulationStep* InputStrat::discreteStep(const TransitionPair& pair) {
-    const Selection selection = takeSynchronisationSet(pair);
+    Selection selection = takeSynchronisationSet(pair);
     if (selection.empty()) {
         std::cout << "Could not synchronize trigger, please try a different transition or time delay" << std::endl;
         return new TimeSimulationStep(0.0);
     }
-    return new DiscreteSimulationStep(selection);
+    return new DiscreteSimulationStep(std::move(selection));
 }
 
 SimulationStrategy::Selection InputStrat::selectTransitions(const std::vector<Candidates>& candidates) {

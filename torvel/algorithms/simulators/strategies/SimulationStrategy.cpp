@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace torvel {
 
@@ -70,17 +71,30 @@ void SimulationStrategy::throwWithoutActiveTransitions() const {
 
 SimulationStep* SimulationStrategy::executeStep() {
     if (network->reactivationPending) {
-        const Selection selection = selectTransitions(network->enabledReactivationTransitions());
+        Selection selection = selectTransitions(network->enabledReactivationTransitions());
         network->takeReactivationTransition(selection);
-        return new DiscreteSimulationStep(selection);
+        return new DiscreteSimulationStep(std::move(selection));
     }
     generateSamples();
     return simulateStep();
 }
 
+bool SimulationStrategy::portIsActive(std::size_t i) {
+    const auto& [eda, port] = samples[i].second;
+    PortActivity& known = activity[i];
+    if (known.port != port || known.mode != eda->currentMode || known.automatonActive != eda->active) {
+        known = PortActivity{port, eda->currentMode, eda->active, network->isActive(samples[i].second)};
+    }
+    return known.portActive;
+}
+
 void SimulationStrategy::generateSamples() {
-    for (Sample& sample : samples) {
-        const bool active = network->isActive(sample.second);
+    if (activity.size() != samples.size()) {
+        activity.assign(samples.size(), PortActivity{nullptr, nullptr, false, false});
+    }
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        Sample& sample = samples[i];
+        const bool active = portIsActive(i);
         if (sample.first != TimeInterval::INF_TIME) {
             if (!active && sample.second.first->active) {
                 sample.first = TimeInterval::INF_TIME;
@@ -96,12 +110,15 @@ void SimulationStrategy::generateSamples() {
             continue;
         }
         const Sample moving = samples[i];
+        const PortActivity movingActivity = activity[i];
         std::size_t j = i;
         do {
             samples[j] = samples[j - 1];
+            activity[j] = activity[j - 1];
             --j;
         } while (j > 0 && moving.first < samples[j - 1].first);
         samples[j] = moving;
+        activity[j] = movingActivity;
     }
 }
 
@@ -158,14 +175,14 @@ CombinedSimulationStep* SimulationStrategy::useFirstSample() {
     }
     const EDANetwork::PortPair port = samples[index].second;
     letTimePass(time);
-    const std::vector<Candidates> synchronised = network->enabledTransitions(port);
+    network->enabledTransitions(port, synchronised);
     if (synchronised.empty()) {
         throw deadlock_exception("Deadlock detected for probabilistic event: No enabled transitions");
     }
-    const Selection selection = selectTransitions(synchronised);
+    Selection selection = selectTransitions(synchronised);
     network->takeEventTransition(selection);
     samples[index].first = TimeInterval::INF_TIME;
-    return new CombinedSimulationStep(selection, time);
+    return new CombinedSimulationStep(std::move(selection), time);
 }
 
 double SimulationStrategy::sampleFromInterval(const TimeInterval& interval) {
@@ -203,7 +220,7 @@ SimulationStrategy::Selection SimulationStrategy::selectTransitions(const std::v
 }
 
 SimulationStrategy::Selection SimulationStrategy::takeSynchronisationSet(const TransitionPair& pair) {
-    const std::vector<Candidates> synchronised = network->enabledTransitions(pair);
+    network->enabledTransitions(pair, synchronised);
     if (synchronised.empty()) {
         return Selection();
     }
