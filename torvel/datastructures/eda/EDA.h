@@ -114,6 +114,8 @@ public:
     TimeInterval invariantsRemainValidFor() const;
     // 0 drops the window caches; any other delay shifts them by it.
     void invalidateInvariantCache(double delay);
+    // Whether any guard or invariant of the automaton caches its window.
+    bool cachesWindows() const { return !windowExpressions.empty(); }
 
     State getState() const;
     // Sets mode and flags as they are (no mode-change logic, no values) and

@@ -79,46 +79,48 @@ SimulationStep* SimulationStrategy::executeStep() {
     return simulateStep();
 }
 
-bool SimulationStrategy::portIsActive(std::size_t i) {
-    const auto& [eda, port] = samples[i].second;
-    PortActivity& known = activity[i];
-    if (known.port != port || known.mode != eda->currentMode || known.automatonActive != eda->active) {
-        known = PortActivity{port, eda->currentMode, eda->active, network->isActive(samples[i].second)};
+bool SimulationStrategy::portIsActive(const EDANetwork::PortPair& port, PortActivity& known) const {
+    const EDA* eda = port.first;
+    if (known.port != port.second || known.mode != eda->currentMode || known.automatonActive != eda->active) {
+        known = PortActivity{port.second, eda->currentMode, eda->active, network->isActive(port)};
     }
     return known.portActive;
 }
 
 void SimulationStrategy::generateSamples() {
-    if (activity.size() != samples.size()) {
-        activity.assign(samples.size(), PortActivity{nullptr, nullptr, false, false});
+    const std::size_t count = samples.size();
+    if (activity.size() != count) {
+        activity.assign(count, PortActivity{nullptr, nullptr, false, false});
     }
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        Sample& sample = samples[i];
-        const bool active = portIsActive(i);
-        if (sample.first != TimeInterval::INF_TIME) {
-            if (!active && sample.second.first->active) {
-                sample.first = TimeInterval::INF_TIME;
+    // Nothing below resizes either list: their storage stays where it is.
+    Sample* const sample = samples.data();
+    PortActivity* const known = activity.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool active = portIsActive(sample[i].second, known[i]);
+        if (sample[i].first != TimeInterval::INF_TIME) {
+            if (!active && sample[i].second.first->active) {
+                sample[i].first = TimeInterval::INF_TIME;
             }
         } else if (active) {
-            sample.first = generator->exponential(sample.second.second->rate);
+            sample[i].first = generator->exponential(sample[i].second.second->rate);
         }
     }
     // Stable, so that ties keep an order that depends on nothing but the
     // draws; the list is short and mostly sorted already.
-    for (std::size_t i = 1; i < samples.size(); ++i) {
-        if (!(samples[i].first < samples[i - 1].first)) {
+    for (std::size_t i = 1; i < count; ++i) {
+        if (!(sample[i].first < sample[i - 1].first)) {
             continue;
         }
-        const Sample moving = samples[i];
-        const PortActivity movingActivity = activity[i];
+        const Sample moving = sample[i];
+        const PortActivity movingActivity = known[i];
         std::size_t j = i;
         do {
-            samples[j] = samples[j - 1];
-            activity[j] = activity[j - 1];
+            sample[j] = sample[j - 1];
+            known[j] = known[j - 1];
             --j;
-        } while (j > 0 && moving.first < samples[j - 1].first);
-        samples[j] = moving;
-        activity[j] = movingActivity;
+        } while (j > 0 && moving.first < sample[j - 1].first);
+        sample[j] = moving;
+        known[j] = movingActivity;
     }
 }
 

@@ -133,9 +133,9 @@ private:
     // Position of the earliest sample of an active automaton, or the size
     // of the list.
     std::size_t firstActiveSample() const;
-    // Whether the port of sample i is active, asking the network only when
-    // its automaton changed since the last time.
-    bool portIsActive(std::size_t i);
+    // Whether the port is active, asking the network only when its
+    // automaton changed since `known` was filled.
+    bool portIsActive(const EDANetwork::PortPair& port, PortActivity& known) const;
 
     // Per sample, kept in the order of samples.
     std::vector<PortActivity> activity;
