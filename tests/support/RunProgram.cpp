@@ -1,6 +1,5 @@
 #include "RunProgram.h"
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +13,8 @@ namespace testsupport {
 
 namespace {
 
-// An unnamed file for one stream of the child; read back from the start.
+// An unnamed file for one stream of the child; written or read back from
+// the start.
 class CapturedStream {
 public:
     CapturedStream() : file(std::tmpfile()) {}
@@ -25,6 +25,12 @@ public:
     CapturedStream& operator=(const CapturedStream&) = delete;
 
     int descriptor() const { return file != nullptr ? fileno(file) : -1; }
+    // Leaves the file at its start, for the child to read.
+    void write(const std::string& content) {
+        std::fwrite(content.data(), 1, content.size(), file);
+        std::fflush(file);
+        std::rewind(file);
+    }
     std::string text() const {
         std::string content;
         if (file == nullptr) return content;
@@ -42,8 +48,9 @@ private:
 }  // namespace
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& directory) {
-    CapturedStream out, err;
+                      const std::string& directory, const std::string& input) {
+    CapturedStream in, out, err;
+    if (in.descriptor() >= 0) in.write(input);
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -52,9 +59,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 
     const pid_t child = fork();
     if (child == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        if (in < 0 || out.descriptor() < 0 || err.descriptor() < 0 || chdir(directory.c_str()) != 0 ||
-            dup2(in, 0) < 0 || dup2(out.descriptor(), 1) < 0 || dup2(err.descriptor(), 2) < 0) {
+        if (in.descriptor() < 0 || out.descriptor() < 0 || err.descriptor() < 0 || chdir(directory.c_str()) != 0 ||
+            dup2(in.descriptor(), 0) < 0 || dup2(out.descriptor(), 1) < 0 || dup2(err.descriptor(), 2) < 0) {
             _exit(126);
         }
         execv(argv[0], argv.data());

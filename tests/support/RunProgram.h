@@ -16,8 +16,9 @@ struct ProgramRun {
 };
 
 // Runs `program` with the arguments (argv[0] is `program` itself) from the
-// directory, with standard input closed, and waits for it.
+// directory, with `input` as the whole of its standard input, and waits for
+// it.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& directory);
+                      const std::string& directory, const std::string& input = "");
 
 }  // namespace testsupport

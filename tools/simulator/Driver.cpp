@@ -8,6 +8,7 @@
 #include "torvel/algorithms/simulators/SimulationGenerator.h"
 #include "torvel/algorithms/simulators/strategies/AsapStrat.h"
 #include "torvel/algorithms/simulators/strategies/EventsFirstStrat.h"
+#include "torvel/algorithms/simulators/strategies/InputStrat.h"
 #include "torvel/algorithms/simulators/strategies/LocalStrat.h"
 #include "torvel/algorithms/simulators/strategies/MaxTimeProgressStrat.h"
 #include "torvel/algorithms/simulators/strategies/ProgressiveStrat.h"
@@ -143,7 +144,7 @@ const torvel::ZarnComponentImplementation* getRoot(const torvel::ZarnSpecificati
 std::unique_ptr<torvel::SimulationStrategy> makeStrategy(int number) {
     switch (number) {
         case 1: return std::make_unique<torvel::EventsFirstStrat>();
-        case 2: throw std::invalid_argument("the strategy 'input' is not available in this build");
+        case inputStrategy: return std::make_unique<torvel::InputStrat>();
         case 3: return std::make_unique<torvel::LocalStrat>();
         case 4: return std::make_unique<torvel::MaxTimeProgressStrat>();
         case 5: return std::make_unique<torvel::ProgressiveStrat>();
@@ -168,10 +169,25 @@ unsigned int workerThreads(unsigned int requested, unsigned int hardware) {
     return hardware;
 }
 
+unsigned int consoleThreads(unsigned int requested) {
+    if (requested != 1) {
+        log(log4cplus::WARN_LOG_LEVEL, __LINE__, [requested](std::ostream& message) {
+            message << "The strategy 'input' reads the console from one worker thread, not from ";
+            if (requested == 0) {
+                message << "one per hardware thread";
+            } else {
+                message << requested;
+            }
+        });
+    }
+    return 1;
+}
+
 std::unique_ptr<torvel::PropertySimulator> simulator(const torvel::ZarnComponentImplementation* root,
                                                      const torvel::Settings& settings) {
     std::unique_ptr<torvel::SimulationStrategy> strategy = makeStrategy(settings.strategy);
-    const unsigned int threads = workerThreads(settings.threads);
+    const unsigned int threads =
+        settings.strategy == inputStrategy ? consoleThreads(settings.threads) : workerThreads(settings.threads);
     // The simulator owns the strategy from its first member on.
     auto result = std::make_unique<torvel::PropertySimulator>(root, strategy.release(), threads);
     result->ignoreBoundError = settings.ignoreBoundError;

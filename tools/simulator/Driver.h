@@ -59,13 +59,18 @@ std::optional<PropertyList> parseProperty(const std::string& path);
 // them and ends the process with exitFailure, logging shut down first.
 const torvel::ZarnComponentImplementation* getRoot(const torvel::ZarnSpecification* specification);
 
-// The strategy of the settings' number (0 asap, 1 events first, 3 local,
-// 4 max time, 5 progressive, any other asap); std::invalid_argument for the
-// interactive strategy 2, which this build does not have.
+// The number of the interactive strategy "input".
+inline constexpr int inputStrategy = 2;
+
+// The strategy of the settings' number (0 asap, 1 events first, 2 input,
+// 3 local, 4 max time, 5 progressive, any other asap).
 std::unique_ptr<torvel::SimulationStrategy> makeStrategy(int number);
 // The number of worker threads, logged: the requested count, or for 0 the
 // number of hardware threads (1 when that is unknown, 0).
 unsigned int workerThreads(unsigned int requested, unsigned int hardware = std::thread::hardware_concurrency());
+// The worker threads of the interactive strategy: always one, since the
+// console cannot be shared; WARN when `requested` asked for another count.
+unsigned int consoleThreads(unsigned int requested);
 // The estimation over the root with the settings' strategy, threads, step
 // bound, deadlock handling and seed.
 std::unique_ptr<torvel::PropertySimulator> simulator(const torvel::ZarnComponentImplementation* root,

@@ -49,15 +49,11 @@ TEST(DriverTest, WorkerThreadsAsRequestedOrOnePerHardwareThread) {
 }
 
 TEST(DriverTest, StrategiesByNumber) {
-    const char* names[] = {"AsapStrat", "EventsFirstStrat", nullptr, "LocalStrat", "MaxTimeProgressStrat",
-                           "ProgressiveStrat", "AsapStrat"};
+    const char* names[] = {"AsapStrat",  "EventsFirstStrat",     "InputStrat", "LocalStrat",
+                           "MaxTimeProgressStrat", "ProgressiveStrat", "AsapStrat"};
     for (int number = 0; number <= 6; ++number) {
         SCOPED_TRACE(number);
-        if (names[number] == nullptr) {
-            EXPECT_THROW(makeStrategy(number), std::invalid_argument);
-        } else {
-            EXPECT_EQ(makeStrategy(number)->name(), names[number]);
-        }
+        EXPECT_EQ(makeStrategy(number)->name(), names[number]);
     }
     EXPECT_EQ(makeStrategy(-1)->name(), "AsapStrat");
 }
@@ -84,6 +80,27 @@ TEST(DriverTest, TheSimulatorTakesItsSettings) {
     };
     EXPECT_EQ(fields(settings), std::make_tuple(std::string("ProgressiveStrat"), 3u, 77u, false, true, 12ul));
     EXPECT_EQ(fields(torvel::Settings()), std::make_tuple(std::string("AsapStrat"), 1u, 10000u, true, false, 0ul));
+
+    // The console cannot be shared: the interactive strategy runs one worker
+    // whatever was asked, and says so when that was another count.
+    const struct {
+        unsigned int requested;
+        Lines lines;
+    } console[] = {
+        {1, {}},
+        {4, {"WARN The strategy 'input' reads the console from one worker thread, not from 4"}},
+        {0, {"WARN The strategy 'input' reads the console from one worker thread, not from one per hardware "
+             "thread"}},
+    };
+    for (const auto& c : console) {
+        SCOPED_TRACE(c.requested);
+        torvel::Settings interactive;
+        interactive.strategy = 2;
+        interactive.threads = c.requested;
+        LogCapture log("root.main");
+        EXPECT_EQ(fields(interactive), std::make_tuple(std::string("InputStrat"), 1u, 10000u, true, false, 0ul));
+        EXPECT_EQ(log.lines(), c.lines);
+    }
 }
 
 TEST(DriverTest, AFixedNumberOfTracesOrTheChernoffHoeffdingCount) {

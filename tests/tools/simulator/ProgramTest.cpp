@@ -20,6 +20,14 @@ namespace fs = std::filesystem;
 const std::string machine = example("machine.xml");
 const std::string machineProperties = example("machine-props.xml");
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
 // A component type and an implementation of it with one mode.
 std::string component(const std::string& type, const std::string& subcomponents = "") {
     return "<types><ComponentType><name>" + type + "</name><category>6</category></ComponentType></types>"
@@ -98,9 +106,31 @@ TEST(ProgramTest, CommandLineErrors) {
     EXPECT_EQ(help.exitCode, 1);
     EXPECT_EQ(help.out.rfind("Usage: torvel [options] input-file property-file\n", 0), 0u);
     EXPECT_EQ(intervals(help.out).size(), 0u);
-    const ProgramRun input = runTorvel({"--strategy", "input", machine, machineProperties}, folder.directory());
-    EXPECT_EQ(input.exitCode, 1);
-    EXPECT_EQ(input.err, "Error: the strategy 'input' is not available in this build\n");
+}
+
+TEST(ProgramTest, TheInputStrategyRunsOneWorkerOnTheConsole) {
+    const TestFolder folder;
+    // Two traces: the breakdown is taken at once (it holds), then two hours
+    // pass without it (it does not hold).
+    const ProgramRun run = runTorvel({"--strategy", "input", "-t", "4", "-n", "2", "-s", "5", machine,
+                                      machineProperties},
+                                     folder.directory(), "d 0\nt 2\n");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "WARN - The strategy 'input' reads the console from one worker thread, not from 4"))
+        << run.out;
+    // One listing per trace: no other worker prompts.
+    EXPECT_EQ(occurrences(run.out, "Current enabled transitions are:\n"), 2u) << run.out;
+    EXPECT_EQ(occurrences(run.out, "Taking timed transition, delay is 2\n"), 1u) << run.out;
+    EXPECT_EQ(intervals(run.out), (std::vector<std::pair<double, double>>{{0.5, 0.5}})) << run.out;
+    EXPECT_TRUE(fs::exists(folder.directory() + "/DD_output.txt"));
+    EXPECT_TRUE(fs::exists(folder.directory() + "/EC_output.txt"));
+
+    // The end of the input aborts the property.
+    const ProgramRun ended = runTorvel({"--strategy", "input", "-n", "2", machine, machineProperties},
+                                       folder.directory(), "d 0\n");
+    EXPECT_EQ(ended.exitCode, 2);
+    EXPECT_TRUE(contains(ended.out, "Simulation aborted: Exception occurred during simulation")) << ended.out;
+    EXPECT_EQ(intervals(ended.out).size(), 0u);
 }
 
 TEST(ProgramTest, InputFilesThatCannotBeUsed) {

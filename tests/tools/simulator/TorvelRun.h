@@ -17,9 +17,11 @@ using testsupport::ProgramRun;
 inline std::string examples() { return EXAMPLES_DIR; }
 inline std::string example(const std::string& name) { return examples() + "/" + name; }
 
-// Runs the built torvel with the arguments, from the directory.
-inline ProgramRun runTorvel(const std::vector<std::string>& arguments, const std::string& directory) {
-    return testsupport::runProgram(TORVEL_PROGRAM, arguments, directory);
+// Runs the built torvel with the arguments, from the directory, with
+// `input` as its standard input.
+inline ProgramRun runTorvel(const std::vector<std::string>& arguments, const std::string& directory,
+                            const std::string& input = "") {
+    return testsupport::runProgram(TORVEL_PROGRAM, arguments, directory, input);
 }
 
 // The intervals of the result texts, in order.

@@ -5,22 +5,28 @@
 #include "torvel/datastructures/zarn/realisation/RealisedTransition.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace torvel {
 
 namespace {
 
-const DiscreteSimulationStep::Selection& nonEmpty(const DiscreteSimulationStep::Selection& transitions) {
+template <class Selection>
+Selection&& nonEmpty(Selection&& transitions) {
     if (transitions.empty()) {
         throw std::invalid_argument("A simulation step needs at least one transition");
     }
-    return transitions;
+    return std::forward<Selection>(transitions);
 }
 
 }  // namespace
 
 DiscreteSimulationStep::DiscreteSimulationStep(const Selection& transitions)
-    : transitions(nonEmpty(transitions)), label(transitions.front().second->trigger->identifier()) {}
+    : transitions(nonEmpty(transitions)), label(this->transitions.front().second->trigger->identifier()) {}
+
+DiscreteSimulationStep::DiscreteSimulationStep(Selection&& transitions)
+    : transitions(nonEmpty(std::move(transitions))),
+      label(this->transitions.front().second->trigger->identifier()) {}
 
 void DiscreteSimulationStep::apply(EDANetwork* network) const {
     network->takeEventTransition(transitions);
@@ -50,6 +56,9 @@ std::ostream& TimeSimulationStep::print(std::ostream& stream) const {
 
 CombinedSimulationStep::CombinedSimulationStep(const Selection& transitions, double delay)
     : DiscreteSimulationStep(transitions), TimeSimulationStep(delay) {}
+
+CombinedSimulationStep::CombinedSimulationStep(Selection&& transitions, double delay)
+    : DiscreteSimulationStep(std::move(transitions)), TimeSimulationStep(delay) {}
 
 void CombinedSimulationStep::apply(EDANetwork* network) const {
     TimeSimulationStep::apply(network);

@@ -39,6 +39,7 @@ public:
 
     // An empty list throws std::invalid_argument.
     explicit DiscreteSimulationStep(const Selection& transitions);
+    explicit DiscreteSimulationStep(Selection&& transitions);
 
     void apply(EDANetwork* network) const override;
     double time() const override { return 0.0; }
@@ -69,6 +70,7 @@ public:
 class CombinedSimulationStep : public DiscreteSimulationStep, public TimeSimulationStep {
 public:
     CombinedSimulationStep(const Selection& transitions, double delay);
+    CombinedSimulationStep(Selection&& transitions, double delay);
 
     void apply(EDANetwork* network) const override;
     double time() const override { return delay; }

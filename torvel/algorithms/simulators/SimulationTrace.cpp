@@ -15,9 +15,8 @@ SimulationTrace& SimulationTrace::operator=(SimulationTrace&&) noexcept = defaul
 
 void SimulationTrace::addStep(SimulationStep* step) {
     std::unique_ptr<SimulationStep> owned(step);
-    if (dynamic_cast<const TimeSimulationStep*>(step) != nullptr) {
-        totalTime += step->time();
-    }
+    // A step that lets no time pass takes 0.
+    totalTime += step->time();
     if (firstDiscreteStep == noStep && dynamic_cast<const DiscreteSimulationStep*>(step) != nullptr) {
         firstDiscreteStep = steps.size();
     }

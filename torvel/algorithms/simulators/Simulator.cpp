@@ -136,15 +136,16 @@ void Simulator::prepareRun() {
     trace.clear();
 }
 
-CSLResult Simulator::evaluateFormula(const CSLFormula* formula) {
+CSLResult Simulator::evaluateFormula(const CSLFormula* formula, bool quickSuffices) {
     const CSLResult quick = formula->evaluate(this, true);
-    return quick == CSLResult::UNDECIDED ? formula->evaluate(this, false) : quick;
+    return quick == CSLResult::UNDECIDED && !quickSuffices ? formula->evaluate(this, false) : quick;
 }
 
 bool Simulator::performRun(const CSLFormula* formula) {
     // Asked once per run: the disabled levels cost nothing per step.
     const bool debug = sLogger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
     const bool tracing = sLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+    const bool quickSuffices = formula->quickPassSuffices();
     if (debug) {
         logText(log4cplus::DEBUG_LOG_LEVEL, __LINE__, "Simulator starting new run");
     }
@@ -196,7 +197,7 @@ bool Simulator::performRun(const CSLFormula* formula) {
             }
         }
         ++evaluations;
-        const CSLResult result = evaluateFormula(formula);
+        const CSLResult result = evaluateFormula(formula, quickSuffices);
         if (result != CSLResult::UNDECIDED) {
             progress('.');
             return result == CSLResult::TRUE;
@@ -209,8 +210,7 @@ bool Simulator::timePassesForEver() {
     if (network->reactivationPending) {
         return false;
     }
-    network->activeTransitions(transitions);
-    if (!transitions.empty()) {
+    if (network->hasActiveTransition()) {
         return false;
     }
     const TimeInterval invariants = network->invariantsRemainValidFor();

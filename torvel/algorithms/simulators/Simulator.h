@@ -86,7 +86,9 @@ private:
     // The starting configuration of a run: the initial one, or the one of
     // the innermost nested estimate.
     void prepareRun();
-    CSLResult evaluateFormula(const CSLFormula* formula);
+    // The quick pass, and the full pass when the quick one is UNDECIDED and
+    // does not suffice.
+    CSLResult evaluateFormula(const CSLFormula* formula, bool quickSuffices);
     // No transition can ever be taken, and the invariants hold for ever.
     bool timePassesForEver();
     // Lets time pass to the next moment at which a window of the formula
@@ -100,7 +102,6 @@ private:
     // The traces of the runs that nested estimates interrupted, innermost
     // last.
     std::vector<SimulationTrace> setAsideTraces;
-    std::vector<EDANetwork::TransitionPair> transitions;
 };
 
 }  // namespace torvel

@@ -29,6 +29,10 @@ log4cplus::Logger& edaLogger() {
     return logger;
 }
 
+bool isEnabled(log4cplus::LogLevel level) {
+    return edaLogger().isEnabledFor(level);
+}
+
 template <class Write>
 void logEda(log4cplus::LogLevel level, int line, const Write& write) {
     logMessage(edaLogger(), level, __FILE__, line, write);
@@ -59,7 +63,10 @@ EDA::EDA(const ZarnComponentRealisation* realisation, std::shared_ptr<GlobalValu
       modeValueIndex(0),
       active(true),
       reactivationPending(false),
-      currentClocks(nullptr) {
+      currentClocks(nullptr),
+      currentModeIndex(realisation->modes.size()),
+      currentTransitions(nullptr),
+      timeless(false) {
     for (const RealisedMode* mode : realisation->modes) {
         if (mode->type == INITIAL || mode->type == ACTIVATION) {
             initialMode = mode;
@@ -100,6 +107,18 @@ EDA::EDA(const ZarnComponentRealisation* realisation, std::shared_ptr<GlobalValu
     for (const auto& [part, slot] : realisation->trajectoryReferences) {
         derivativeSlots.emplace_back(part->type(), slot);
     }
+    for (const RealisedMode* mode : realisation->modes) {
+        const auto connections = realisation->connectionsByMode.find(mode);
+        connectionsByModeIndex.push_back(
+            connections != realisation->connectionsByMode.end() ? &connections->second : nullptr);
+        const auto flows = realisation->flowsByMode.find(mode);
+        flowsByModeIndex.push_back(flows != realisation->flowsByMode.end() ? &flows->second : nullptr);
+    }
+    timeless = windowExpressions.empty() &&
+               std::all_of(clocksByMode.begin(), clocksByMode.end(),
+                           [](const std::vector<Clock>& clocks) { return clocks.empty(); }) &&
+               std::all_of(realisation->modes.begin(), realisation->modes.end(),
+                           [](const RealisedMode* mode) { return mode->trajectories.empty(); });
     setInitial();
 }
 
@@ -140,6 +159,7 @@ EDA::TopologyEffect EDA::setMode(const RealisedMode* mode) {
         return NoChange;
     }
     const RealisedMode* oldMode = currentMode;
+    const std::size_t oldIndex = currentModeIndex;
     currentMode = mode;
     followCurrentMode();
     GlobalValuation& store = *valuation;
@@ -154,11 +174,14 @@ EDA::TopologyEffect EDA::setMode(const RealisedMode* mode) {
             store.setValue<T>(slot, typename T::AssociatedDataType(T::DefaultValue));
         });
     }
+    const bool tracing = !mode->trajectories.empty() && isEnabled(log4cplus::TRACE_LOG_LEVEL);
     for (const RealisedTrajectoryEquation* equation : mode->trajectories) {
-        logEda(log4cplus::TRACE_LOG_LEVEL, __LINE__, [equation](std::ostream& message) {
-            message << "Applying trajectory equation ";
-            equation->print(message);
-        });
+        if (tracing) {
+            logEda(log4cplus::TRACE_LOG_LEVEL, __LINE__, [equation](std::ostream& message) {
+                message << "Applying trajectory equation ";
+                equation->print(message);
+            });
+        }
         equation->applyAssignment();
     }
     if (oldMode == nullptr) {
@@ -166,62 +189,96 @@ EDA::TopologyEffect EDA::setMode(const RealisedMode* mode) {
     }
     TopologyEffect effect = NoChange;
     // Lists differ also when they hold the same elements in another order.
-    if (realisation->connectionsByMode.at(oldMode) != realisation->connectionsByMode.at(mode)) {
+    if (connectionsOf(oldIndex, oldMode) != connectionsOf(currentModeIndex, mode)) {
         effect |= ConnectionsChanged;
     }
-    if (realisation->flowsByMode.at(oldMode) != realisation->flowsByMode.at(mode)) {
+    if (flowsOf(oldIndex, oldMode) != flowsOf(currentModeIndex, mode)) {
         effect |= FlowsChanged;
     }
     return effect;
 }
 
+const std::vector<const RealisedConnection*>& EDA::connectionsOf(std::size_t index, const RealisedMode* mode) const {
+    return index < connectionsByModeIndex.size() && connectionsByModeIndex[index] != nullptr
+               ? *connectionsByModeIndex[index]
+               : realisation->connectionsByMode.at(mode);
+}
+
+const std::vector<const RealisedFlow*>& EDA::flowsOf(std::size_t index, const RealisedMode* mode) const {
+    return index < flowsByModeIndex.size() && flowsByModeIndex[index] != nullptr ? *flowsByModeIndex[index]
+                                                                                 : realisation->flowsByMode.at(mode);
+}
+
 void EDA::followCurrentMode() {
+    const auto transitions = realisation->transitionsByMode.find(currentMode);
+    currentTransitions = transitions != realisation->transitionsByMode.end() ? &transitions->second : nullptr;
     currentClocks = nullptr;
     const auto& modes = realisation->modes;
+    currentModeIndex = modes.size();
     for (std::size_t index = 0; index < modes.size(); ++index) {
         if (modes[index] == currentMode) {
             currentClocks = &clocksByMode[index];
+            currentModeIndex = index;
             return;
         }
     }
 }
 
 void EDA::increaseTime(double delay) {
-    logEda(log4cplus::TRACE_LOG_LEVEL, __LINE__,
-           [this, delay](std::ostream& message) { message << identifier() << " will increase time by " << delay; });
+    increaseTime(delay, timeIsTraced());
+}
+
+bool EDA::timeIsTraced() {
+    return isEnabled(log4cplus::TRACE_LOG_LEVEL);
+}
+
+void EDA::increaseTime(double delay, bool traced) {
+    if (traced) {
+        logEda(log4cplus::TRACE_LOG_LEVEL, __LINE__, [this, delay](std::ostream& message) {
+            message << identifier() << " will increase time by " << delay;
+        });
+    }
     GlobalValuation& store = *valuation;
     if (currentClocks != nullptr) {
         for (const Clock& clock : *currentClocks) {
-            logEda(log4cplus::TRACE_LOG_LEVEL, __LINE__, [&clock](std::ostream& message) {
-                message << "Increasing clock ";
-                clock.element->print(message);
-            });
+            if (traced) {
+                logEda(log4cplus::TRACE_LOG_LEVEL, __LINE__, [&clock](std::ostream& message) {
+                    message << "Increasing clock ";
+                    clock.element->print(message);
+                });
+            }
             store.setValue<ZarnClock>(clock.slot, store.getValueDirect<ZarnClock>(clock.slot) + delay);
         }
     }
     for (const RealisedTrajectoryEquation* equation : currentMode->trajectories) {
-        logEda(log4cplus::TRACE_LOG_LEVEL, __LINE__, [equation](std::ostream& message) {
-            message << "Applying trajectory equation ";
-            equation->print(message);
-        });
+        if (traced) {
+            logEda(log4cplus::TRACE_LOG_LEVEL, __LINE__, [equation](std::ostream& message) {
+                message << "Applying trajectory equation ";
+                equation->print(message);
+            });
+        }
         equation->applyTime(delay);
     }
 }
 
 void EDA::takeTimedTransition(double delay) {
-    if (delay == 0.0) {
-        return;
-    }
-    increaseTime(delay);
+    takeTimedTransition(delay, timeIsTraced());
+}
+
+void EDA::passTime(double delay, bool traced) {
+    increaseTime(delay, traced);
     shiftWindowCaches(delay);
 }
 
 void EDA::applyEffects(const RealisedTransition* t) {
+    const bool debugging = !t->effects.empty() && isEnabled(log4cplus::DEBUG_LOG_LEVEL);
     for (const RealisedAssignment* effect : t->effects) {
-        logEda(log4cplus::DEBUG_LOG_LEVEL, __LINE__, [effect](std::ostream& message) {
-            message << "Applying effect ";
-            effect->print(message);
-        });
+        if (debugging) {
+            logEda(log4cplus::DEBUG_LOG_LEVEL, __LINE__, [effect](std::ostream& message) {
+                message << "Applying effect ";
+                effect->print(message);
+            });
+        }
         effect->applyAssignment();
     }
 }
@@ -334,15 +391,7 @@ TimeInterval EDA::transitionRemainsValidFor(const RealisedTransition* t) {
         applyEffects(t);
         invariant->invalidateCache();
         // Assigned values count as constant while time passes.
-        for (const RealisedAssignment* effect : t->effects) {
-            const RealisedVariable* target = effect->target();
-            const ZarnDataTypeTag type = target->type();
-            const auto* part = dynamic_cast<const RealisedPart*>(target->part);
-            if (!isTimed(type) || part == nullptr) {
-                continue;
-            }
-            // The variable's own component holds its derivative slot.
-            const ValueRef derivative = part->owner->valueRefTrajectory(part);
+        for (const auto& [type, derivative] : assignedDerivatives(t)) {
             if (type == ZarnClockTag) {
                 valuation->setValue<ZarnClock>(derivative, ZarnClock::DefaultValue);
             } else {
@@ -359,6 +408,27 @@ TimeInterval EDA::transitionRemainsValidFor(const RealisedTransition* t) {
     // The window just cached belongs to the trial values.
     invariant->invalidateCache();
     return guardWindow.intersect(invariantWindow);
+}
+
+const std::vector<std::pair<ZarnDataTypeTag, ValueRef>>& EDA::assignedDerivatives(const RealisedTransition* t) {
+    for (const auto& [transition, slots] : derivativesAssigned) {
+        if (transition == t) {
+            return slots;
+        }
+    }
+    std::vector<std::pair<ZarnDataTypeTag, ValueRef>> slots;
+    for (const RealisedAssignment* effect : t->effects) {
+        const RealisedVariable* target = effect->target();
+        const ZarnDataTypeTag type = target->type();
+        const auto* part = dynamic_cast<const RealisedPart*>(target->part);
+        if (!isTimed(type) || part == nullptr) {
+            continue;
+        }
+        // The variable's own component holds its derivative slot.
+        slots.emplace_back(type, part->owner->valueRefTrajectory(part));
+    }
+    derivativesAssigned.emplace_back(t, std::move(slots));
+    return derivativesAssigned.back().second;
 }
 
 TimeInterval EDA::invariantsRemainValidFor() const {
@@ -421,9 +491,13 @@ std::string EDA::valuationStr() const {
     return text.str();
 }
 
+const std::vector<const RealisedTransition*>& EDA::listedModeTransitions() const {
+    return realisation->transitionsByMode.at(currentMode);
+}
+
 std::vector<const RealisedEventPort*> EDA::activeSubcomponentTriggers() const {
     std::vector<const RealisedEventPort*> triggers;
-    for (const RealisedTransition* transition : realisation->transitionsByMode.at(currentMode)) {
+    for (const RealisedTransition* transition : modeTransitions()) {
         if (transition->hasDirectCommunicationTrigger()) {
             triggers.push_back(transition->trigger);
         }

@@ -15,8 +15,10 @@
 namespace torvel {
 
 class GlobalValuation;
+class RealisedConnection;
 class RealisedDataSubcomponent;
 class RealisedEventPort;
+class RealisedFlow;
 class RealisedMode;
 class RealisedTransition;
 class ZarnComponentRealisation;
@@ -78,6 +80,15 @@ public:
     void increaseTime(double delay);
     // Lets time pass and shifts the window caches along; nothing for 0.
     void takeTimedTransition(double delay);
+    // The same with the answer of timeIsTraced(), asked once for many
+    // automata.
+    void takeTimedTransition(double delay, bool traced) {
+        if (delay != 0.0 && (traced || !timeless)) {
+            passTime(delay, traced);
+        }
+    }
+    // Whether the passing of time is logged (at TRACE).
+    static bool timeIsTraced();
 
     void applyEffects(const RealisedTransition* t);
     // Whether the target mode's invariant holds after t's effects; the
@@ -103,6 +114,8 @@ public:
     TimeInterval invariantsRemainValidFor() const;
     // 0 drops the window caches; any other delay shifts them by it.
     void invalidateInvariantCache(double delay);
+    // Whether any guard or invariant of the automaton caches its window.
+    bool cachesWindows() const { return !windowExpressions.empty(); }
 
     State getState() const;
     // Sets mode and flags as they are (no mode-change logic, no values) and
@@ -116,6 +129,11 @@ public:
     // The trigger ports of the current mode's transitions that react to or
     // drive a subcomponent's port, in list order, with repetitions.
     std::vector<const RealisedEventPort*> activeSubcomponentTriggers() const;
+    // The transitions leaving the current mode, as the realisation lists
+    // them (std::out_of_range for a mode it has no list for).
+    const std::vector<const RealisedTransition*>& modeTransitions() const {
+        return currentTransitions != nullptr ? *currentTransitions : listedModeTransitions();
+    }
 
     const ZarnComponentRealisation* realisation;
     std::vector<EDA*> subcomponentEDAs;  // not owned
@@ -134,6 +152,16 @@ private:
         ValueRef slot;
     };
 
+    void increaseTime(double delay, bool traced);
+    void passTime(double delay, bool traced);
+    const std::vector<const RealisedTransition*>& listedModeTransitions() const;
+    // The lists of the mode at `index` in the realisation's order, or of
+    // `mode` as the realisation's maps have them.
+    const std::vector<const RealisedConnection*>& connectionsOf(std::size_t index, const RealisedMode* mode) const;
+    const std::vector<const RealisedFlow*>& flowsOf(std::size_t index, const RealisedMode* mode) const;
+    // The derivative slots of the clocks and continuous variables that t's
+    // effects assign, in effect order; found at the first request.
+    const std::vector<std::pair<ZarnDataTypeTag, ValueRef>>& assignedDerivatives(const RealisedTransition* t);
     void clearWindowCaches() const;
     void shiftWindowCaches(double delay) const;
     // Points the per-mode lookups at the current mode.
@@ -144,8 +172,24 @@ private:
     // Per mode, in the realisation's order, the clocks it lists.
     std::vector<std::vector<Clock>> clocksByMode;
     const std::vector<Clock>* currentClocks;
+    // Per mode, in the realisation's order, its connections and flows as the
+    // realisation's maps list them; null where they have no entry.
+    std::vector<const std::vector<const RealisedConnection*>*> connectionsByModeIndex;
+    std::vector<const std::vector<const RealisedFlow*>*> flowsByModeIndex;
+    // The current mode's position in the realisation's modes; their number
+    // when it is none of them.
+    std::size_t currentModeIndex;
+    // The realisation's list for the current mode, looked up once per mode
+    // change; null when it has none.
+    const std::vector<const RealisedTransition*>* currentTransitions;
     // Every derivative slot with the type of its part.
     std::vector<std::pair<ZarnDataTypeTag, ValueRef>> derivativeSlots;
+    // No mode has clocks or trajectory equations and nothing caches a
+    // window: time passing changes nothing.
+    bool timeless;
+    // What assignedDerivatives found so far, per transition.
+    std::vector<std::pair<const RealisedTransition*, std::vector<std::pair<ZarnDataTypeTag, ValueRef>>>>
+        derivativesAssigned;
 };
 
 inline EDA::TopologyEffect operator|(EDA::TopologyEffect left, EDA::TopologyEffect right) {

@@ -17,7 +17,7 @@ namespace {
 
 // The transitions leaving the automaton's current mode.
 const std::vector<const RealisedTransition*>& modeTransitions(const EDA& eda) {
-    return eda.realisation->transitionsByMode.at(eda.currentMode);
+    return eda.modeTransitions();
 }
 
 bool hasModeTransition(const EDA& eda, const RealisedEventPort* port) {
@@ -193,6 +193,12 @@ void EDANetwork::activeTransitions(std::vector<TransitionPair>& result) const {
     }
 }
 
+bool EDANetwork::hasActiveTransition() const {
+    const std::vector<TransitionPair>& sources = eventConnections->getSourceTransitions();
+    return std::any_of(sources.begin(), sources.end(),
+                       [this](const TransitionPair& transition) { return isActive(transition); });
+}
+
 void EDANetwork::enabledTransitions(std::vector<TransitionPair>& result) const {
     result.clear();
     for (const TransitionPair& transition : eventConnections->getSourceTransitions()) {
@@ -214,6 +220,23 @@ std::vector<EDANetwork::TransitionPair> EDANetwork::enabledTransitions() const {
     return result;
 }
 
+void EDANetwork::recycle(std::vector<Candidates>& result) const {
+    for (Candidates& entry : result) {
+        entry.second.clear();
+        spareLists.push_back(std::move(entry.second));
+    }
+    result.clear();
+}
+
+std::vector<const RealisedTransition*> EDANetwork::spareList() const {
+    if (spareLists.empty()) {
+        return {};
+    }
+    std::vector<const RealisedTransition*> list = std::move(spareLists.back());
+    spareLists.pop_back();
+    return list;
+}
+
 // Every automaton appears once: one reached on several ports chooses among
 // the takeable transitions of all of them, so it never takes two
 // transitions in one step.
@@ -228,10 +251,12 @@ void EDANetwork::appendPartners(std::vector<Candidates>& result, const EDA* send
         auto entry = std::find_if(result.begin(), result.end(),
                                   [partner = partner](const Candidates& candidates) { return candidates.first == partner; });
         if (entry == result.end()) {
-            std::vector<const RealisedTransition*> takeable;
+            std::vector<const RealisedTransition*> takeable = spareList();
             appendTakeableTransitions(*partner, partnerPort, takeable);
             if (!takeable.empty()) {
                 result.emplace_back(partner, std::move(takeable));
+            } else {
+                spareLists.push_back(std::move(takeable));
             }
         } else {
             appendTakeableTransitions(*partner, partnerPort, entry->second);
@@ -254,10 +279,23 @@ void EDANetwork::traceSynchronisation(const std::vector<Candidates>& result) con
 
 std::vector<EDANetwork::Candidates> EDANetwork::enabledTransitions(const PortPair& port) const {
     std::vector<Candidates> result;
-    std::vector<const RealisedTransition*> own;
+    enabledTransitions(port, result);
+    return result;
+}
+
+std::vector<EDANetwork::Candidates> EDANetwork::enabledTransitions(const TransitionPair& transition) const {
+    std::vector<Candidates> result;
+    enabledTransitions(transition, result);
+    return result;
+}
+
+void EDANetwork::enabledTransitions(const PortPair& port, std::vector<Candidates>& result) const {
+    recycle(result);
+    std::vector<const RealisedTransition*> own = spareList();
     appendTakeableTransitions(*port.first, port.second, own);
     if (own.empty()) {
-        return result;
+        spareLists.push_back(std::move(own));
+        return;
     }
     result.emplace_back(port.first, std::move(own));
     appendPartners(result, port.first, port.second);
@@ -268,17 +306,18 @@ std::vector<EDANetwork::Candidates> EDANetwork::enabledTransitions(const PortPai
         });
         traceSynchronisation(result);
     }
-    return result;
 }
 
-std::vector<EDANetwork::Candidates> EDANetwork::enabledTransitions(const TransitionPair& transition) const {
-    std::vector<Candidates> result;
+void EDANetwork::enabledTransitions(const TransitionPair& transition, std::vector<Candidates>& result) const {
+    recycle(result);
     EDA* eda = transition.first;
     const RealisedTransition* t = transition.second;
     if (!eda->canLocallyTakeEventTransition(t)) {
-        return result;
+        return;
     }
-    result.emplace_back(eda, std::vector<const RealisedTransition*>{t});
+    std::vector<const RealisedTransition*> own = spareList();
+    own.push_back(t);
+    result.emplace_back(eda, std::move(own));
     appendPartners(result, eda, t->trigger);
     if (logger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
         logMessage(logger, log4cplus::TRACE_LOG_LEVEL, __FILE__, __LINE__, [t](std::ostream& message) {
@@ -287,7 +326,6 @@ std::vector<EDANetwork::Candidates> EDANetwork::enabledTransitions(const Transit
         });
         traceSynchronisation(result);
     }
-    return result;
 }
 
 std::vector<EDANetwork::Candidates> EDANetwork::enabledReactivationTransitions() const {

@@ -72,6 +72,8 @@ public:
     std::vector<TransitionPair> enabledTransitions() const;
     // The same into `result` (cleared first), reusing its storage.
     void activeTransitions(std::vector<TransitionPair>& result) const;
+    // Whether activeTransitions() has any.
+    bool hasActiveTransition() const;
     void enabledTransitions(std::vector<TransitionPair>& result) const;
     // The synchronisation set of an event: first the sender with its
     // takeable transitions on the port (respectively the one transition),
@@ -79,6 +81,10 @@ public:
     // its takeable transitions. Empty when the sender cannot take part.
     std::vector<Candidates> enabledTransitions(const PortPair& port) const;
     std::vector<Candidates> enabledTransitions(const TransitionPair& transition) const;
+    // The same into `result` (cleared first), reusing its storage and that
+    // of the candidate lists it held.
+    void enabledTransitions(const PortPair& port, std::vector<Candidates>& result) const;
+    void enabledTransitions(const TransitionPair& transition, std::vector<Candidates>& result) const;
     // Every active automaton waiting for one of several reactivation
     // transitions, with the transitions of its current mode.
     std::vector<Candidates> enabledReactivationTransitions() const;
@@ -157,11 +163,17 @@ private:
     // The partner test of a blocking event of `sender` on `port`.
     bool partnerCanReact(const EDA* sender, const RealisedEventPort* port) const;
     void appendPartners(std::vector<Candidates>& result, const EDA* sender, const RealisedEventPort* port) const;
+    // Empties `result`, keeping its candidate lists for reuse.
+    void recycle(std::vector<Candidates>& result) const;
+    // An empty candidate list, with storage of an earlier one when there is.
+    std::vector<const RealisedTransition*> spareList() const;
     void traceSynchronisation(const std::vector<Candidates>& result) const;
 
     std::vector<std::unique_ptr<EDA>> ownedEdas;
     // Scratch list of the target queries; no query nests another.
     mutable std::vector<EC::Target> targets;
+    // Emptied candidate lists, kept for their storage.
+    mutable std::vector<std::vector<const RealisedTransition*>> spareLists;
 };
 
 // "EDANetwork(", a line end, each automaton followed by a line end, ")".

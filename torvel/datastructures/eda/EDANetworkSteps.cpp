@@ -14,8 +14,9 @@
 namespace torvel {
 
 void EDANetwork::takeTimedTransition(double delay) {
+    const bool traced = EDA::timeIsTraced();
     for (EDA* eda : activeEdas) {
-        eda->takeTimedTransition(delay);
+        eda->takeTimedTransition(delay, traced);
     }
 }
 
@@ -26,7 +27,9 @@ void EDANetwork::takeTimedTransition(double delay) {
 // every cache), so its caches are dropped then.
 void EDANetwork::dropWindowCaches() {
     for (EDA* eda : activeEdas) {
-        eda->invalidateInvariantCache(0.0);
+        if (eda->cachesWindows()) {
+            eda->invalidateInvariantCache(0.0);
+        }
     }
 }
 

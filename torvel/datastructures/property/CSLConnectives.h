@@ -35,6 +35,7 @@ public:
     // A formula of the same connective over the given operands, which it
     // takes over.
     virtual CSLAbstractBinaryStateFormula* clone(CSLStateFormula* left, CSLStateFormula* right) const = 0;
+    bool quickPassSuffices() const override { return left->quickPassSuffices() && right->quickPassSuffices(); }
 
     const std::unique_ptr<CSLStateFormula> left;
     const std::unique_ptr<CSLStateFormula> right;
@@ -47,6 +48,7 @@ public:
 
     using CSLStateFormula::clone;
     virtual CSLAbstractUnaryStateFormula* clone(CSLStateFormula* operand) const = 0;
+    bool quickPassSuffices() const override { return operand->quickPassSuffices(); }
 
     const std::unique_ptr<CSLStateFormula> operand;
 };

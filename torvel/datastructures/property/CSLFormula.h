@@ -27,6 +27,10 @@ public:
     // estimate it. Where an answer depends on an UNDECIDED operand it is
     // UNDECIDED itself, so that the full pass can decide it.
     virtual CSLResult evaluate(Simulator* simulator, bool quick) const = 0;
+    // True when the quick pass always answers as the full pass does, so that
+    // an UNDECIDED quick answer needs no full pass: nothing below estimates.
+    // A formula that cannot tell says false.
+    virtual bool quickPassSuffices() const { return false; }
     // A deep copy, owned by the caller.
     virtual CSLFormula* clone() const = 0;
     virtual std::ostream& printFormula(std::ostream& stream) const = 0;

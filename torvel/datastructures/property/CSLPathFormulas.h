@@ -19,6 +19,7 @@ public:
     // Inside it, TRUE when right is TRUE, otherwise FALSE when left is
     // FALSE; UNDECIDED otherwise.
     CSLResult evaluate(Simulator* simulator, bool quick) const override;
+    bool quickPassSuffices() const override { return left->quickPassSuffices() && right->quickPassSuffices(); }
     CSLUntilPathFormula* clone() const override;
     // The same window over the given operands, which it takes over.
     CSLUntilPathFormula* clone(CSLStateFormula* newLeft, CSLStateFormula* newRight) const;
@@ -44,6 +45,7 @@ public:
     // and FALSE beyond it; right after that step the operand's answer when
     // the step ended inside the window, FALSE otherwise.
     CSLResult evaluate(Simulator* simulator, bool quick) const override;
+    bool quickPassSuffices() const override { return operand->quickPassSuffices(); }
     CSLNextPathFormula* clone() const override;
     CSLNextPathFormula* clone(CSLStateFormula* newOperand) const;
     // "X[lower,upper]operand"

@@ -15,6 +15,7 @@ public:
     CSLTrue() = default;
 
     CSLResult evaluate(Simulator* simulator, bool quick) const override;
+    bool quickPassSuffices() const override { return true; }
     CSLTrue* clone() const override;
     // "true"
     std::ostream& printFormula(std::ostream& stream) const override;
@@ -26,6 +27,7 @@ public:
     CSLFalse() = default;
 
     CSLResult evaluate(Simulator* simulator, bool quick) const override;
+    bool quickPassSuffices() const override { return true; }
     CSLFalse* clone() const override;
     // "false"
     std::ostream& printFormula(std::ostream& stream) const override;
@@ -43,6 +45,7 @@ public:
     ~CSLPropositionStateFormula() override;
 
     CSLResult evaluate(Simulator* simulator, bool quick) const override;
+    bool quickPassSuffices() const override { return true; }
     CSLPropositionStateFormula* clone() const override;
     // A proposition over the given expression, which it takes over.
     CSLPropositionStateFormula* clone(TypedZarnExpressionTree<ZarnBool>* newExpression) const;

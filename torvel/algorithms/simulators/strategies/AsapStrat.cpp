@@ -3,6 +3,8 @@
 #include "torvel/algorithms/simulators/SimulationStep.h"
 #include "torvel/datastructures/zarn/realisation/RealisedTransition.h"
 
+#include <utility>
+
 namespace torvel {
 
 namespace {
@@ -49,14 +51,14 @@ SimulationStep* AsapStrat::simulateStep() {
         throw deadlock_exception("No possible simulation step found: Action lock");
     }
     letTimePass(time);
-    const Selection selection = takeSynchronisationSet(earliest[chooseIndex(earliest.size())]);
+    Selection selection = takeSynchronisationSet(earliest[chooseIndex(earliest.size())]);
     if (selection.empty()) {
         throw deadlock_exception("No possible simulation step found: ASAP fail");
     }
     if (time > 0.0) {
-        return new CombinedSimulationStep(selection, time);
+        return new CombinedSimulationStep(std::move(selection), time);
     }
-    return new DiscreteSimulationStep(selection);
+    return new DiscreteSimulationStep(std::move(selection));
 }
 
 }  // namespace torvel

@@ -2,6 +2,8 @@
 
 #include "torvel/algorithms/simulators/SimulationStep.h"
 
+#include <utility>
+
 namespace torvel {
 
 SimulationStep* MaxTimeProgressStrat::simulateStep() {
@@ -17,11 +19,11 @@ SimulationStep* MaxTimeProgressStrat::simulateStep() {
         }
         throw deadlock_exception("No possible simulation step found: Deadlock");
     }
-    const Selection selection = takeSynchronisationSet(transitions[chooseIndex(transitions.size())]);
+    Selection selection = takeSynchronisationSet(transitions[chooseIndex(transitions.size())]);
     if (delay > 0.0) {
-        return new CombinedSimulationStep(selection, delay);
+        return new CombinedSimulationStep(std::move(selection), delay);
     }
-    return new DiscreteSimulationStep(selection);
+    return new DiscreteSimulationStep(std::move(selection));
 }
 
 }  // namespace torvel

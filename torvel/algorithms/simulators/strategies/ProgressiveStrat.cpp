@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace torvel {
 
@@ -12,7 +13,7 @@ namespace {
 
 // Cuts the window to [0, end] in place.
 void cutAt(TimeInterval& window, double end) {
-    std::vector<TimeRange>& ranges = window.ranges;
+    TimeRangeList& ranges = window.ranges;
     ranges.erase(std::remove_if(ranges.begin(), ranges.end(),
                                 [end](const TimeRange& range) { return range.start > end || range.end < 0.0; }),
                  ranges.end());
@@ -118,14 +119,14 @@ SimulationStep* ProgressiveStrat::simulateStep() {
     const TransitionPair chosen = candidates[earliest[chooseIndex(earliest.size())]].pair;
 
     letTimePass(delay);
-    const Selection selection = takeSynchronisationSet(chosen);
+    Selection selection = takeSynchronisationSet(chosen);
     if (selection.empty()) {
         return new TimeSimulationStep(delay);
     }
     if (delay > 0.0) {
-        return new CombinedSimulationStep(selection, delay);
+        return new CombinedSimulationStep(std::move(selection), delay);
     }
-    return new DiscreteSimulationStep(selection);
+    return new DiscreteSimulationStep(std::move(selection));
 }
 
 }  // namespace torvel

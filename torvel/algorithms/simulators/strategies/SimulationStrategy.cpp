@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace torvel {
 
@@ -70,38 +71,56 @@ void SimulationStrategy::throwWithoutActiveTransitions() const {
 
 SimulationStep* SimulationStrategy::executeStep() {
     if (network->reactivationPending) {
-        const Selection selection = selectTransitions(network->enabledReactivationTransitions());
+        Selection selection = selectTransitions(network->enabledReactivationTransitions());
         network->takeReactivationTransition(selection);
-        return new DiscreteSimulationStep(selection);
+        return new DiscreteSimulationStep(std::move(selection));
     }
     generateSamples();
     return simulateStep();
 }
 
+bool SimulationStrategy::portIsActive(const EDANetwork::PortPair& port, PortActivity& known) const {
+    const EDA* eda = port.first;
+    if (known.port != port.second || known.mode != eda->currentMode || known.automatonActive != eda->active) {
+        known = PortActivity{port.second, eda->currentMode, eda->active, network->isActive(port)};
+    }
+    return known.portActive;
+}
+
 void SimulationStrategy::generateSamples() {
-    for (Sample& sample : samples) {
-        const bool active = network->isActive(sample.second);
-        if (sample.first != TimeInterval::INF_TIME) {
-            if (!active && sample.second.first->active) {
-                sample.first = TimeInterval::INF_TIME;
+    const std::size_t count = samples.size();
+    if (activity.size() != count) {
+        activity.assign(count, PortActivity{nullptr, nullptr, false, false});
+    }
+    // Nothing below resizes either list: their storage stays where it is.
+    Sample* const sample = samples.data();
+    PortActivity* const known = activity.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool active = portIsActive(sample[i].second, known[i]);
+        if (sample[i].first != TimeInterval::INF_TIME) {
+            if (!active && sample[i].second.first->active) {
+                sample[i].first = TimeInterval::INF_TIME;
             }
         } else if (active) {
-            sample.first = generator->exponential(sample.second.second->rate);
+            sample[i].first = generator->exponential(sample[i].second.second->rate);
         }
     }
     // Stable, so that ties keep an order that depends on nothing but the
     // draws; the list is short and mostly sorted already.
-    for (std::size_t i = 1; i < samples.size(); ++i) {
-        if (!(samples[i].first < samples[i - 1].first)) {
+    for (std::size_t i = 1; i < count; ++i) {
+        if (!(sample[i].first < sample[i - 1].first)) {
             continue;
         }
-        const Sample moving = samples[i];
+        const Sample moving = sample[i];
+        const PortActivity movingActivity = known[i];
         std::size_t j = i;
         do {
-            samples[j] = samples[j - 1];
+            sample[j] = sample[j - 1];
+            known[j] = known[j - 1];
             --j;
-        } while (j > 0 && moving.first < samples[j - 1].first);
-        samples[j] = moving;
+        } while (j > 0 && moving.first < sample[j - 1].first);
+        sample[j] = moving;
+        known[j] = movingActivity;
     }
 }
 
@@ -158,14 +177,14 @@ CombinedSimulationStep* SimulationStrategy::useFirstSample() {
     }
     const EDANetwork::PortPair port = samples[index].second;
     letTimePass(time);
-    const std::vector<Candidates> synchronised = network->enabledTransitions(port);
+    network->enabledTransitions(port, synchronised);
     if (synchronised.empty()) {
         throw deadlock_exception("Deadlock detected for probabilistic event: No enabled transitions");
     }
-    const Selection selection = selectTransitions(synchronised);
+    Selection selection = selectTransitions(synchronised);
     network->takeEventTransition(selection);
     samples[index].first = TimeInterval::INF_TIME;
-    return new CombinedSimulationStep(selection, time);
+    return new CombinedSimulationStep(std::move(selection), time);
 }
 
 double SimulationStrategy::sampleFromInterval(const TimeInterval& interval) {
@@ -203,7 +222,7 @@ SimulationStrategy::Selection SimulationStrategy::selectTransitions(const std::v
 }
 
 SimulationStrategy::Selection SimulationStrategy::takeSynchronisationSet(const TransitionPair& pair) {
-    const std::vector<Candidates> synchronised = network->enabledTransitions(pair);
+    network->enabledTransitions(pair, synchronised);
     if (synchronised.empty()) {
         return Selection();
     }

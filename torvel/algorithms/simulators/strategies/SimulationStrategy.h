@@ -17,6 +17,7 @@ namespace torvel {
 
 class CombinedSimulationStep;
 class RealisedEventPort;
+class RealisedMode;
 class SimulationStep;
 class Simulator;
 
@@ -114,13 +115,30 @@ protected:
     // break: the end of its range that contains 0, or 0 when none does.
     static double holdsUntil(const TimeInterval& window);
 
-    // Scratch list of the network's list queries.
+    // Scratch lists of the network's list queries.
     std::vector<TransitionPair> transitions;
+    std::vector<Candidates> synchronised;
 
 private:
+    // What the network said of a port, and in which state of its
+    // automaton. The answer depends on that state alone (activity and
+    // mode); the port and the event graph never change.
+    struct PortActivity {
+        const RealisedEventPort* port;  // null: not asked yet
+        const RealisedMode* mode;
+        bool automatonActive;
+        bool portActive;
+    };
+
     // Position of the earliest sample of an active automaton, or the size
     // of the list.
     std::size_t firstActiveSample() const;
+    // Whether the port is active, asking the network only when its
+    // automaton changed since `known` was filled.
+    bool portIsActive(const EDANetwork::PortPair& port, PortActivity& known) const;
+
+    // Per sample, kept in the order of samples.
+    std::vector<PortActivity> activity;
 };
 
 }  // namespace torvel

@@ -20,7 +20,7 @@ TimeInterval::TimeInterval(double start, double end) : hull(1.0, 0.0), totalLeng
     }
 }
 
-TimeInterval TimeInterval::fromRanges(std::vector<TimeRange> ranges) {
+TimeInterval TimeInterval::fromRanges(TimeRangeList ranges) {
     TimeInterval result(1.0, 0.0);
     if (!ranges.empty()) {
         result.hull = TimeRange(ranges.front().start, ranges.back().end);
@@ -42,7 +42,7 @@ TimeInterval TimeInterval::unify(const TimeInterval& other) const {
 
     // Merge the other's non-empty ranges into ours by start; on equal starts
     // the other's range goes first.
-    std::vector<TimeRange> merged;
+    TimeRangeList merged;
     merged.reserve(ranges.size() + other.ranges.size());
     auto own = ranges.begin();
     for (const TimeRange& range : other.ranges) {
@@ -57,7 +57,7 @@ TimeInterval TimeInterval::unify(const TimeInterval& other) const {
     merged.insert(merged.end(), own, ranges.end());
 
     // Sweep: overlapping and touching ranges become one.
-    std::vector<TimeRange> swept;
+    TimeRangeList swept;
     TimeRange current = merged.front();
     for (auto next = merged.begin() + 1; next != merged.end(); ++next) {
         if (next->start > current.end) {
@@ -72,7 +72,7 @@ TimeInterval TimeInterval::unify(const TimeInterval& other) const {
 }
 
 TimeInterval TimeInterval::intersect(const TimeInterval& other) const {
-    std::vector<TimeRange> common;
+    TimeRangeList common;
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < ranges.size() && j < other.ranges.size()) {
@@ -92,7 +92,7 @@ TimeInterval TimeInterval::intersect(const TimeInterval& other) const {
 }
 
 TimeInterval TimeInterval::shifted(double elapsed) const {
-    std::vector<TimeRange> moved;
+    TimeRangeList moved;
     for (const TimeRange& range : ranges) {
         if (range.end < elapsed) {
             continue;

@@ -1,19 +1,12 @@
 #pragma once
 
+#include "torvel/datastructures/zarn/syntax/TimeRangeList.h"
+
 #include <limits>
 #include <ostream>
 #include <vector>
 
 namespace torvel {
-
-// Closed stretch of time [start, end], measured from now. A range whose start
-// exceeds its end is empty; an end of TimeInterval::INF_TIME means no end.
-struct TimeRange {
-    TimeRange(double start, double end) : start(start), end(end) {}
-
-    double start;
-    double end;
-};
 
 // Union of time ranges from now during which a condition holds. Intervals
 // made by the operations below keep their ranges non-empty, ordered by start
@@ -33,7 +26,7 @@ public:
 
     // The given ranges as they are, with hull and total length computed from
     // them; no sorting, merging or dropping of empty ranges.
-    static TimeInterval fromRanges(std::vector<TimeRange> ranges);
+    static TimeInterval fromRanges(TimeRangeList ranges);
 
     TimeInterval unify(const TimeInterval& other) const;
     TimeInterval intersect(const TimeInterval& other) const;
@@ -42,7 +35,7 @@ public:
     // Ranges without end keep having none.
     TimeInterval shifted(double elapsed) const;
 
-    std::vector<TimeRange> ranges;
+    TimeRangeList ranges;
     TimeRange hull;
     double totalLength;
 };

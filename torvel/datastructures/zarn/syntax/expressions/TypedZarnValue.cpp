@@ -84,6 +84,24 @@ void TypedZarnValue<T>::copyModeFrom(const TypedZarnValue& other) {
 }
 
 template <class T>
+void TypedZarnValue<T>::assignValue(const AssociatedDataType& v) {
+    if constexpr (isMode<T>) {
+        // As copyModeFrom does for a value that does not own v.
+        std::unique_ptr<RealisedMode> own;
+        if (isPlaceholder(v)) {
+            own = copyPlaceholder(*v);
+        }
+        if (mOwnsMode) {
+            delete mValue;
+        }
+        mOwnsMode = own != nullptr;
+        mValue = own ? own.release() : v;
+    } else {
+        mValue = v;
+    }
+}
+
+template <class T>
 TypedZarnValue<T>& TypedZarnValue<T>::operator=(const TypedZarnValue& other) {
     if (this != &other) {
         copyModeFrom(other);

@@ -33,6 +33,8 @@ public:
     // Takes over other's placeholder, if any, and leaves other without one.
     TypedZarnValue(TypedZarnValue&& other) noexcept;
     TypedZarnValue& operator=(const TypedZarnValue& other);
+    // As assigning TypedZarnValue(v, modeNotOwned), without making it.
+    void assignValue(const AssociatedDataType& v);
     ~TypedZarnValue() override;
 
     const AssociatedDataType& value() const { return mValue; }

@@ -2,6 +2,7 @@
 
 #include "torvel/datastructures/zarn/syntax/DeleteEach.h"
 #include "torvel/datastructures/zarn/syntax/LogMessage.h"
+#include "torvel/datastructures/zarn/syntax/expressions/Converter.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
 #include "torvel/datastructures/zarn/syntax/infix_ostream_iterator.h"
 
@@ -111,13 +112,42 @@ TimeInterval infiniteInterval() { return TimeInterval(0.0, TimeInterval::INF_TIM
 
 }  // namespace
 
+// The raw value converted as a value object would convert it, without
+// making one: windows are computed at many steps.
 double getDoubleValue(const ZarnExpressionTree* tree) {
-    const std::unique_ptr<ZarnValue> value(tree->evaluationResult());
-    if (value->type() == ZarnRealTag) {
-        return dynamic_cast<const TypedZarnValue<ZarnReal>&>(*value).value();
+    return dispatchOnTag(tree->type(), [tree](auto typeOf) -> double {
+        using T = typename decltype(typeOf)::type;
+        const auto& typed = dynamic_cast<const TypedZarnExpressionTree<T>&>(*tree);
+        return Converter<T, ZarnReal>::convert(typed.evaluateDirect());
+    });
+}
+
+namespace {
+
+double readAny(const ZarnExpressionTree* tree, const void*) {
+    return getDoubleValue(tree);
+}
+
+template <class T>
+double readTyped(const ZarnExpressionTree*, const void* typed) {
+    return Converter<T, ZarnReal>::convert(static_cast<const TypedZarnExpressionTree<T>*>(typed)->evaluateDirect());
+}
+
+}  // namespace
+
+// A tree without typed form (or no tree) is read the long way at every
+// read, so that it fails there as it always did.
+RealReader::RealReader(const ZarnExpressionTree* tree) : tree(tree), typed(nullptr), read(&readAny) {
+    if (tree == nullptr) {
+        return;
     }
-    const std::unique_ptr<ZarnValue> converted(value->convertToType(ZarnRealTag));
-    return dynamic_cast<const TypedZarnValue<ZarnReal>&>(*converted).value();
+    dispatchOnTag(tree->type(), [this, tree](auto typeOf) {
+        using T = typename decltype(typeOf)::type;
+        if (const auto* form = dynamic_cast<const TypedZarnExpressionTree<T>*>(tree)) {
+            typed = form;
+            read = &readTyped<T>;
+        }
+    });
 }
 
 std::ostream& Term::print(std::ostream& stream) const {
@@ -127,7 +157,7 @@ std::ostream& Term::print(std::ostream& stream) const {
 }
 
 LinExp::LinExp(ZarnExpressionTree* constant, parser::OperatorType operatorType)
-    : constant(constant), operatorType(operatorType) {
+    : constant(constant), readConstant(constant), operatorType(operatorType) {
     if (!isComparison(operatorType)) {
         delete constant;
         throw std::invalid_argument(
@@ -184,35 +214,43 @@ void Clause::addExpr(LinExp* expression) {
 
 TimeInterval Clause::holdsWhile() const {
     const bool conditionHolds = condition == nullptr || condition->evaluateDirect();
-    trace(__LINE__, [this](std::ostream& message) {
-        message << "Clause: ";
-        print(message);
-    });
+    // Asked once: the level is the same for every line of the call.
+    const bool traced = linearLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+    if (traced) {
+        trace(__LINE__, [this](std::ostream& message) {
+            message << "Clause: ";
+            print(message);
+        });
+    }
     if (!conditionHolds) {
-        trace(__LINE__, [](std::ostream& message) { message << "Condition negative"; });
+        if (traced) {
+            trace(__LINE__, [](std::ostream& message) { message << "Condition negative"; });
+        }
         return emptyInterval();
     }
     if (cacheValid) {
-        trace(__LINE__, [this](std::ostream& message) {
-            message << "Cached clause interval: " << cache;
-        });
+        if (traced) {
+            trace(__LINE__, [this](std::ostream& message) { message << "Cached clause interval: " << cache; });
+        }
         return cache;
     }
 
     // Computed aside, so a failing evaluation leaves the cache as it was.
     TimeInterval accumulated = infiniteInterval();
     for (const LinExp* constraint : expressions) {
-        double c = getDoubleValue(constraint->constant);
-        trace(__LINE__, [constraint](std::ostream& message) {
-            message << " Linexp: ";
-            constraint->print(message);
-        });
+        double c = constraint->readConstant();
+        if (traced) {
+            trace(__LINE__, [constraint](std::ostream& message) {
+                message << " Linexp: ";
+                constraint->print(message);
+            });
+        }
         // At time t from now the constraint reads  s * t  op  c.
         double s = 0.0;
         for (const Term& term : constraint->terms) {
-            const double f = getDoubleValue(term.factor);
-            const double v = getDoubleValue(term.value);
-            const double r = getDoubleValue(term.rate);
+            const double f = term.readFactor();
+            const double v = term.readValue();
+            const double r = term.readRate();
             s = r * f + s;
             c = c - f * v;
         }

@@ -14,12 +14,26 @@ namespace torvel {
 // types converted to real (a refused conversion throws std::invalid_argument).
 double getDoubleValue(const ZarnExpressionTree* tree);
 
+// Reads a tree as getDoubleValue does, with the tree's typed form looked up
+// once instead of at every read. The tree is not owned.
+class RealReader {
+public:
+    explicit RealReader(const ZarnExpressionTree* tree);
+
+    double operator()() const { return read(tree, typed); }
+
+private:
+    const ZarnExpressionTree* tree;
+    const void* typed;  // the tree as TypedZarnExpressionTree of its type; null when not
+    double (*read)(const ZarnExpressionTree* tree, const void* typed);
+};
+
 // One summand `factor * variable` of a linear constraint. The trees belong to
 // the constraint holding the term.
 class Term {
 public:
     Term(ZarnExpressionTree* value, ZarnExpressionTree* rate, ZarnExpressionTree* factor)
-        : value(value), rate(rate), factor(factor) {}
+        : value(value), rate(rate), factor(factor), readValue(value), readRate(rate), readFactor(factor) {}
 
     // "value * factor"; the rate is not shown.
     std::ostream& print(std::ostream& stream) const;
@@ -27,6 +41,9 @@ public:
     ZarnExpressionTree* value;   // the variable's current value
     ZarnExpressionTree* rate;    // the variable's current derivative
     ZarnExpressionTree* factor;  // the constant factor
+    RealReader readValue;
+    RealReader readRate;
+    RealReader readFactor;
 };
 
 // Linear constraint `sum of terms  op  constant` with op one of the six
@@ -47,6 +64,7 @@ public:
 
     std::vector<Term> terms;
     ZarnExpressionTree* constant;
+    RealReader readConstant;
     parser::OperatorType operatorType;
 };
 
