@@ -464,8 +464,8 @@ std::map<unsigned, BDD> SMVParser::buildLabelSets(const std::map<std::string, un
 
 void SMVParser::printVariableInformation() const {
     std::ostream& out = std::cout;
-    const auto index = [&out](const BDD& variable) -> std::ostream& {
-        return out << std::right << std::setw(3) << variable.NodeReadIndex();
+    const auto index = [](const BDD& variable) -> std::ostream& {
+        return std::cout << std::right << std::setw(3) << variable.NodeReadIndex();
     };
     const auto level = [this](const BDD& variable) { return mManager->ReadPerm(int(variable.NodeReadIndex())); };
     out << "[VARIABLE INFORMATION] \n";
