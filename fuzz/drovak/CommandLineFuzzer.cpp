@@ -12,12 +12,11 @@
 
 #include "drovak/Converter.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -55,15 +54,22 @@ bool staysInScratchFolder(const std::string& argument) {
     return argument.find('/') == std::string::npos && argument.find("..") == std::string::npos;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (chdir(fuzzsupport::scratchFolder().c_str()) != 0) {
-        std::perror("chdir");
-        std::abort();
+// The scratch folder is the working directory while the object lives; the
+// fuzzer's own paths stay relative to the directory it was started in.
+class InScratchFolder {
+public:
+    InScratchFolder() : mPrevious(std::filesystem::current_path()) {
+        std::filesystem::current_path(fuzzsupport::scratchFolder());
     }
-    return 0;
-}
+    ~InScratchFolder() { std::filesystem::current_path(mPrevious); }
+    InScratchFolder(const InScratchFolder&) = delete;
+    InScratchFolder& operator=(const InScratchFolder&) = delete;
+
+private:
+    std::filesystem::path mPrevious;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<std::pair<std::string, std::string>> kFixtures = loadFixtures();
@@ -73,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!staysInScratchFolder(argument)) return -1;
     }
 
+    const InScratchFolder inScratchFolder;
     fuzzsupport::clearScratchFolder();
     for (const auto& fixture : kFixtures) fuzzsupport::writeScratchFile(fixture.first, fixture.second);
     std::vector<const char*> argv{"drovak"};
