@@ -267,14 +267,14 @@ void SMVParser::addMissingVariables() {
 void SMVParser::readDiagrams() {
     mTransDiagram = readDumpDiagram(*mTrans, varinfo, DumpValues::BOOLEAN);
     if (mInitialState != nullptr) {
-        mInitialDiagram.reset(new DumpDiagram(readDumpDiagram(*mInitialState, varinfo, DumpValues::BOOLEAN)));
+        mInitialDiagram.reset(new DumpDiagram(readDumpDiagram(*mInitialState, varinfo, DumpValues::STATES)));
     }
     if (mLabelMap != nullptr) {
         mRatesDiagram.reset(new DumpDiagram(readDumpDiagram(*mLabelMap, varinfo, DumpValues::RATES)));
     }
     for (const xmlNode* prop : mAtomicProps) {
         std::string label = readStringAttribute(*prop, "label");
-        mPropDiagrams.emplace_back(std::move(label), readDumpDiagram(*prop, varinfo, DumpValues::BOOLEAN));
+        mPropDiagrams.emplace_back(std::move(label), readDumpDiagram(*prop, varinfo, DumpValues::STATES));
     }
 }
 

@@ -355,6 +355,14 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"infinite_rate.xml", "[ERROR] The \"label_map\" diagram holds the rate \"1e400" + noRate, ""},
         {"nan_rate_root.xml", "[ERROR] The \"label_map\" diagram holds the rate \"NaN" + noRate, ""},
         {"atomic_prop_without_label.xml", notAttribute, ""},
+        {"label_over_next_state.xml",
+         "[ERROR] The \"atomic_prop\" diagram is a set of states, but its node \"s1\" tests the variable \"s1'\" "
+         "with index 3, which is not a \"ps\" variable",
+         ""},
+        {"initial_state_over_action.xml",
+         "[ERROR] The \"initial_state\" diagram is a set of states, but its node \"act\" tests the variable \"a\" "
+         "with index 2, which is not a \"ps\" variable",
+         ""},
     };
     for (const MalformedCase& c : cases) {
         SCOPED_TRACE(c.file);
