@@ -215,6 +215,27 @@ TEST(SMVParserTest, LabelVariableWithTheLargestIndexGetsAVariableAndAPlace) {
     EXPECT_EQ(actionTransitions(*chain), (std::set<ActionTriple>{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}}));
 }
 
+TEST(SMVParserTest, LabelVariableAtTheLargestIndexIsReadAtOnce) {
+    // 65536 variables, nearly all of them unused, ordered from the top for
+    // construction: a fresh manager takes that order without a swap, which
+    // took minutes when the levels were swapped one by one.
+    SMVParser parser(0);
+    std::string printed;
+    const auto chain = parse(parser, fixture("label_at_the_largest_index.xml"), Labels(), printed);
+    const unsigned n = SMVParser::maxVariables;
+    ASSERT_EQ(parser.getManager()->ReadSize(), int(n));
+    std::vector<unsigned> construction;
+    for (unsigned v = n - 1; v >= 4; --v) construction.push_back(v);
+    construction.insert(construction.end(), {0, 2, 1, 3});
+    EXPECT_EQ(parser.getConstructionOrder(), construction);
+    std::vector<unsigned> refinement{0, 1, 2};
+    refinement.insert(refinement.end(), construction.begin(), construction.end() - 4);
+    refinement.push_back(3);
+    EXPECT_EQ(parser.getRefinementOrder(), refinement);
+    EXPECT_EQ(variableOrder(*parser.getManager()), refinement);
+    EXPECT_EQ(actionTransitions(*chain), (std::set<ActionTriple>{{0, 1, 0}, {1, 0, 0}}));
+}
+
 TEST(SMVParserTest, LaterDeclarationsOfAnIndexReplaceEarlierOnes) {
     SMVParser parser(0);
     std::string printed;
