@@ -4,7 +4,6 @@
 #include <boost/program_options.hpp>
 #include <log4cplus/loglevel.h>
 
-#include <cmath>
 #include <iostream>
 #include <limits>
 #include <utility>
@@ -69,18 +68,21 @@ void validate(boost::any& value, const std::vector<std::string>& tokens, Unsigne
     value = Unsigned<Number, Max>{number};
 }
 
-// A real option value that is a number: "nan" and "inf" are refused.
-struct Finite {
+// A real option value strictly between 0 and 1 (a confidence, an error
+// bound); "nan" and "inf" are refused too.
+struct OpenFraction {
     double value;
 };
 
-void validate(boost::any& value, const std::vector<std::string>& tokens, Finite*, int) {
+void validate(boost::any& value, const std::vector<std::string>& tokens, OpenFraction*, int) {
     std::string text;
     const double number = convertToken<double>(value, tokens, text);
-    if (!std::isfinite(number)) {
-        throw po::invalid_option_value(text);
+    if (!(number > 0.0 && number < 1.0)) {
+        throw po::error_with_option_name("the argument ('" + text +
+                                         "') for option '%canonical_option%' is invalid: " +
+                                         "it must lie strictly between 0 and 1");
     }
-    value = Finite{number};
+    value = OpenFraction{number};
 }
 
 // Binds an option to its settings field through the checked type Value; the
@@ -129,8 +131,8 @@ bool parseCommandLine(int argc, const char* const* argv, torvel::Settings& setti
         ("strategy", po::value<SimStrategy>(&strategy), "Strategy to use (asap, input, local, maxtime, progressive)")
         ("numtraces,n", unsignedInto(settings.numTraces), "Number of traces to generate (use 0 for CH bound)")
         ("stepbound,b", unsignedInto(settings.stepBound), "Maximum number of steps for each trace")
-        ("confidence,c", checkedInto<Finite>(settings.confidence), "Confidence of result (CH)")
-        ("errorbound,e", checkedInto<Finite>(settings.errorBound), "Error bound of result (CH)")
+        ("confidence,c", checkedInto<OpenFraction>(settings.confidence), "Confidence of result (CH)")
+        ("errorbound,e", checkedInto<OpenFraction>(settings.errorBound), "Error bound of result (CH)")
         ("ignorebounderror", "Ignore traces exceeding the step bound")
         ("disallowdeadlock", "Generate error when finding deadlock");
 
