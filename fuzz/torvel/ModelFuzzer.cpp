@@ -5,7 +5,7 @@
 // exception of another kind, a crash) is a finding.
 
 #include "FuzzInput.h"
-#include "SilentLogging.h"
+#include "ReaderRun.h"
 
 #include "tools/simulator/Driver.h"
 #include "torvel/datastructures/zarn/syntax/ZarnSpecification.h"
@@ -16,7 +16,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    torvelfuzz::logEverythingNowhere();
+    torvelfuzz::setUpReaderRun();
     return 0;
 }
 

@@ -4,7 +4,7 @@
 // formulas; every other way out of the reader is a finding.
 
 #include "FuzzInput.h"
-#include "SilentLogging.h"
+#include "ReaderRun.h"
 
 #include "tools/simulator/Driver.h"
 #include "torvel/datastructures/property/CSLStateFormulas.h"
@@ -16,7 +16,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    torvelfuzz::logEverythingNowhere();
+    torvelfuzz::setUpReaderRun();
     return 0;
 }
 

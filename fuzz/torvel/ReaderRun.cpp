@@ -1,4 +1,6 @@
-#include "SilentLogging.h"
+#include "ReaderRun.h"
+
+#include "torvel/algorithms/parser/XmlUtil.h"
 
 #include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
@@ -7,9 +9,10 @@
 
 namespace torvelfuzz {
 
-void logEverythingNowhere() {
-    // Lives as long as the process: the loggers are used up to its end.
+void setUpReaderRun() {
+    // Both live as long as the process.
     static log4cplus::Initializer initializer;
+    static torvel::parser::util::LibraryUse xmlLibrary;
     log4cplus::Logger root = log4cplus::Logger::getRoot();
     root.removeAllAppenders();
     root.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender()));
