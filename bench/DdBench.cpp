@@ -5,14 +5,22 @@
 // collection), the hit rate of the computed table and the node count of
 // each of its results (counters ending in _nodes), which must not depend on
 // how the package gets there.
+//
+// The larger cases (n queens 12, counter reachability at 18 and 20 bits)
+// take minutes and a few hundred megabytes; they run only with --large.
 
 #include "dd/Cudd.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <vector>
+
+// Weak, so that the same source also measures a package without the count.
+double Cudd_ReadSwapSteps(DdManager* dd) __attribute__((weak));
 
 namespace {
 
@@ -29,6 +37,18 @@ void report(benchmark::State& state, const Cudd& mgr, double resultNodes) {
     state.counters["peak_nodes"] = double(mgr.ReadPeakNodeCount());
     state.counters["cache_hit_%"] = lookups > 0 ? 100.0 * mgr.ReadCacheHits() / lookups : 0.0;
     state.counters["result_nodes"] = resultNodes;
+}
+
+// After a reordering: its swaps of adjacent levels, and a checksum of the
+// order it left (order_code), which must not depend on how the package
+// gets there either.
+void reportOrder(benchmark::State& state, const Cudd& mgr) {
+    if (Cudd_ReadSwapSteps != nullptr) state.counters["swaps"] = Cudd_ReadSwapSteps(mgr.getManager());
+    std::uint64_t code = 0;
+    for (int level = 0; level < mgr.ReadSize(); ++level) {
+        code = (code * 1000003 + std::uint64_t(mgr.ReadInvPerm(level))) % 2147483647;
+    }
+    state.counters["order_code"] = double(code);
 }
 
 // ---- n queens: one variable per square, row-major ----
@@ -262,6 +282,7 @@ void BM_SiftPairs(benchmark::State& state) {
         state.PauseTiming();
         if (f.nodeCount() != 2 * n + 1) throw std::logic_error("sifting missed the interleaved order");
         state.counters["nodes_before"] = before;
+        reportOrder(state, mgr);
         report(state, mgr, f.nodeCount());
         state.ResumeTiming();
     }
@@ -282,6 +303,7 @@ void BM_QueensAutomaticReordering(benchmark::State& state) {
         checkQueens(q, n);
         state.PauseTiming();
         state.counters["reorderings"] = mgr.ReadReorderings();
+        reportOrder(state, mgr);
         report(state, mgr, q.nodeCount());
         state.ResumeTiming();
     }
@@ -306,6 +328,7 @@ void BM_ShuffleCounterRelation(benchmark::State& state) {
         mgr.ShuffleHeap(interleaved.data());
         state.PauseTiming();
         state.counters["nodes_split"] = spread;
+        reportOrder(state, mgr);
         report(state, mgr, r.trans.nodeCount());
         state.ResumeTiming();
     }
@@ -339,6 +362,32 @@ void BM_CountMintermExact(benchmark::State& state) {
 }
 BENCHMARK(BM_CountMintermExact)->Arg(14)->Arg(17)->Unit(benchmark::kMillisecond);
 
+// ---- larger cases, on request ----
+
+void registerLarge() {
+    benchmark::RegisterBenchmark("Large/Queens", BM_Queens)->Arg(12)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Large/CounterReachability", BM_CounterReachability)
+        ->Arg(18)
+        ->Arg(20)
+        ->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--large") == 0) {
+            registerLarge();
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -80,8 +80,11 @@ inline DdNode* cacheLookup(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g
     const DdCacheEntry& e = dd->cache[hash3(bits(f), bits(g), h, dd->cacheShift)];
     dd->cacheLookups += 1;
     if (e.f == f && e.g == g && e.h == h) {
+        DdNode* data = reinterpret_cast<DdNode*>(e.data & ~DATA_H_IS_NODE);
+        // The result may have been freed since (see retireNode).
+        if (Cudd_Regular(data)->index == FREE_INDEX) return nullptr;
         dd->cacheHits += 1;
-        return found(dd, reinterpret_cast<DdNode*>(e.data & ~DATA_H_IS_NODE));
+        return found(dd, data);
     }
     return nullptr;
 }
@@ -246,16 +249,31 @@ void initSubtable(DdSubtable& t, std::size_t slots);
 std::size_t nodeSlot(const DdNode* n, unsigned int shift);
 // Doubles the buckets of a subtable that has reached its density.
 void growSubtableIfFull(DdSubtable& t);
+// Gives a subtable enough buckets for the given number of nodes.
+void reserveSlots(DdSubtable& t, std::size_t keys);
+// Gives a subtable that has far more buckets than nodes fewer buckets (not
+// fewer than a new subtable has).
+void shrinkSubtableIfSparse(const DdManager* dd, DdSubtable& t);
 // The node (T, E) of a subtable, or NULL.
 DdNode* findNode(const DdSubtable& sub, const DdNode* T, const DdNode* E);
 // Adds the node (index, T, E) to a subtable (T regular, T != E); NULL when
 // memory runs out.
 DdNode* createNode(DdManager* dd, DdSubtable& sub, DdHalfWord index, DdNode* T, DdNode* E);
 void flushCache(DdManager* dd);
-// Frees the nodes without references of a subtable (their number); the
+// Retires the nodes without references of a subtable (their number); the
 // manager's counts are the caller's.
-std::size_t freeUnreferenced(DdManager* dd, DdSubtable& sub);
-// Frees every node without references, leaving the computed table alone.
+std::size_t retireUnreferenced(DdManager* dd, DdSubtable& sub);
+// A freed node that the computed table may still mention: it is not reused
+// before reuseRetired.
+void retireNode(DdManager* dd, DdNode* n);
+// Makes the retired nodes available; no entry of the computed table may
+// mention them any more.
+void reuseRetired(DdManager* dd);
+// Whether the retired nodes are enough to pay for a pass over the computed
+// table before they are reused.
+bool manyRetired(const DdManager* dd);
+// Retires every dead node, leaving the computed table alone, and sets the
+// next collection threshold.
 std::size_t collectGarbage(DdManager* dd);
 
 // Live internal nodes.
@@ -279,6 +297,26 @@ void setNextReordering(DdManager* dd, std::size_t next);
 // 1 when the order was (possibly) changed, 0 when a hook cancelled it or
 // memory ran out.
 int reorder(DdManager* dd, Cudd_ReorderingType method);
+
+// Which variables share a function, from the live nodes: x and y interact
+// when some node that no live node references depends on both. Swapping
+// two adjacent variables that do not interact changes no node.
+class InteractionMatrix {
+public:
+    // From the live nodes; dead ones are passed over.
+    explicit InteractionMatrix(DdManager* dd);
+
+    bool test(DdHalfWord x, DdHalfWord y) const { return (rows_[x * words_ + y / 64] >> (y % 64)) & 1; }
+
+private:
+    void addSupport(const std::vector<std::uint64_t>& support);
+
+    std::size_t size_;
+    std::size_t words_;
+    std::vector<std::uint64_t> rows_;
+    std::vector<bool> full_ = std::vector<bool>(size_, false);  // rows with every variable
+    std::size_t fullRows_ = 0;
+};
 
 // Moves the groups of the tree after a variable was inserted on a level.
 void treeInsertLevel(DdManager* dd, unsigned int level);

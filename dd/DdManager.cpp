@@ -16,8 +16,23 @@ using namespace dd_internal;
 namespace {
 
 constexpr std::size_t NODE_BLOCK = std::size_t(1) << 14;
-constexpr std::size_t MIN_GC_THRESHOLD = std::size_t(1) << 18;
+// Garbage may pile up to MIN_DEAD nodes, or to one node in DEAD_SHARE of the
+// live ones, before a collection.
+constexpr std::size_t MIN_DEAD = std::size_t(1) << 15;
+constexpr std::size_t DEAD_SHARE = 10;
+// Stored nodes at the first collection: small problems never collect.
+constexpr std::size_t FIRST_COLLECTION = std::size_t(1) << 16;
+// The computed table grows only while at least this share of the lookups
+// hit.
+constexpr double MIN_HIT_RATE = 0.3;
+// Retired nodes are reused once they reach this share of the computed
+// table, whose entries that mention them are then dropped.
+constexpr std::size_t RETIRED_SHARE = 2;
+constexpr std::size_t MIN_DEAD_LIST = 1024;
+constexpr std::size_t MIN_KEYS_FOR_LIST = std::size_t(1) << 16;
 constexpr std::size_t MAX_DENSITY = 1;  // nodes per bucket before a subtable doubles
+// Buckets per node beyond which a subtable shrinks to half its density.
+constexpr std::size_t MIN_SPARSENESS = 32;
 constexpr std::size_t DEFAULT_MAX_CACHE = std::size_t(1) << 22;
 constexpr std::size_t MIN_CACHE = std::size_t(1) << 10;
 
@@ -33,8 +48,8 @@ std::uint64_t valueBits(CUDD_VALUE_TYPE value) {
     return b;
 }
 
-void resizeSubtable(DdSubtable& t) {
-    const unsigned int k = 64 - t.shift + 1;
+// Rehashes a subtable into 2^k buckets.
+void resizeSubtable(DdSubtable& t, unsigned int k) {
     std::vector<DdNode*> buckets;
     try {
         buckets.assign(std::size_t(1) << k, nullptr);
@@ -88,11 +103,17 @@ void scrubCache(DdManager* dd) {
     }
 }
 
-// The computed table grows with the number of stored nodes, up to its cap.
-void growCache(DdManager* dd) {
+// The computed table grows with the number of nodes stored before a
+// collection, up to its cap, while it pays: when at least MIN_HIT_RATE of
+// the lookups since the last collection were hits.
+void growCache(DdManager* dd, std::size_t stored) {
+    const double lookups = dd->cacheLookups - dd->cacheLookupsAtCollection;
+    const double hits = dd->cacheHits - dd->cacheHitsAtCollection;
+    dd->cacheLookupsAtCollection = dd->cacheLookups;
+    dd->cacheHitsAtCollection = dd->cacheHits;
     const std::size_t slots = dd->cache.size();
-    if (slots >= dd->cacheMaxSlots || dd->keys <= slots) return;
-    std::size_t target = std::size_t(1) << log2Ceil(dd->keys);
+    if (slots >= dd->cacheMaxSlots || stored <= slots || hits < MIN_HIT_RATE * lookups) return;
+    std::size_t target = std::size_t(1) << log2Ceil(stored);
     target = std::min(target, dd->cacheMaxSlots);
     std::vector<DdCacheEntry> cache;
     try {
@@ -109,14 +130,11 @@ void growCache(DdManager* dd) {
     dd->cacheShift = shift;
 }
 
-// Called when the unique table reaches its collection threshold. The
-// threshold doubles when a collection frees less than half of the nodes, so
-// collections cost amortised constant time per node (a collection that
-// frees most nodes lowers it, see collectGarbage).
+// Called when the unique table reaches its collection threshold.
 void collectOrGrow(DdManager* dd) {
+    const std::size_t stored = dd->keys;
     cuddGarbageCollect(dd, 1);
-    if (dd->keys * 2 >= dd->gcThreshold) dd->gcThreshold *= 2;
-    growCache(dd);
+    growCache(dd, stored);
 }
 
 // Drops the reference that a node held on its child; true when the child
@@ -129,10 +147,36 @@ bool releaseChild(DdNode* child) {
     return c->ref == 0 && !cuddIsConstant(c);
 }
 
+// Keeps a node that died on the list of the next collection. Nodes revived
+// since stay on the list until it grows to twice the dead nodes, when it
+// is cut down to the dead ones.
+// Without the list (no memory, or few nodes), the next collection sweeps
+// every subtable.
+void noteDeath(DdManager* dd, DdNode* n) {
+    std::vector<DdNode*>& list = dd->deadNodes;
+    if (list.size() == list.capacity() && list.size() >= 2 * std::max(dd->dead, MIN_DEAD_LIST)) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const DdNode* d) { return d->ref != 0 || d->index == FREE_INDEX; }),
+                   list.end());
+    }
+    if (dd->deadNodesLost) return;
+    if (dd->keys < MIN_KEYS_FOR_LIST) {
+        // A sweep of small subtables costs less than keeping the list.
+        dd->deadNodesLost = true;
+        return;
+    }
+    try {
+        list.push_back(n);
+    } catch (const std::bad_alloc&) {
+        dd->deadNodesLost = true;
+    }
+}
+
 // A node died: it releases its children, which may die in turn. The loop
 // follows the else-children, the recursion the then-children.
 void killNode(DdManager* dd, DdNode* n) {
     for (;;) {
+        noteDeath(dd, n);
         ++dd->dead;
         ++dd->subtables[std::size_t(dd->perm[n->index])].dead;
         if (releaseChild(cuddT(n))) killNode(dd, cuddT(n));
@@ -250,19 +294,27 @@ std::size_t nodeSlot(const DdNode* n, unsigned int shift) {
 }
 
 void growSubtableIfFull(DdSubtable& t) {
-    if (t.keys >= t.buckets.size() * MAX_DENSITY) resizeSubtable(t);
+    if (t.keys >= t.buckets.size() * MAX_DENSITY) resizeSubtable(t, 64 - t.shift + 1);
 }
 
-std::size_t freeUnreferenced(DdManager* dd, DdSubtable& sub) {
+void reserveSlots(DdSubtable& t, std::size_t keys) {
+    if (keys >= t.buckets.size() * MAX_DENSITY) resizeSubtable(t, log2Ceil(keys / MAX_DENSITY + 1));
+}
+
+void shrinkSubtableIfSparse(const DdManager* dd, DdSubtable& t) {
+    const std::size_t slots = t.buckets.size();
+    if (slots <= dd->initSlots || t.keys * MIN_SPARSENESS >= slots) return;
+    resizeSubtable(t, std::max(log2Ceil(dd->initSlots), log2Ceil(2 * t.keys * MAX_DENSITY)));
+}
+
+std::size_t retireUnreferenced(DdManager* dd, DdSubtable& sub) {
     std::size_t freed = 0;
-    sub.dead = 0;
-    if (sub.keys == 0) return 0;
     for (DdNode*& head : sub.buckets) {
         DdNode** link = &head;
         while (DdNode* n = *link) {
             if (n->ref == 0) {
                 *link = n->next;
-                freeNode(dd, n);
+                retireNode(dd, n);
                 ++freed;
             } else {
                 link = &n->next;
@@ -273,18 +325,53 @@ std::size_t freeUnreferenced(DdManager* dd, DdSubtable& sub) {
     return freed;
 }
 
+void retireNode(DdManager* dd, DdNode* n) {
+    n->index = FREE_INDEX;
+    n->next = dd->retired;
+    dd->retired = n;
+    ++dd->retiredNodes;
+}
+
+bool manyRetired(const DdManager* dd) {
+    return dd->retiredNodes > 0 && dd->retiredNodes >= dd->cache.size() / RETIRED_SHARE;
+}
+
+void reuseRetired(DdManager* dd) {
+    while (DdNode* n = dd->retired) {
+        dd->retired = n->next;
+        freeNode(dd, n);
+    }
+    dd->retiredNodes = 0;
+}
+
 std::size_t collectGarbage(DdManager* dd) {
-    // Dead nodes have released their children already, so every node
-    // without references can go, in any order.
+    // Dead nodes have released their children already, so they can go in
+    // any order. The list also holds nodes that were revived since, and
+    // nodes that a reordering freed (perhaps reused since).
     std::size_t freed = 0;
-    for (DdSubtable& sub : dd->subtables) freed += freeUnreferenced(dd, sub);
+    if (dd->deadNodesLost) {
+        for (DdSubtable& sub : dd->subtables) freed += retireUnreferenced(dd, sub);
+        dd->deadNodesLost = false;
+    } else {
+        for (DdNode* n : dd->deadNodes) {
+            if (n->ref != 0 || n->index == FREE_INDEX) continue;
+            DdSubtable& sub = dd->subtables[std::size_t(dd->perm[n->index])];
+            DdNode** link = &sub.buckets[nodeSlot(n, sub.shift)];
+            while (*link != n) link = &(*link)->next;
+            *link = n->next;
+            --sub.keys;
+            retireNode(dd, n);
+            ++freed;
+        }
+    }
+    dd->deadNodes.clear();
+    for (DdSubtable& sub : dd->subtables) sub.dead = 0;
     dd->keys -= freed;
     dd->dead = 0;
-    freed += freeUnreferenced(dd, dd->constants);
-    // A threshold far above the nodes left would let garbage pile up to it
-    // again: after a collection that freed most nodes it comes down to four
-    // times the nodes left.
-    dd->gcThreshold = std::min(dd->gcThreshold, std::max(MIN_GC_THRESHOLD, 4 * dd->keys));
+    freed += retireUnreferenced(dd, dd->constants);
+    // Garbage may pile up to a share of the nodes left, at least to
+    // MIN_DEAD nodes.
+    dd->gcThreshold = dd->keys + std::max(MIN_DEAD, dd->keys / DEAD_SHARE);
     dd->peakLive = std::max(dd->peakLive, dd->keys);
     ++dd->garbageCollections;
     return freed;
@@ -339,7 +426,8 @@ bool reserveNodes(DdManager* dd, std::size_t n) {
 }
 
 void flushCache(DdManager* dd) {
-    for (DdCacheEntry& e : dd->cache) e.f = nullptr;
+    // All-zero entries are empty.
+    std::memset(static_cast<void*>(dd->cache.data()), 0, dd->cache.size() * sizeof(DdCacheEntry));
 }
 
 std::size_t nodeCount(const DdManager* dd) {
@@ -385,7 +473,7 @@ DdManager* Cudd_Init(unsigned int numVars, unsigned int numVarsZ, unsigned int n
         dd->cacheMaxSlots = std::max(slots, maxSlots);
         dd->cache.assign(slots, DdCacheEntry{nullptr, nullptr, 0, 0});
         dd->cacheShift = 64 - log2Ceil(slots);
-        dd->gcThreshold = MIN_GC_THRESHOLD;
+        dd->gcThreshold = FIRST_COLLECTION;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -505,12 +593,16 @@ void Cudd_SetGcStress(DdManager* dd, int everyOperation, unsigned int everyNthNo
 
 int cuddGarbageCollect(DdManager* dd, int clearCache) {
     const std::size_t freed = collectGarbage(dd);
-    if (freed > 0) {
-        if (clearCache) {
-            scrubCache(dd);
-        } else {
-            flushCache(dd);
-        }
+    // The freed nodes are retired: a lookup in the computed table takes an
+    // entry whose result was freed for a miss, and no other entry can match
+    // a lookup while the freed nodes are not reused. Once they are many, the
+    // entries that mention them are dropped and they are reused.
+    if (!clearCache) {
+        flushCache(dd);
+        reuseRetired(dd);
+    } else if (manyRetired(dd)) {
+        scrubCache(dd);
+        reuseRetired(dd);
     }
     return int(freed);
 }
@@ -529,7 +621,7 @@ DdNode* cuddUniqueConst(DdManager* dd, CUDD_VALUE_TYPE value) {
         if (valueBits(cuddV(n)) == key) return n;
     }
     if (t.keys >= t.buckets.size() * MAX_DENSITY) {
-        resizeSubtable(t);
+        resizeSubtable(t, 64 - t.shift + 1);
         pos = hash2(key, 0, t.shift);
     }
     DdNode* n = allocNode(dd);

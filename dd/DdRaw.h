@@ -25,7 +25,7 @@
 //   thus kept without walking the table.
 // - A node that was created but never referenced (cuddDeref only) still
 //   counts its children; it must be referenced before the next call that
-//   may create nodes, or it is freed without releasing them.
+//   may create nodes, or it is never freed.
 // - Entry points run their recursion in a loop that repeats while
 //   dd->reordered is 1 after the run, so a step may abort by returning NULL
 //   after setting that flag. Node creation (cuddUniqueInter) does exactly
@@ -164,10 +164,14 @@ struct DdManager {
     std::size_t cacheMaxSlots = 0;
     double cacheLookups = 0;
     double cacheHits = 0;
+    double cacheLookupsAtCollection = 0;  // the counts at the last collection
+    double cacheHitsAtCollection = 0;
 
     // Node storage: blocks that never move, with a free list.
     std::vector<std::unique_ptr<DdNode[]>> nodeBlocks;
     DdNode* freeList = nullptr;
+    DdNode* retired = nullptr;  // freed nodes not yet reused, see retireNode
+    std::size_t retiredNodes = 0;
 
     // Garbage collection.
     std::size_t gcThreshold = 0;
@@ -180,6 +184,10 @@ struct DdManager {
 
     unsigned long maxMemory = 0;
     std::size_t dead = 0;       // internal nodes released but not yet freed
+    // Nodes that died since the last collection (some revived since), or
+    // deadNodesLost when memory for the list ran out.
+    std::vector<DdNode*> deadNodes;
+    bool deadNodesLost = false;
     std::size_t freeNodes = 0;  // length of the free list
 
     // Reordering.
@@ -189,6 +197,7 @@ struct DdManager {
     std::size_t nextDyn = 4096;  // node count that starts an automatic reordering
     std::size_t dynCheckAt = 0;  // live nodes and constants before the count is taken again
     unsigned int reorderings = 0;
+    double swapSteps = 0;  // swaps of adjacent levels by all reorderings
     bool reordering = false;
     std::vector<DD_HFP> preReorderingHooks;
     std::vector<DD_HFP> postReorderingHooks;
@@ -304,6 +313,8 @@ void Cudd_AutodynDisable(DdManager* dd);
 // 1 when automatic reordering is on; the method goes to *method.
 int Cudd_ReorderingStatus(DdManager* dd, Cudd_ReorderingType* method);
 unsigned int Cudd_ReadReorderings(DdManager* dd);
+// Swaps of adjacent levels made by reorderings and shuffles so far.
+double Cudd_ReadSwapSteps(DdManager* dd);
 unsigned int Cudd_ReadNextReordering(DdManager* dd);
 void Cudd_SetNextReordering(DdManager* dd, unsigned int next);
 
@@ -351,10 +362,10 @@ long Cudd_ReadNodeCount(DdManager* dd);
 // CPU time of the process in milliseconds.
 long util_cpu_time();
 
-// Garbage collection. cuddGarbageCollect frees every unreferenced node and
-// drops the computed-table entries that mention a freed node; it returns
-// the number of nodes freed. Only call it where every node still needed is
-// referenced.
+// Garbage collection. cuddGarbageCollect frees every dead node (the
+// computed table no longer returns one; clearCache 0 empties it); it
+// returns the number of nodes freed. Only call it where every node still
+// needed is referenced.
 int cuddGarbageCollect(DdManager* dd, int clearCache);
 // Test switch: collect at the start of every entry point and/or at every
 // n-th node creation (0: never).

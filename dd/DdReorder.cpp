@@ -16,18 +16,10 @@ namespace {
 
 constexpr double MAX_GROWTH = 1.2;  // a sifting direction stops beyond this factor
 constexpr std::size_t MIN_NEXT_REORDERING = 4096;
-
-// Frees the nodes of a subtable that have no references once they are at
-// least half of it. During a reordering these are dead: their children were
-// released already, and nothing reads the children of a dead node until the
-// collection at the end (a lookup can only meet a dead node whose children
-// are live).
-void purgeDead(DdManager* dd, DdSubtable& sub) {
-    if (sub.dead == 0 || 2 * sub.dead < sub.keys) return;
-    const std::size_t freed = freeUnreferenced(dd, sub);
-    dd->keys -= freed;
-    dd->dead -= std::min(freed, dd->dead);
-}
+constexpr std::size_t MOVE_AHEAD = 4;  // nodes between fetching data and using it
+// Nodes retired during a reordering, as a share of the computed table,
+// beyond which they are reused and the table is flushed at the end.
+constexpr std::size_t RETIRED_BEFORE_REUSE = 32;
 
 // The node (index, t, e) of a subtable, found or created from reserved
 // storage.
@@ -37,6 +29,28 @@ DdNode* nodeIn(DdManager* dd, DdSubtable& sub, DdHalfWord index, DdNode* t, DdNo
     if (DdNode* n = findNode(sub, t, e)) return found(dd, n);
     return createNode(dd, sub, index, t, e);
 }
+
+// The cofactors of a node of x with respect to x and the variable y below
+// it: f11 for x = 1, y = 1 and so on.
+struct Cofactors {
+    DdNode *f11, *f10, *f01, *f00;
+
+    Cofactors(DdNode* n, DdHalfWord y) {
+        DdNode* t = cuddT(n);
+        DdNode* e = cuddE(n);
+        DdNode* er = Cudd_Regular(e);
+        f11 = f10 = t;
+        f01 = f00 = e;
+        if (t->index == y) {
+            f11 = cuddT(t);
+            f10 = cuddE(t);
+        }
+        if (er->index == y) {
+            f01 = Cudd_NotCond(cuddT(er), er != e);
+            f00 = Cudd_NotCond(cuddE(er), er != e);
+        }
+    }
+};
 
 // A block of consecutive levels during one reordering: a group of the tree,
 // a single variable, or variables that group sifting keeps together. The
@@ -57,16 +71,23 @@ struct Block {
 
 class Reorderer {
 public:
-    explicit Reorderer(DdManager* dd) : dd_(dd) {
+    // Nodes that were dead before the reordering are freed along with
+    // those that die on the way.
+    explicit Reorderer(DdManager* dd) : dd_(dd), interaction_(dd) {
         dd_->reordering = true;
-        collectGarbage(dd_);
+        dd_->peakLive = std::max(dd_->peakLive, liveNodes(dd_));
     }
 
+    // Every node keeps its function, so the computed table stays valid as
+    // long as the nodes freed on the way are retired rather than reused.
+    // When they are many they are reused all the same, and the table is
+    // flushed.
     ~Reorderer() {
         collectGarbage(dd_);
-        // Freed nodes may have been reused; no entry of the computed table
-        // survives a reordering.
-        flushCache(dd_);
+        if (reusing_ || manyRetired(dd_)) {
+            flushCache(dd_);
+            reuseRetired(dd_);
+        }
         dd_->reordering = false;
         dd_->reordered = 1;
     }
@@ -128,23 +149,36 @@ private:
     // Exchanges the variables on levels i and i + 1. Live nodes of the
     // upper variable x that test the lower variable y are rewritten in
     // place as y-nodes over new x-nodes, so every node keeps its function.
-    // Dead nodes stay as they are until the collection at the end. False
+    // Dead nodes of x are freed on the way, and nodes of y that lose their
+    // last parent at once; nodes that die further down stay until their
+    // level is the upper one of a swap or the collection at the end. False
     // (with nothing changed) when memory runs out.
     bool swapLevels(int i) {
         const DdHalfWord x = DdHalfWord(dd_->invperm[i]);
         const DdHalfWord y = DdHalfWord(dd_->invperm[i + 1]);
-        purgeDead(dd_, dd_->subtables[i]);
-        purgeDead(dd_, dd_->subtables[i + 1]);
+        dd_->swapSteps += 1;
+        if (!interaction_.test(x, y)) {
+            // No live x-node has a y-child.
+            exchangeLevels(i);
+            return true;
+        }
         DdSubtable& upper = dd_->subtables[i];
+        // The buckets of a level follow its nodes down as well as up; the
+        // scan below would otherwise pass many empty buckets.
+        shrinkSubtableIfSparse(dd_, upper);
         // At most two new nodes per node of x.
-        if (!reserveNodes(dd_, 2 * upper.keys)) return false;
+        if (!reserve(2 * (upper.keys - upper.dead))) return false;
         moving_.clear();
         moving_.reserve(upper.keys);
+        std::size_t freed = 0;
         for (DdNode*& head : upper.buckets) {
             DdNode** link = &head;
             while (DdNode* n = *link) {
-                if (n->ref != 0 &&
-                    (n->payload.kids.T->index == y || Cudd_Regular(n->payload.kids.E)->index == y)) {
+                if (n->ref == 0) {
+                    *link = n->next;
+                    release(n);
+                    ++freed;
+                } else if (n->payload.kids.T->index == y || Cudd_Regular(n->payload.kids.E)->index == y) {
                     *link = n->next;
                     moving_.push_back(n);
                 } else {
@@ -152,44 +186,102 @@ private:
                 }
             }
         }
-        upper.keys -= moving_.size();
+        upper.keys -= moving_.size() + freed;
+        upper.dead = 0;
+        dd_->keys -= freed;
+        dd_->dead -= freed;
 
-        std::swap(dd_->subtables[i], dd_->subtables[i + 1]);
-        dd_->perm[x] = i + 1;
-        dd_->perm[y] = i;
-        dd_->invperm[i] = int(y);
-        dd_->invperm[i + 1] = int(x);
+        exchangeLevels(i);
         DdSubtable& ySub = dd_->subtables[i];
         DdSubtable& xSub = dd_->subtables[i + 1];
-        for (DdNode* n : moving_) {
+        for (std::size_t k = 0; k < moving_.size(); ++k) {
+            DdNode* n = moving_[k];
+            // The rewriting waits on memory: fetch the children of the nodes
+            // some steps ahead, then the buckets their new x-nodes hash to.
+            if (k + 2 * MOVE_AHEAD < moving_.size()) {
+                const DdNode* m = moving_[k + 2 * MOVE_AHEAD];
+                __builtin_prefetch(m->payload.kids.T);
+                __builtin_prefetch(Cudd_Regular(m->payload.kids.E));
+            }
+            if (k + MOVE_AHEAD < moving_.size()) prefetchBuckets(moving_[k + MOVE_AHEAD], y, xSub);
             DdNode* t = cuddT(n);
-            DdNode* e = cuddE(n);
-            DdNode* er = Cudd_Regular(e);
-            DdNode *f11 = t, *f10 = t, *f01 = e, *f00 = e;
-            if (t->index == y) {
-                f11 = cuddT(t);
-                f10 = cuddE(t);
-            }
-            if (er->index == y) {
-                f01 = Cudd_NotCond(cuddT(er), er != e);
-                f00 = Cudd_NotCond(cuddE(er), er != e);
-            }
-            DdNode* newT = nodeIn(dd_, xSub, x, f11, f01);
+            DdNode* er = Cudd_Regular(cuddE(n));
+            const Cofactors f(n, y);
+            DdNode* newT = nodeIn(dd_, xSub, x, f.f11, f.f01);
             cuddRef(newT);
-            DdNode* newE = nodeIn(dd_, xSub, x, f10, f00);
+            DdNode* newE = nodeIn(dd_, xSub, x, f.f10, f.f00);
             cuddRef(newE);
             n->index = y;
             n->payload.kids.T = newT;
             n->payload.kids.E = newE;
-            growSubtableIfFull(ySub);
             const std::size_t pos = hash2(bits(newT), bits(newE), ySub.shift);
             n->next = ySub.buckets[pos];
             ySub.buckets[pos] = n;
             ++ySub.keys;
-            Cudd_RecursiveDeref(dd_, t);
-            Cudd_RecursiveDeref(dd_, e);
+            releaseFormerChild(t, y, ySub);
+            releaseFormerChild(er, y, ySub);
         }
+        // Most nodes of y usually die here: the buckets grow for the nodes
+        // left only.
+        reserveSlots(ySub, ySub.keys);
         return true;
+    }
+
+    // Fetches the buckets of the x-nodes that rewriting n will look up.
+    static void prefetchBuckets(DdNode* n, DdHalfWord y, const DdSubtable& xSub) {
+        const Cofactors f(n, y);
+        // Keys as nodeIn makes them: the then-child regular.
+        const std::uintptr_t c1 = Cudd_IsComplement(f.f11) ? 1 : 0, c0 = Cudd_IsComplement(f.f10) ? 1 : 0;
+        __builtin_prefetch(&xSub.buckets[hash2(bits(f.f11) ^ c1, bits(f.f01) ^ c1, xSub.shift)]);
+        __builtin_prefetch(&xSub.buckets[hash2(bits(f.f10) ^ c0, bits(f.f00) ^ c0, xSub.shift)]);
+    }
+
+    // Makes sure that n nodes can be allocated. Nodes freed on the way are
+    // retired at first; once they are enough to pay for flushing the
+    // computed table, they are reused, which keeps the nodes of the levels
+    // being swapped in the processor's cache.
+    bool reserve(std::size_t n) {
+        if (!reusing_ && dd_->retiredNodes >= std::max<std::size_t>(1, dd_->cache.size() / RETIRED_BEFORE_REUSE)) {
+            reuseRetired(dd_);
+            reusing_ = true;
+        }
+        return reserveNodes(dd_, n);
+    }
+
+    void release(DdNode* n) {
+        if (reusing_) {
+            freeNode(dd_, n);
+        } else {
+            retireNode(dd_, n);
+        }
+    }
+
+    void exchangeLevels(int i) {
+        const int x = dd_->invperm[i];
+        const int y = dd_->invperm[i + 1];
+        std::swap(dd_->subtables[i], dd_->subtables[i + 1]);
+        dd_->perm[x] = i + 1;
+        dd_->perm[y] = i;
+        dd_->invperm[i] = y;
+        dd_->invperm[i + 1] = x;
+    }
+
+    // Drops the reference of a rewritten node on a former child (regular).
+    // A y-node left without parents is freed at once.
+    void releaseFormerChild(DdNode* c, DdHalfWord y, DdSubtable& ySub) {
+        if (c->index != y) {
+            Cudd_RecursiveDeref(dd_, c);
+            return;
+        }
+        if (c->ref == DD_MAXREF || --c->ref != 0) return;
+        DdNode** link = &ySub.buckets[hash2(bits(cuddT(c)), bits(cuddE(c)), ySub.shift)];
+        while (*link != c) link = &(*link)->next;
+        *link = c->next;
+        --ySub.keys;
+        --dd_->keys;
+        Cudd_RecursiveDeref(dd_, cuddT(c));
+        Cudd_RecursiveDeref(dd_, cuddE(c));
+        release(c);
     }
 
     // Whether the variables on levels l and l + 1 are symmetric in every
@@ -301,11 +393,68 @@ private:
         return std::size_t(std::find(units.begin(), units.end(), u) - units.begin());
     }
 
+    std::size_t liveAt(int level) const {
+        const DdSubtable& sub = dd_->subtables[std::size_t(level)];
+        return sub.keys - sub.dead;
+    }
+
+    // The live nodes of unit u beyond the projection functions, which stay.
+    std::size_t excess(const Block* u) const {
+        std::size_t n = 0;
+        for (int l = u->low; l < u->end(); ++l) n += liveAt(l) - 1;
+        return n;
+    }
+
+    // The nodes of unit u that moving unit m past it could remove. The
+    // nodes of a variable v of u are the distinct subfunctions, under the
+    // assignments to the variables above v, that depend on v; only the
+    // variables of m that interact with v matter. When m moves up, v may
+    // lose all but its projection function; when m moves down, each
+    // subfunction left covers at most two per interacting variable of m
+    // that leaves the variables above v.
+    std::size_t removable(const Block* u, const Block* m, bool up) const {
+        std::size_t n = 0;
+        for (int l = u->low; l < u->end(); ++l) {
+            const DdHalfWord v = DdHalfWord(dd_->invperm[l]);
+            int shared = 0;
+            for (int k = m->low; k < m->end(); ++k) {
+                if (interaction_.test(v, DdHalfWord(dd_->invperm[k]))) ++shared;
+            }
+            if (shared == 0) continue;
+            const std::size_t live = liveAt(l);
+            if (up || shared >= 63) {
+                n += live - 1;
+            } else {
+                const std::size_t cover = std::size_t(1) << shared;
+                n += live - (live + cover - 1) / cover;
+            }
+        }
+        return n;
+    }
+
+    // The nodes that the units beyond position j could lose when unit u
+    // moves past them.
+    std::size_t removableAhead(const std::vector<Block*>& units, std::size_t j, bool up) const {
+        std::size_t n = 0;
+        for (std::size_t k = up ? 0 : j + 1; k < (up ? j : units.size()); ++k) n += removable(units[k], units[j], up);
+        return n;
+    }
+
     // Moves the unit at position j through all positions of its parent and
-    // leaves it where the fewest nodes are live.
+    // leaves it where the fewest nodes are live: first towards the nearer
+    // end, then back past its start towards the other end. A direction ends
+    // where the diagrams grew beyond MAX_GROWTH times the best size. Moves
+    // that cannot change the outcome are left out: a direction also ends
+    // where the diagrams can no longer shrink below the best size (moving u
+    // only changes the nodes of u and of the units it passes, and each
+    // variable keeps its projection function), and the way back is not
+    // taken when it would stop before its start, by the sizes seen on the
+    // way out, or could not find a smaller size beyond it.
     bool siftUnit(std::vector<Block*>& units, std::size_t j) {
-        const std::size_t last = units.size() - 1;
-        std::size_t best = liveNodes(dd_), bestPos = j;
+        const std::size_t last = units.size() - 1, start = j;
+        Block* const u = units[j];
+        const std::size_t startSize = liveNodes(dd_);
+        std::size_t best = startSize, bestPos = j;
         auto move = [&](bool up) {
             const std::size_t a = up ? j - 1 : j;
             if (!exchange(units[a], units[a + 1])) return false;
@@ -313,12 +462,14 @@ private:
             j = up ? j - 1 : j + 1;
             return true;
         };
-        const bool upFirst = j < last - j;
-        for (int pass = 0; pass < 2; ++pass) {
-            const bool up = (pass == 0) == upFirst;
+        auto pass = [&](bool up) {
+            std::size_t ahead = removableAhead(units, j, up);
             while (up ? j > 0 : j < last) {
+                if (liveNodes(dd_) >= best + excess(u) + ahead) break;
+                ahead -= removable(units[up ? j - 1 : j + 1], u, up);
                 if (!move(up)) return false;
                 const std::size_t size = liveNodes(dd_);
+                sizes_[j] = size;
                 if (size < best) {
                     best = size;
                     bestPos = j;
@@ -326,7 +477,19 @@ private:
                     break;
                 }
             }
+            return true;
+        };
+        const bool upFirst = j < last - j;
+        const std::size_t removableBack = excess(u) + removableAhead(units, j, !upFirst);
+        sizes_.assign(units.size(), 0);
+        sizes_[j] = startSize;
+        if (!pass(upFirst)) return false;
+        bool back = startSize < best + removableBack;
+        for (std::size_t k = j; back && k != start;) {
+            k = upFirst ? k + 1 : k - 1;
+            if (double(sizes_[k]) > MAX_GROWTH * double(best)) back = false;
         }
+        if (back && !pass(!upFirst)) return false;
         while (j != bestPos) {
             if (!move(j > bestPos)) return false;
         }
@@ -372,7 +535,7 @@ private:
         std::vector<std::pair<std::size_t, Block*>> order;
         for (Block* u : units) {
             std::size_t nodes = 0;
-            for (int l = u->low; l < u->end(); ++l) nodes += dd_->subtables[l].keys;
+            for (int l = u->low; l < u->end(); ++l) nodes += liveAt(l);
             order.emplace_back(nodes, u);
         }
         std::stable_sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first > q.first; });
@@ -392,7 +555,10 @@ private:
     }
 
     DdManager* dd_;
+    const InteractionMatrix interaction_;
+    bool reusing_ = false;  // nodes freed are reused at once
     std::vector<DdNode*> moving_;
+    std::vector<std::size_t> sizes_;  // by position, while a unit is sifted
     std::deque<Block> blocks_;
 };
 
@@ -510,6 +676,8 @@ int Cudd_ReorderingStatus(DdManager* dd, Cudd_ReorderingType* method) {
 }
 
 unsigned int Cudd_ReadReorderings(DdManager* dd) { return dd->reorderings; }
+
+double Cudd_ReadSwapSteps(DdManager* dd) { return dd->swapSteps; }
 
 unsigned int Cudd_ReadNextReordering(DdManager* dd) { return unsigned(dd->nextDyn); }
 

@@ -1,7 +1,7 @@
-// Ordinary garbage collection, without forced collections: the unique table
-// reaches its threshold, the computed table grows, the threshold doubles
-// while most nodes stay live and comes down again once most are garbage.
-// Every diagram kept must keep its function throughout.
+// Ordinary garbage collection, without forced collections: garbage is
+// collected once it reaches a share of the live nodes, so the threshold
+// follows them up and down, and the computed table grows only while its
+// lookups hit. Every diagram kept must keep its function throughout.
 
 #include "DdTestSupport.h"
 
@@ -66,28 +66,34 @@ protected:
     std::mt19937 rng{2024};
 };
 
-TEST_F(GarbageCollectionTest, ThresholdFollowsTheLiveNodes) {
+// The first collection comes at 2^16 stored nodes; later ones once garbage
+// reaches 2^15 nodes or a tenth of the live ones, whichever is more.
+constexpr std::size_t kFirstCollection = std::size_t(1) << 16;
+std::size_t allowance(std::size_t live) { return std::max<std::size_t>(std::size_t(1) << 15, live / 10); }
+
+TEST_F(GarbageCollectionTest, StoredNodesStayCloseToTheLiveOnes) {
     DdManager* dd = mgr.getManager();
     const std::size_t initial = threshold();
-    const unsigned int cacheSlots = Cudd_ReadCacheSlots(dd);
 
-    // Everything built stays live, so collections free little: the
-    // threshold doubles.
+    // Everything built stays live: collections free little and the
+    // threshold rises with the live nodes.
     std::vector<BDD> kept;
     std::vector<Pairing> pairings;
-    while (threshold() == initial && kept.size() < 5000) {
+    while (mgr.ReadGarbageCollections() < 4 && kept.size() < 5000) {
         pairings.push_back(randomPairing());
         kept.push_back(build(pairings.back()));
     }
-    ASSERT_GT(threshold(), initial);
-    EXPECT_GT(mgr.ReadGarbageCollections(), 0);
-    EXPECT_GT(Cudd_ReadCacheSlots(dd), cacheSlots);
-    EXPECT_GE(2 * Cudd_ReadKeys(dd), long(initial));
+    ASSERT_GE(mgr.ReadGarbageCollections(), 4);
+    EXPECT_GT(threshold(), initial);
     expectKept(kept, pairings);
-    const std::size_t doubled = threshold();
+    // Garbage never reached more than the allowance over the live nodes.
+    const std::size_t peakLive = std::size_t(mgr.ReadPeakLiveNodeCount());
+    EXPECT_EQ(initial, kFirstCollection);
+    EXPECT_LE(std::size_t(mgr.ReadPeakNodeCount()), std::max(kFirstCollection, peakLive + allowance(peakLive)));
+    const std::size_t raised = threshold();
 
     // Most diagrams dropped: the next collection frees most nodes and
-    // brings the threshold down, so garbage does not pile up to the old one.
+    // brings the threshold down to the nodes left and their allowance.
     kept.resize(4);
     pairings.resize(4);
     const int collections = mgr.ReadGarbageCollections();
@@ -96,11 +102,50 @@ TEST_F(GarbageCollectionTest, ThresholdFollowsTheLiveNodes) {
         ASSERT_EQ(evalBdd(build(p), 0xFFFFFFu), true);
     }
     ASSERT_GT(mgr.ReadGarbageCollections(), collections);
-    EXPECT_LT(threshold(), doubled);
-    EXPECT_LE(threshold(), std::max<std::size_t>(initial, 4 * std::size_t(Cudd_ReadKeys(dd))));
+    EXPECT_LT(threshold(), raised);
+    EXPECT_LE(threshold(), std::size_t(Cudd_ReadKeys(dd)) + allowance(std::size_t(Cudd_ReadKeys(dd))));
     expectKept(kept, pairings);
     // A function built anew meets the nodes that survived.
     EXPECT_EQ(build(pairings[0]), kept[0]);
+}
+
+// The computed table grows with the unique table only while lookups hit
+// often enough to pay for its memory: not for building unrelated
+// functions, but for the images of a reachability analysis, which meet the
+// same subproblems again and again.
+TEST_F(GarbageCollectionTest, ComputedTableGrowsWhileLookupsHit) {
+    DdManager* dd = mgr.getManager();
+    const unsigned int slots = Cudd_ReadCacheSlots(dd);
+    std::vector<BDD> kept;
+    while (mgr.ReadGarbageCollections() < 2) kept.push_back(build(randomPairing()));
+    EXPECT_LT(mgr.ReadCacheHits(), 0.3 * mgr.ReadCacheLookUps());
+    EXPECT_EQ(Cudd_ReadCacheSlots(dd), slots);
+    kept.clear();
+
+    // A counter of 14 bits, s + 1 = t, in a manager of its own; its images
+    // leave enough garbage for collections.
+    constexpr int bits = 14;
+    Cudd counting(0, 0, 256, 1024, 0);
+    std::vector<BDD> s, t;
+    BDD trans = counting.bddOne(), carry = counting.bddOne(), cube = counting.bddOne(), state = counting.bddOne();
+    for (int i = 0; i < bits; ++i) {
+        s.push_back(counting.bddVar(2 * i));
+        t.push_back(counting.bddVar(2 * i + 1));
+        trans &= t[i].Xnor(s[i] ^ carry);
+        carry &= s[i];
+        cube &= s[i];
+        state &= !s[i];
+    }
+    const unsigned int countingSlots = Cudd_ReadCacheSlots(counting.getManager());
+    BDD reached = state;
+    for (int step = 1; step < (1 << bits); ++step) {
+        state = state.AndAbstract(trans, cube).SwapVariables(t, s);
+        reached |= state;
+    }
+    EXPECT_TRUE(reached.IsOne());
+    EXPECT_GT(counting.ReadGarbageCollections(), 0);
+    EXPECT_GT(counting.ReadCacheHits(), 0.3 * counting.ReadCacheLookUps());
+    EXPECT_GT(Cudd_ReadCacheSlots(counting.getManager()), countingSlots);
 }
 
 }  // namespace

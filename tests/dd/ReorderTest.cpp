@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <numeric>
+#include <set>
 #include <string>
 
 using namespace ddtest;
@@ -204,6 +205,100 @@ TEST_P(ReorderTest, AutomaticReorderingInterruptsAndRestartsOperations) {
     mgr->SetNextReordering(1);
     const BDD g = pairsFunction(kVars / 2) ^ x[3];
     EXPECT_EQ(mgr->ReadReorderings(), count);
+}
+
+// Sifting as the plain algorithm: the variables by their number of nodes,
+// largest first, each moved first towards the nearer end and then towards
+// the other, a direction ending beyond 1.2 times the best size, the
+// variable left at the first position of the smallest size. Sizes are the
+// internal nodes that the handles reach; positions are tried with
+// ShuffleHeap. Sifting must end in the same order, whatever moves it leaves
+// out.
+class ReferenceSifting {
+public:
+    ReferenceSifting(Cudd& mgr, std::vector<DdNode*> roots) : mgr_(mgr), roots_(std::move(roots)) {}
+
+    std::vector<int> run(std::vector<int> order) {
+        const int n = int(order.size());
+        std::vector<long> nodes(std::size_t(n), 0);
+        forEachReached([&](DdNode* node) { ++nodes[node->index]; });
+        std::vector<int> byNodes = order;
+        std::stable_sort(byNodes.begin(), byNodes.end(), [&](int a, int b) { return nodes[a] > nodes[b]; });
+        for (int v : byNodes) {
+            int j = int(std::find(order.begin(), order.end(), v) - order.begin());
+            long best = sizeOf(order);
+            int bestPos = j;
+            const bool upFirst = j < n - 1 - j;
+            for (int pass = 0; pass < 2; ++pass) {
+                const bool up = (pass == 0) == upFirst;
+                while (up ? j > 0 : j < n - 1) {
+                    std::swap(order[j], order[up ? j - 1 : j + 1]);
+                    j += up ? -1 : 1;
+                    const long size = sizeOf(order);
+                    if (size < best) {
+                        best = size;
+                        bestPos = j;
+                    } else if (double(size) > 1.2 * double(best)) {
+                        break;
+                    }
+                }
+            }
+            order.erase(order.begin() + j);
+            order.insert(order.begin() + bestPos, v);
+        }
+        return order;
+    }
+
+private:
+    template <typename F>
+    void forEachReached(F f) {
+        std::vector<DdNode*> stack;
+        std::set<DdNode*> seen;
+        for (DdNode* r : roots_) stack.push_back(Cudd_Regular(r));
+        while (!stack.empty()) {
+            DdNode* node = stack.back();
+            stack.pop_back();
+            if (Cudd_IsConstant(node) || !seen.insert(node).second) continue;
+            f(node);
+            stack.push_back(Cudd_Regular(cuddT(node)));
+            stack.push_back(Cudd_Regular(cuddE(node)));
+        }
+    }
+
+    long sizeOf(std::vector<int> order) {
+        mgr_.ShuffleHeap(order.data());
+        long size = 0;
+        forEachReached([&](DdNode*) { ++size; });
+        return size;
+    }
+
+    Cudd& mgr_;
+    std::vector<DdNode*> roots_;
+};
+
+TEST_P(ReorderTest, SiftingEndsWhereThePlainAlgorithmEnds) {
+    for (int round = 0; round < 6; ++round) {
+        forgetDiagrams();
+        // Functions of few variables each, so that some variables share no
+        // function, and one that grows in the order given.
+        for (int i = 0; i < 3; ++i) {
+            const unsigned support = unsigned(rng()) & (unsigned(rng()) | unsigned(rng())) & (kSize - 1);
+            const Table t = randomTable();
+            keep(bddOf(tabulate<Table>([&](unsigned a) { return bool(t[a & support]); })));
+        }
+        keep(round % 2 == 0 ? pairsFunction(kVars / 2) : pairsFunction(3));
+        std::vector<DdNode*> roots = bddNodes;
+        for (const BDD& v : x) roots.push_back(v.getNode());
+        for (const ADD& v : ax) roots.push_back(v.getNode());
+        const std::vector<int> start = randomPermutation();
+        ReferenceSifting reference(*mgr, roots);
+        mgr->ShuffleHeap(std::vector<int>(start).data());
+        const std::vector<int> expected = reference.run(start);
+        mgr->ShuffleHeap(std::vector<int>(start).data());
+        mgr->ReduceHeap(CUDD_REORDER_SIFT);
+        EXPECT_EQ(order(), expected);
+        expectDiagramsKept();
+    }
 }
 
 // The group tree of the bisimulation: a fixed root over every variable

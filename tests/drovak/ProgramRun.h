@@ -3,17 +3,14 @@
 
 // The converter program run as a process of its own, as scripts run it.
 
+#include "RunProgram.h"
+
 #include <string>
 #include <vector>
 
 namespace drovaktest {
 
-struct ProgramRun {
-    // 128 + the signal when the process was killed by one.
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using testsupport::ProgramRun;
 
 // Runs the built drovak with the arguments, from the directory.
 ProgramRun runDrovak(const std::vector<std::string>& arguments, const std::string& directory);

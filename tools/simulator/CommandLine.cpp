@@ -4,7 +4,7 @@
 #include <boost/program_options.hpp>
 #include <log4cplus/loglevel.h>
 
-#include <cmath>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <utility>
@@ -69,18 +69,21 @@ void validate(boost::any& value, const std::vector<std::string>& tokens, Unsigne
     value = Unsigned<Number, Max>{number};
 }
 
-// A real option value that is a number: "nan" and "inf" are refused.
-struct Finite {
+// A real option value strictly between 0 and 1 (a confidence, an error
+// bound); "nan" and "inf" are refused too.
+struct OpenFraction {
     double value;
 };
 
-void validate(boost::any& value, const std::vector<std::string>& tokens, Finite*, int) {
+void validate(boost::any& value, const std::vector<std::string>& tokens, OpenFraction*, int) {
     std::string text;
     const double number = convertToken<double>(value, tokens, text);
-    if (!std::isfinite(number)) {
-        throw po::invalid_option_value(text);
+    if (!(number > 0.0 && number < 1.0)) {
+        throw po::error_with_option_name("the argument ('" + text +
+                                         "') for option '%canonical_option%' is invalid: " +
+                                         "it must lie strictly between 0 and 1");
     }
-    value = Finite{number};
+    value = OpenFraction{number};
 }
 
 // Binds an option to its settings field through the checked type Value; the
@@ -93,6 +96,23 @@ po::typed_value<Value>* checkedInto(Field& field) {
 template <class Number>
 po::typed_value<Unsigned<Number>>* unsignedInto(Number& field) {
     return checkedInto<Unsigned<Number>>(field);
+}
+
+// The option library makes the message of an option error by replacing each
+// placeholder ("%value%", "%canonical_option%", ...) for as long as one is
+// left, which never ends when an argument holds the placeholder it stands
+// for. With a '%' in any argument the message is made here from the option's
+// name alone.
+std::string optionErrorMessage(const po::error& error, int argc, const char* const* argv) {
+    const auto* named = dynamic_cast<const po::error_with_option_name*>(&error);
+    if (named != nullptr) {
+        for (int i = 1; i < argc; ++i) {
+            if (std::strchr(argv[i], '%') != nullptr) {
+                return "the option '" + named->get_option_name() + "' is unknown or its value is invalid";
+            }
+        }
+    }
+    return error.what();
 }
 
 }  // namespace
@@ -129,8 +149,8 @@ bool parseCommandLine(int argc, const char* const* argv, torvel::Settings& setti
         ("strategy", po::value<SimStrategy>(&strategy), "Strategy to use (asap, input, local, maxtime, progressive)")
         ("numtraces,n", unsignedInto(settings.numTraces), "Number of traces to generate (use 0 for CH bound)")
         ("stepbound,b", unsignedInto(settings.stepBound), "Maximum number of steps for each trace")
-        ("confidence,c", checkedInto<Finite>(settings.confidence), "Confidence of result (CH)")
-        ("errorbound,e", checkedInto<Finite>(settings.errorBound), "Error bound of result (CH)")
+        ("confidence,c", checkedInto<OpenFraction>(settings.confidence), "Confidence of result (CH)")
+        ("errorbound,e", checkedInto<OpenFraction>(settings.errorBound), "Error bound of result (CH)")
         ("ignorebounderror", "Ignore traces exceeding the step bound")
         ("disallowdeadlock", "Generate error when finding deadlock");
 
@@ -145,7 +165,7 @@ bool parseCommandLine(int argc, const char* const* argv, torvel::Settings& setti
     try {
         po::store(po::command_line_parser(argc, argv).options(all).positional(positional).run(), options);
     } catch (const po::error& e) {
-        err << "Error: " << e.what() << "\n";
+        err << "Error: " << optionErrorMessage(e, argc, argv) << "\n";
         return false;
     }
     if (options.count("help") != 0) {
@@ -163,7 +183,7 @@ bool parseCommandLine(int argc, const char* const* argv, torvel::Settings& setti
     try {
         po::notify(options);
     } catch (const po::error& e) {
-        err << "Error: " << e.what() << "\n";
+        err << "Error: " << optionErrorMessage(e, argc, argv) << "\n";
         return false;
     }
     settings.ignoreBoundError = options.count("ignorebounderror") != 0;

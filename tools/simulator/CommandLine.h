@@ -39,8 +39,8 @@ inline constexpr unsigned int maxThreads = 1024;
 // error, a missing file argument ("Error: " and the text on `err`) or "help"
 // (the usage line and the options on `out`). Numbers of unsigned options may
 // not be negative, at most maxThreads threads are accepted, and the
-// confidence and the error bound must be finite. Never ends
-// the process itself; after false the settings may be partly filled.
+// confidence and the error bound must lie strictly between 0 and 1. Never
+// ends the process itself; after false the settings may be partly filled.
 bool parseCommandLine(int argc, const char* const* argv, torvel::Settings& settings, std::ostream& out,
                       std::ostream& err);
 // The same on standard output and standard error.

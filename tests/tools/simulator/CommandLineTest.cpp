@@ -55,6 +55,33 @@ const Case cases[] = {
     {"TracesBeyondRange", {"-n", "4294967296", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
     {"ConfidenceNotANumber", {"-c", "nan", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
     {"InfiniteErrorBound", {"--errorbound=inf", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
+    // Confidence and error bound lie strictly between 0 and 1.
+    {"ConfidenceZero",
+     {"-c", "0", "m.xml", "p.xml"},
+     false,
+     Stream::Err,
+     "Error: the argument ('0') for option '--confidence' is invalid: it must lie strictly between 0 and 1\n",
+     nullptr},
+    {"ConfidenceOne", {"--confidence=1", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
+    {"ConfidenceAboveOne", {"-c", "1.5", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
+    {"NegativeConfidence", {"-c", "-0.95", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
+    {"ErrorBoundZero", {"-e", "0", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
+    {"ErrorBoundOne", {"--errorbound=1.0", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
+    {"NegativeErrorBound", {"-e", "-0.05", "m.xml", "p.xml"}, false, Stream::Err, "Error: ", nullptr},
+    // An argument holding a placeholder of the option library's messages: the
+    // library would replace it without end.
+    {"PlaceholderInAValue",
+     {"-c", "%value%')--strategyut", "m.xml", "p.xml"},
+     false,
+     Stream::Err,
+     "Error: the option '--confidence' is unknown or its value is invalid\n",
+     nullptr},
+    {"PlaceholderInAName",
+     {"--x%canonical_option%", "m.xml", "p.xml"},
+     false,
+     Stream::Err,
+     "Error: the option '--x%canonical_option%' is unknown or its value is invalid\n",
+     nullptr},
     {"HelpAlone", {"-h"}, false, Stream::Out, usage, nullptr},
     {"HelpWithFiles", {"m.xml", "p.xml", "--help"}, false, Stream::Out, usage, nullptr},
     {"DefaultLevel", {"m.xml", "p.xml"}, true, Stream::None, "", files},
@@ -95,6 +122,16 @@ const Case cases[] = {
          s.errorBound = 0.01;
          s.ignoreBoundError = true;
          s.disallowDeadlock = true;
+     }},
+    {"FractionsNearTheirEnds",
+     {"-c", "0.999999", "-e", "1e-9", "m.xml", "p.xml"},
+     true,
+     Stream::None,
+     "",
+     [](Settings& s) {
+         files(s);
+         s.confidence = 0.999999;
+         s.errorBound = 1e-9;
      }},
     {"LargestThreadCount",
      {"--threads=1024", "-n", "-0", "m.xml", "p.xml"},

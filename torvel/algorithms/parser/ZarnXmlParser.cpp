@@ -2,6 +2,7 @@
 
 #include "torvel/algorithms/parser/ExpressionParser.h"
 #include "torvel/algorithms/parser/OwnedList.h"
+#include "torvel/algorithms/parser/PropertyParser.h"
 #include "torvel/algorithms/parser/TypeDeclParser.h"
 #include "torvel/algorithms/parser/TypeImplParser.h"
 #include "torvel/algorithms/parser/ZarnXmlException.h"
@@ -25,11 +26,12 @@ ZarnXmlParser::ZarnXmlParser(parser::XmlContext& context)
     : AbstractZarnXmlParser(context),
       mExpressionParser(std::make_unique<ExpressionParser>(context)),
       mTypeDeclParser(std::make_unique<TypeDeclParser>(context, mExpressionParser.get())),
-      mTypeImplParser(std::make_unique<TypeImplParser>(context, mExpressionParser.get())) {}
+      mTypeImplParser(std::make_unique<TypeImplParser>(context, mExpressionParser.get())),
+      mPropertyParser(std::make_unique<PropertyParser>(context, mExpressionParser.get())) {}
 
 ZarnXmlParser::~ZarnXmlParser() = default;
 
-const DOMElement* ZarnXmlParser::parseDocument(const std::string& path) {
+const DOMElement* ZarnXmlParser::parseDocument(const std::string& path, Document kind) {
     const xercesc::DOMDocument* document = nullptr;
     try {
         document = mDocumentParser.parseFile(path);
@@ -40,7 +42,10 @@ const DOMElement* ZarnXmlParser::parseDocument(const std::string& path) {
     } catch (const xercesc::DOMException& e) {
         throw parser::ZarnInvalidXmlException(transcode(e.getMessage()));
     } catch (const xercesc::SAXParseException& e) {
-        throw parser::ZarnInvalidXmlException(transcode(e.getMessage()));
+        if (kind == Document::Model) {
+            throw parser::ZarnInvalidXmlException(transcode(e.getMessage()));
+        }
+        throw parser::ZarnXmlParserException("Unexpected Xercesc exception");
     } catch (...) {
         throw parser::ZarnXmlParserException("Unexpected Xercesc exception");
     }
@@ -52,7 +57,7 @@ const DOMElement* ZarnXmlParser::parseDocument(const std::string& path) {
 }
 
 std::unique_ptr<ZarnSpecification> ZarnXmlParser::parseZarn(const std::string& path) {
-    const DOMElement* root = parseDocument(path);
+    const DOMElement* root = parseDocument(path, Document::Model);
     if (!elemMatchesTag(root, tags().compileInformation, false)) {
         throw parser::ZarnXmlUnexpectedNodeException(transcode(tags().compileInformation), nodeName(root, false),
                                                      "");
@@ -61,6 +66,18 @@ std::unique_ptr<ZarnSpecification> ZarnXmlParser::parseZarn(const std::string& p
         return buildModel(root);
     } catch (const std::invalid_argument& e) {
         // What the syntax classes refuse is an error of the model like any other.
+        throw parser::ZarnXmlCorruptedZarnException(e.what());
+    }
+}
+
+std::vector<std::unique_ptr<CSLProbabilityStateFormula>> ZarnXmlParser::parseProperties(const std::string& path) {
+    const DOMElement* root = parseDocument(path, Document::Properties);
+    if (!elemMatchesTag(root, tags().formulae, true)) {
+        throw parser::ZarnXmlUnexpectedNodeException(transcode(tags().formulae), nodeName(root, true), "");
+    }
+    try {
+        return mPropertyParser->parseProperties(root);
+    } catch (const std::invalid_argument& e) {
         throw parser::ZarnXmlCorruptedZarnException(e.what());
     }
 }

@@ -11,6 +11,7 @@
 
 namespace torvel {
 
+class CSLProbabilityStateFormula;
 class ZarnPackage;
 class ZarnPackageConstructor;
 class ZarnSpecification;
@@ -18,7 +19,8 @@ class ZarnSpecification;
 // Reads one input file. Made for one file and deleted after it; the readers
 // nested in it share its XmlContext and read the parts of the model:
 // component types (TypeDeclParser), component implementations
-// (TypeImplParser) and expressions (ExpressionParser, shared by the others).
+// (TypeImplParser) and expressions (ExpressionParser, shared by the others);
+// the formulas of a property file are read by the PropertyParser.
 //
 // Every failure leaves by a ZarnXmlException, so a caller that catches that
 // family sees every input error: a file that cannot be read or is not XML, a
@@ -30,6 +32,7 @@ public:
     class ExpressionParser;
     class TypeDeclParser;
     class TypeImplParser;
+    class PropertyParser;
 
     // ZarnXmlParserException "Failure initializing xerces" when the XML
     // library cannot be started.
@@ -38,6 +41,11 @@ public:
 
     // The model in the file at `path`.
     std::unique_ptr<ZarnSpecification> parseZarn(const std::string& path);
+
+    // The probability formulas of the property file at `path`, in file
+    // order. The root is "formulae" by its local name. A document that is
+    // not well-formed is reported as "Unexpected Xercesc exception".
+    std::vector<std::unique_ptr<CSLProbabilityStateFormula>> parseProperties(const std::string& path);
 
     // The model below its root element "CompileInformation": the packages of
     // all its "packages" children; "Found no packages" when there are none.
@@ -50,15 +58,19 @@ public:
     void parseSubpackage(ZarnPackageConstructor& constructor, const xercesc::DOMElement* subpackage) const;
 
 private:
+    enum class Document { Model, Properties };
     // The root element of the document in `path`, the library's errors
-    // translated into this reader's exceptions, with the context built.
-    const xercesc::DOMElement* parseDocument(const std::string& path);
+    // translated into this reader's exceptions, with the context built. Only
+    // a model reports a document that is not well-formed with the library's
+    // message.
+    const xercesc::DOMElement* parseDocument(const std::string& path, Document kind);
 
     parser::LocalDocumentParser mDocumentParser;
     // Declared first of the readers: the others use it.
     std::unique_ptr<ExpressionParser> mExpressionParser;
     std::unique_ptr<TypeDeclParser> mTypeDeclParser;
     std::unique_ptr<TypeImplParser> mTypeImplParser;
+    std::unique_ptr<PropertyParser> mPropertyParser;
 };
 
 }  // namespace torvel

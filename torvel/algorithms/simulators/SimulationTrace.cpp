@@ -4,7 +4,7 @@
 
 namespace torvel {
 
-SimulationTrace::SimulationTrace() : totalTime(0.0) {}
+SimulationTrace::SimulationTrace() : totalTime(0.0), firstDiscreteStep(noStep) {}
 
 SimulationTrace::~SimulationTrace() {
     clear();
@@ -18,12 +18,16 @@ void SimulationTrace::addStep(SimulationStep* step) {
     if (dynamic_cast<const TimeSimulationStep*>(step) != nullptr) {
         totalTime += step->time();
     }
+    if (firstDiscreteStep == noStep && dynamic_cast<const DiscreteSimulationStep*>(step) != nullptr) {
+        firstDiscreteStep = steps.size();
+    }
     steps.push_back(std::move(owned));
 }
 
 void SimulationTrace::clear() {
     steps.clear();
     totalTime = 0.0;
+    firstDiscreteStep = noStep;
 }
 
 std::ostream& operator<<(std::ostream& stream, const SimulationTrace& trace) {

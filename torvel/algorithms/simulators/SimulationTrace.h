@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -23,8 +25,13 @@ public:
     // Deletes the steps; the time starts again at 0.
     void clear();
 
+    static constexpr std::size_t noStep = std::numeric_limits<std::size_t>::max();
+
     std::vector<std::unique_ptr<SimulationStep>> steps;
     double totalTime;
+    // The position of the first step that took transitions (an event or
+    // reactivation step), or noStep.
+    std::size_t firstDiscreteStep;
 };
 
 // The steps one a line, without a line break after the last.

@@ -1,0 +1,185 @@
+// The torvel program end to end: what it prints, its exit codes and its
+// logging set-up.
+
+#include "TestFolder.h"
+#include "TorvelRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace torveltest;
+namespace fs = std::filesystem;
+
+const std::string machine = example("machine.xml");
+const std::string machineProperties = example("machine-props.xml");
+
+// A component type and an implementation of it with one mode.
+std::string component(const std::string& type, const std::string& subcomponents = "") {
+    return "<types><ComponentType><name>" + type + "</name><category>6</category></ComponentType></types>"
+           "<implementations><ComponentImplementation><name>" + type + ".impl</name>"
+           "<modes><Mode><name>on</name><type>0</type></Mode></modes><normal_mode_transitions/>"
+           "<data_port_connections/><event_port_connections/><flows/><non_data_subcomponents>" +
+           subcomponents + "</non_data_subcomponents><data_subcomponents/></ComponentImplementation>"
+           "</implementations>";
+}
+std::string subcomponent(const std::string& name, const std::string& implementation) {
+    return "<NonDataSubcomponent><name>" + name + "</name><implementation_ref>" + implementation +
+           "</implementation_ref><accesses/><running_on/><stored_in/></NonDataSubcomponent>";
+}
+std::string model(const std::vector<std::string>& subpackages) {
+    std::string text = "<CompileInformation><packages><Package><name>Plant</name>";
+    for (const std::string& subpackage : subpackages) {
+        text += "<public_subpackage>" + subpackage + "</public_subpackage>";
+    }
+    return text + "</Package></packages></CompileInformation>";
+}
+
+// The progress line of a property: everything up to its line end.
+std::string progressOf(const std::string& out) { return out.substr(0, out.find('\n')); }
+
+TEST(ProgramTest, TheMachineEstimatedFromAFixedNumberOfTraces) {
+    const TestFolder folder;
+    const std::vector<std::string> arguments{"-n", "4000", "-s", "7", "-l", "error", machine, machineProperties};
+    const ProgramRun run = runTorvel(arguments, folder.directory());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    // 4000 progress characters, one line end and the result.
+    const std::string progress = progressOf(run.out);
+    EXPECT_EQ(progress.size(), 4000u);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), '.'), 4000);
+    const std::string result = run.out.substr(std::min(run.out.size(), progress.size() + 1));
+    const auto found = intervals(result);
+    ASSERT_EQ(found.size(), 1u) << result;
+    EXPECT_EQ(result.rfind("Property holds with probability [", 0), 0u) << result;
+    EXPECT_EQ(found[0].first, found[0].second);
+    EXPECT_NEAR(found[0].first, 1.0 - std::exp(-1.0), 0.025);
+    EXPECT_EQ(result.back(), ']');
+
+    // The same seed, the same traces.
+    const ProgramRun again = runTorvel(arguments, folder.directory());
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out, run.out);
+}
+
+TEST(ProgramTest, WithoutANumberOfTracesConfidenceAndErrorBoundDecide) {
+    const TestFolder folder;
+    // ln(2 / 0.1) / (2 * 0.1^2) = 149.79...: 150 traces, the observed
+    // ratio widened by 0.1 on both sides.
+    const ProgramRun run =
+        runTorvel({"-c", "0.9", "-e", "0.1", "-s", "3", "-l", "error", machine, machineProperties}, folder.directory());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(progressOf(run.out).size(), 150u);
+    const auto found = intervals(run.out);
+    ASSERT_EQ(found.size(), 1u) << run.out;
+    EXPECT_NEAR(found[0].second - found[0].first, 0.2, 1e-5);
+
+    const ProgramRun tooFine = runTorvel({"-e", "1e-6", machine, machineProperties}, folder.directory());
+    EXPECT_EQ(tooFine.exitCode, 1);
+    EXPECT_EQ(tooFine.err.rfind("Error: ", 0), 0u) << tooFine.err;
+    EXPECT_EQ(intervals(tooFine.out).size(), 0u);
+}
+
+TEST(ProgramTest, CommandLineErrors) {
+    const TestFolder folder;
+    const ProgramRun alone = runTorvel({}, folder.directory());
+    EXPECT_EQ(alone.exitCode, 1);
+    EXPECT_EQ(alone.err, "Error: Must specify exactly one input file\n");
+    const ProgramRun modelOnly = runTorvel({machine}, folder.directory());
+    EXPECT_EQ(modelOnly.exitCode, 1);
+    EXPECT_EQ(modelOnly.err, "Error: Must specify exactly one property file\n");
+    const ProgramRun help = runTorvel({"--help", machine, machineProperties}, folder.directory());
+    EXPECT_EQ(help.exitCode, 1);
+    EXPECT_EQ(help.out.rfind("Usage: torvel [options] input-file property-file\n", 0), 0u);
+    EXPECT_EQ(intervals(help.out).size(), 0u);
+    const ProgramRun input = runTorvel({"--strategy", "input", machine, machineProperties}, folder.directory());
+    EXPECT_EQ(input.exitCode, 1);
+    EXPECT_EQ(input.err, "Error: the strategy 'input' is not available in this build\n");
+}
+
+TEST(ProgramTest, InputFilesThatCannotBeUsed) {
+    const TestFolder folder;
+    const std::string twoRoots = folder.file("two-roots.xml", model({component("Pump"), component("Valve")}));
+    const std::string oneRoot = folder.file(
+        "one-root.xml", model({component("Pump"), component("Plant", subcomponent("p", "Pump.impl"))}));
+    const std::string malformed = folder.file("malformed.xml", "<CompileInformation><packages>");
+    const std::string noFormulas = folder.file("ltl.xml", "<formulae><ltlFormula/></formulae>");
+    const std::string brokenFormulas = folder.file("broken.xml", "<formulae><cslFormula></formulae>");
+    const std::string absent = folder.directory() + "/absent.xml";
+    const std::string parsingProperties = "Parsing properties from: ";
+
+    // A model that cannot be read ends the run before the properties.
+    const ProgramRun bad = runTorvel({malformed, machineProperties}, folder.directory());
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(contains(bad.out, "ERROR - Exception during parsing of Zarn: Error while parsing: ")) << bad.out;
+    EXPECT_FALSE(contains(bad.out, parsingProperties));
+    EXPECT_EQ(runTorvel({absent, machineProperties}, folder.directory()).exitCode, 1);
+
+    const ProgramRun roots = runTorvel({twoRoots, machineProperties}, folder.directory());
+    EXPECT_EQ(roots.exitCode, 1);
+    const std::vector<std::string> rootLines = lines(roots.out);
+    const std::vector<std::string> expected{"ERROR - Need exactly 1 root candidate in specification, found 2",
+                                            "ERROR -   Candidate: Pump.impl", "ERROR -   Candidate: Valve.impl"};
+    EXPECT_TRUE(std::search(rootLines.begin(), rootLines.end(), expected.begin(), expected.end()) != rootLines.end())
+        << roots.out;
+    EXPECT_FALSE(contains(roots.out, parsingProperties));
+
+    // Property files: unreadable or invalid ones are errors, one without
+    // formulas is not.
+    const std::string noneLoaded = "WARN - No properties were loaded, no simulation performed";
+    const struct {
+        std::string file;
+        int exitCode;
+        const char* error;
+    } cases[] = {
+        {absent, 1, "ERROR - Exception during parsing of properties: Error while parsing: Cannot read file: "},
+        {brokenFormulas, 1, "ERROR - Exception during parsing of properties: Error while parsing: Unexpected "
+                            "Xercesc exception (Parser failed.)"},
+        {noFormulas, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ProgramRun run = runTorvel({oneRoot, c.file}, folder.directory());
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(contains(run.out, noneLoaded)) << run.out;
+        EXPECT_EQ(c.error != nullptr && contains(run.out, c.error), c.error != nullptr) << run.out;
+        EXPECT_FALSE(contains(run.out, "Evaluating property"));
+    }
+}
+
+TEST(ProgramTest, AnAbortedSimulationSkipsTheRemainingProperties) {
+    const TestFolder folder;
+    // The cooling system is down after two steps. A step bound of 2 counts
+    // the evaluation at the start and allows one step: too few for the first
+    // property of most traces, unless the bound is ignored and such a trace
+    // counts as not satisfied. The other two properties are decided by the
+    // first step.
+    std::vector<std::string> arguments{"-b", "2", "-n", "300", "-s", "5", example("cooling-system.xml"),
+                                       example("cooling-system-props.xml")};
+    const ProgramRun bounded = runTorvel(arguments, folder.directory());
+    EXPECT_EQ(bounded.exitCode, 2);
+    EXPECT_TRUE(contains(bounded.out, "ERROR - Simulation aborted: Exception occurred during simulation"))
+        << bounded.out;
+    EXPECT_EQ(intervals(bounded.out).size(), 0u);
+    const std::vector<std::string> all = lines(bounded.out);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const std::string& line) { return contains(line, "Evaluating property "); }),
+              1);
+
+    arguments.insert(arguments.begin(), "--ignorebounderror");
+    const ProgramRun ignored = runTorvel(arguments, folder.directory());
+    EXPECT_EQ(ignored.exitCode, 0);
+    const auto found = intervals(ignored.out);
+    ASSERT_EQ(found.size(), 3u) << ignored.out;
+    EXPECT_EQ(found[0], std::make_pair(0.0, 0.0));
+    EXPECT_GT(found[1].first, 0.0);
+    EXPECT_GT(found[2].first, 0.0);
+}
+
+}  // namespace

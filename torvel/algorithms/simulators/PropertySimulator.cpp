@@ -1,0 +1,174 @@
+#include "torvel/algorithms/simulators/PropertySimulator.h"
+
+#include "torvel/algorithms/simulators/SimulationGenerator.h"
+#include "torvel/algorithms/simulators/Simulator.h"
+#include "torvel/algorithms/simulators/strategies/SimulationStrategy.h"
+#include "torvel/datastructures/zarn/syntax/LogMessage.h"
+
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+autothread::~autothread() {
+    if (thread.joinable()) {
+        thread.join();
+    }
+}
+
+namespace torvel {
+
+namespace {
+
+void logText(log4cplus::LogLevel level, int line, const char* text) {
+    logMessage(PropertySimulator::sLogger(), level, __FILE__, line,
+               [text](std::ostream& message) { message << text; });
+}
+
+unsigned int required(unsigned int threads) {
+    if (threads == 0) {
+        throw std::invalid_argument("A simulation needs at least one worker thread");
+    }
+    return threads;
+}
+
+}  // namespace
+
+const log4cplus::Logger& PropertySimulator::sLogger() {
+    static const log4cplus::Logger logger = log4cplus::Logger::getInstance("root.propsim");
+    return logger;
+}
+
+PropertySimulator::PropertySimulator(const ZarnComponentImplementation* root, SimulationStrategy* strategy,
+                                     unsigned int threads)
+    : rootImplementation(root),
+      strategy(strategy),
+      threadCount(required(threads)),
+      resultQueues(threads),
+      aborted(false),
+      stepBound(10000),
+      allowDeadlock(true),
+      ignoreBoundError(false),
+      seed(0) {}
+
+PropertySimulator::~PropertySimulator() = default;
+
+std::pair<double, double> PropertySimulator::checkProbability(const CSLFormula* pathFormula,
+                                                              QuantitativeGenerator* generator) {
+    executeSimulation(pathFormula, generator);
+    return generator->getRatio();
+}
+
+void PropertySimulator::executeSimulation(const CSLFormula* pathFormula, SimulationGenerator* generator) {
+    logText(log4cplus::INFO_LOG_LEVEL, __LINE__, "Starting simulations");
+    aborted = false;
+    {
+        std::vector<std::unique_ptr<autothread>> workers;
+        workers.reserve(threadCount);
+        for (unsigned int index = 0; index < threadCount; ++index) {
+            try {
+                workers.push_back(std::make_unique<autothread>(
+                    std::thread(&PropertySimulator::doWork, this, index, pathFormula, generator)));
+            } catch (...) {
+                // The workers started so far stop at their next round.
+                stopWorker(index);
+                break;
+            }
+        }
+        for (const auto& worker : workers) {
+            if (worker->thread.joinable()) {
+                worker->thread.join();
+            }
+        }
+    }
+    std::cout << "\n" << std::flush;
+    logText(log4cplus::INFO_LOG_LEVEL, __LINE__, "Simulations ended");
+    for (std::deque<bool>& queue : resultQueues) {
+        queue.clear();
+    }
+    if (aborted) {
+        aborted = false;
+        logText(log4cplus::ERROR_LOG_LEVEL, __LINE__, "Simulations were aborted");
+        if (abortException()) {
+            throw abort_exception("Exception occurred during simulation");
+        }
+    }
+}
+
+void PropertySimulator::doWork(unsigned int index, const CSLFormula* pathFormula, SimulationGenerator* generator) {
+    try {
+        Simulator simulator(rootImplementation, strategy.get());
+        simulator.strategy->getRandomGenerator()->reseed(seed == 0 ? 0 : seed + index);
+        simulator.allowDeadlock = allowDeadlock;
+        simulator.ignoreBoundError = ignoreBoundError;
+        simulator.stepBound = stepBound;
+        simulator.setProperty(pathFormula);
+        logMessage(sLogger(), log4cplus::INFO_LOG_LEVEL, __FILE__, __LINE__,
+                   [index](std::ostream& message) { message << "Starting simulation thread " << index; });
+        const CSLFormula* property = simulator.property.get();
+        for (;;) {
+            const bool result = simulator.performRun(property);
+            const std::lock_guard<std::mutex> lock(queueMutex);
+            resultQueues[index].push_back(result);
+            if (handRoundAndAsk(generator)) {
+                return;
+            }
+        }
+    } catch (...) {
+        stopWorker(index);
+    }
+}
+
+bool PropertySimulator::checkDone(SimulationGenerator* generator) {
+    if (aborted) {
+        return true;
+    }
+    const std::lock_guard<std::mutex> lock(queueMutex);
+    return handRoundAndAsk(generator);
+}
+
+bool PropertySimulator::handRoundAndAsk(SimulationGenerator* generator) {
+    if (aborted) {
+        return true;
+    }
+    bool complete = true;
+    for (const std::deque<bool>& queue : resultQueues) {
+        complete = complete && !queue.empty();
+    }
+    if (complete) {
+        for (std::deque<bool>& queue : resultQueues) {
+            generator->addResult(queue.front());
+            queue.pop_front();
+        }
+    }
+    return generator->done();
+}
+
+void PropertySimulator::stopWorker(unsigned int index) {
+    const std::exception_ptr caught = std::current_exception();
+    std::string reason = "Unhandled exception";
+    try {
+        std::rethrow_exception(caught);
+    } catch (const abort_exception& e) {
+        reason = e.what();
+    } catch (const std::exception& e) {
+        logMessage(sLogger(), log4cplus::ERROR_LOG_LEVEL, __FILE__, __LINE__, [index, &e](std::ostream& message) {
+            message << "Simulation thread " << index << " failed: " << e.what();
+        });
+    } catch (...) {
+    }
+    logMessage(sLogger(), log4cplus::INFO_LOG_LEVEL, __FILE__, __LINE__, [index, &reason](std::ostream& message) {
+        message << "Simulation thread " << index << " aborted: " << reason;
+    });
+    {
+        const std::lock_guard<std::mutex> lock(abortMutex);
+        lastAbort = caught;
+    }
+    aborted = true;
+}
+
+std::exception_ptr PropertySimulator::abortException() const {
+    const std::lock_guard<std::mutex> lock(abortMutex);
+    return lastAbort;
+}
+
+}  // namespace torvel
