@@ -218,16 +218,23 @@ DdNode* uniqueInter(DdManager* dd, int index, DdNode* T, DdNode* E, bool mayReor
     return createNode(dd, dd->subtables[dd->perm[index]], DdHalfWord(index), T, E);
 }
 
+// Room for one more element, so that adding it cannot throw; the capacity
+// grows by doubling, so that adding n variables one by one takes linear time.
+template <typename T>
+void reserveOneMore(std::vector<T>& v) {
+    if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(16, 2 * v.capacity()));
+}
+
 // A new variable with the next index on the given level (at most the
 // number of variables): the subtables from that level down move one level
 // down.
 bool insertVariable(DdManager* dd, int level) {
     const int index = dd->size;
     try {
-        dd->subtables.reserve(dd->subtables.size() + 1);
-        dd->perm.reserve(dd->perm.size() + 1);
-        dd->invperm.reserve(dd->invperm.size() + 1);
-        dd->vars.reserve(dd->vars.size() + 1);
+        reserveOneMore(dd->subtables);
+        reserveOneMore(dd->perm);
+        reserveOneMore(dd->invperm);
+        reserveOneMore(dd->vars);
         DdSubtable sub;
         initSubtable(sub, dd->initSlots);
         dd->subtables.insert(dd->subtables.begin() + level, std::move(sub));
@@ -235,8 +242,10 @@ bool insertVariable(DdManager* dd, int level) {
         dd->errorCode = CUDD_MEMORY_OUT;
         return false;
     }
-    for (int& l : dd->perm) {
-        if (l >= level) ++l;
+    if (level < index) {
+        for (int& l : dd->perm) {
+            if (l >= level) ++l;
+        }
     }
     dd->perm.push_back(level);
     dd->invperm.insert(dd->invperm.begin() + level, index);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <new>
 
 using namespace dd_internal;
@@ -95,6 +96,10 @@ public:
     Reorderer& operator=(const Reorderer&) = delete;
 
     bool shuffle(const int* permutation) {
+        if (levelsUnlinked()) {
+            permuteUnlinkedLevels(permutation);
+            return true;
+        }
         for (int level = 0; level < dd_->size; ++level) {
             for (int l = dd_->perm[permutation[level]]; l > level; --l) {
                 if (!swapLevels(l - 1)) return false;
@@ -113,6 +118,34 @@ public:
     }
 
 private:
+    // Whether every node has constant children, as in a manager that holds
+    // nothing but its projection functions: then no node links two levels.
+    bool levelsUnlinked() const {
+        for (const DdSubtable& sub : dd_->subtables) {
+            for (DdNode* head : sub.buckets) {
+                for (DdNode* n = head; n != nullptr; n = n->next) {
+                    if (!cuddIsConstant(cuddT(n)) || !Cudd_IsConstant(cuddE(n))) return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Unlinked levels change places as they are: a permutation far from the
+    // order costs no swaps (swapping them one by one took quadratic time).
+    void permuteUnlinkedLevels(const int* permutation) {
+        const std::size_t size = std::size_t(dd_->size);
+        std::vector<DdSubtable> levels(std::make_move_iterator(dd_->subtables.begin()),
+                                       std::make_move_iterator(dd_->subtables.begin() + dd_->size));
+        for (std::size_t level = 0; level < size; ++level) {
+            dd_->subtables[level] = std::move(levels[std::size_t(dd_->perm[std::size_t(permutation[level])])]);
+        }
+        for (std::size_t level = 0; level < size; ++level) {
+            dd_->perm[std::size_t(permutation[level])] = int(level);
+            dd_->invperm[level] = permutation[level];
+        }
+    }
+
     // Exchanges the variables on levels i and i + 1. Live nodes of the
     // upper variable x that test the lower variable y are rewritten in
     // place as y-nodes over new x-nodes, so every node keeps its function.

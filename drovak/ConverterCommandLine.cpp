@@ -2,6 +2,7 @@
 
 #include <boost/program_options.hpp>
 
+#include <cstring>
 #include <limits>
 
 namespace po = boost::program_options;
@@ -30,6 +31,17 @@ void validate(boost::any& value, const std::vector<std::string>& tokens, Count*,
         number = number * 10 + digit;
     }
     value = Count{number};
+}
+
+// The library makes the message of an option error by replacing placeholders
+// such as "%canonical_option%" with the arguments until none is left, which
+// never ends when an argument holds the placeholder that it replaces
+// ("--x%option%"). With a "%" in any argument the message is made here.
+bool anyArgumentHoldsPercent(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strchr(argv[i], '%') != nullptr) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -70,6 +82,15 @@ CommandLineOutcome parseConverterCommandLine(int argc, const char* const* argv, 
             return CommandLineOutcome::HELP;
         }
         po::notify(values);
+    } catch (const po::error_with_option_name& e) {
+        err << "Error: ";
+        if (anyArgumentHoldsPercent(argc, argv)) {
+            err << "the option '" << e.get_option_name() << "' is unknown or has no valid value";
+        } else {
+            err << e.what();
+        }
+        err << std::endl;
+        return CommandLineOutcome::ERROR;
     } catch (const po::error& e) {
         err << "Error: " << e.what() << std::endl;
         return CommandLineOutcome::ERROR;

@@ -90,6 +90,11 @@ private:
         frame.id = readStringAttribute(element, "id");
         frame.index = readIntAttribute(element, "index");
         checkDeclared(frame.index);
+        if (values == DumpValues::STATES && table[frame.index].type != trelkin::VAR_PRESENT) {
+            fail("is a set of states, but its node \"" + frame.id + "\" tests the variable \"" +
+                 table[frame.index].name + "\" with index " + std::to_string(frame.index) +
+                 ", which is not a \"ps\" variable");
+        }
         const xmlNode* thenBranch = firstElementChild(element);
         const xmlNode* elseBranch = thenBranch == nullptr ? nullptr : elementFrom(thenBranch->next);
         if (thenBranch == nullptr || elementName(*thenBranch) != "dd_then" || elseBranch == nullptr ||

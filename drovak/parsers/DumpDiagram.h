@@ -46,6 +46,7 @@ struct DumpDiagram {
 
 enum class DumpValues {
     BOOLEAN,  // a set: a NaN leaf is refused (a constant root may be NaN)
+    STATES,   // a set of states: as BOOLEAN, and only "ps" variables are tested
     RATES     // rates: every constant is a finite number of 0 or more
 };
 

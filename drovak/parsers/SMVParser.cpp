@@ -267,14 +267,14 @@ void SMVParser::addMissingVariables() {
 void SMVParser::readDiagrams() {
     mTransDiagram = readDumpDiagram(*mTrans, varinfo, DumpValues::BOOLEAN);
     if (mInitialState != nullptr) {
-        mInitialDiagram.reset(new DumpDiagram(readDumpDiagram(*mInitialState, varinfo, DumpValues::BOOLEAN)));
+        mInitialDiagram.reset(new DumpDiagram(readDumpDiagram(*mInitialState, varinfo, DumpValues::STATES)));
     }
     if (mLabelMap != nullptr) {
         mRatesDiagram.reset(new DumpDiagram(readDumpDiagram(*mLabelMap, varinfo, DumpValues::RATES)));
     }
     for (const xmlNode* prop : mAtomicProps) {
         std::string label = readStringAttribute(*prop, "label");
-        mPropDiagrams.emplace_back(std::move(label), readDumpDiagram(*prop, varinfo, DumpValues::BOOLEAN));
+        mPropDiagrams.emplace_back(std::move(label), readDumpDiagram(*prop, varinfo, DumpValues::STATES));
     }
 }
 
@@ -464,8 +464,8 @@ std::map<unsigned, BDD> SMVParser::buildLabelSets(const std::map<std::string, un
 
 void SMVParser::printVariableInformation() const {
     std::ostream& out = std::cout;
-    const auto index = [&out](const BDD& variable) -> std::ostream& {
-        return out << std::right << std::setw(3) << variable.NodeReadIndex();
+    const auto index = [](const BDD& variable) -> std::ostream& {
+        return std::cout << std::right << std::setw(3) << variable.NodeReadIndex();
     };
     const auto level = [this](const BDD& variable) { return mManager->ReadPerm(int(variable.NodeReadIndex())); };
     out << "[VARIABLE INFORMATION] \n";

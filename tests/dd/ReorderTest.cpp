@@ -477,6 +477,31 @@ TEST(AutomaticReorderingTest, StartsWhenTheDiagramsReachTheThreshold) {
     EXPECT_EQ(pairs.CountMinterm(12), 4096.0 - std::pow(3.0, 6));
 }
 
+// A manager that holds nothing but its projection functions takes any
+// order at once, also one far from its own over many variables (the reader
+// of decision-diagram dumps orders a fresh manager so).
+TEST(ShuffleOfProjectionsTest, ReversesTheOrderOfManyVariables) {
+    const int n = 1 << 16;
+    Cudd mgr(0, 0, 16, 4096, 0);
+    const ADD last = mgr.addVar(n - 1);
+    const DdNode* const lastNode = last.getNode();
+    std::vector<int> reversed(static_cast<std::size_t>(n));
+    for (int level = 0; level < n; ++level) reversed[std::size_t(level)] = n - 1 - level;
+    mgr.ShuffleHeap(reversed.data());
+
+    int misplaced = 0;
+    for (int index = 0; index < n; ++index) {
+        if (mgr.ReadPerm(index) != n - 1 - index || mgr.ReadInvPerm(n - 1 - index) != index) ++misplaced;
+    }
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(last.getNode(), lastNode);
+    EXPECT_EQ(last, mgr.addVar(n - 1));
+    // Diagrams made afterwards follow the new order.
+    const BDD both = mgr.bddVar(0) & mgr.bddVar(n - 1);
+    EXPECT_EQ(both.NodeReadIndex(), unsigned(n - 1));
+    EXPECT_EQ(both.CountMinterm(2), 1.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Gc, ReorderTest,
                          testing::Values(GcMode::Normal, GcMode::EveryOperation, GcMode::EveryFewNodes), gcModeName);
 

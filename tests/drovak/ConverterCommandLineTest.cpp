@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace drovak;
@@ -84,6 +85,25 @@ TEST(ConverterCommandLineTest, RefusedArguments) {
         EXPECT_EQ(parsed.err.rfind("Error: ", 0), 0u) << parsed.err;
         EXPECT_EQ(parsed.out, "");
     }
+}
+
+// The option library's messages would replace these placeholders without end.
+TEST(ConverterCommandLineTest, ArgumentsThatHoldPlaceholdersGetAMessage) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--x%original_token%"}, "'--x%original_token%'"},
+        {{"-p", "%value%"}, "'--property'"},
+        {{"--verbosity=1%value%"}, "'--verbosity'"},
+        {{"-p", "1", "--%canonical_option%"}, "'--%canonical_option%'"},
+        {{"-b", "%prefix%", "-d", "%option%"}, "'--benchmark-mode'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.back());
+        const Parsed parsed = parse(c.first);
+        EXPECT_EQ(parsed.outcome, CommandLineOutcome::ERROR);
+        EXPECT_EQ(parsed.err, "Error: the option " + c.second + " is unknown or has no valid value\n");
+    }
+    // Without a "%" the library's own message stands.
+    EXPECT_EQ(parse({"-p", "value"}).err, "Error: the argument ('value') for option '--property' is invalid\n");
 }
 
 TEST(ConverterCommandLineTest, HelpListsTheThreeGroups) {

@@ -4,6 +4,7 @@
 #include <boost/program_options.hpp>
 #include <log4cplus/loglevel.h>
 
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <utility>
@@ -97,6 +98,23 @@ po::typed_value<Unsigned<Number>>* unsignedInto(Number& field) {
     return checkedInto<Unsigned<Number>>(field);
 }
 
+// The option library makes the message of an option error by replacing each
+// placeholder ("%value%", "%canonical_option%", ...) for as long as one is
+// left, which never ends when an argument holds the placeholder it stands
+// for. With a '%' in any argument the message is made here from the option's
+// name alone.
+std::string optionErrorMessage(const po::error& error, int argc, const char* const* argv) {
+    const auto* named = dynamic_cast<const po::error_with_option_name*>(&error);
+    if (named != nullptr) {
+        for (int i = 1; i < argc; ++i) {
+            if (std::strchr(argv[i], '%') != nullptr) {
+                return "the option '" + named->get_option_name() + "' is unknown or its value is invalid";
+            }
+        }
+    }
+    return error.what();
+}
+
 }  // namespace
 
 void validate(boost::any& value, const std::vector<std::string>& tokens, LogLevelName*, int) {
@@ -147,7 +165,7 @@ bool parseCommandLine(int argc, const char* const* argv, torvel::Settings& setti
     try {
         po::store(po::command_line_parser(argc, argv).options(all).positional(positional).run(), options);
     } catch (const po::error& e) {
-        err << "Error: " << e.what() << "\n";
+        err << "Error: " << optionErrorMessage(e, argc, argv) << "\n";
         return false;
     }
     if (options.count("help") != 0) {
@@ -165,7 +183,7 @@ bool parseCommandLine(int argc, const char* const* argv, torvel::Settings& setti
     try {
         po::notify(options);
     } catch (const po::error& e) {
-        err << "Error: " << e.what() << "\n";
+        err << "Error: " << optionErrorMessage(e, argc, argv) << "\n";
         return false;
     }
     settings.ignoreBoundError = options.count("ignorebounderror") != 0;

@@ -215,6 +215,27 @@ TEST(SMVParserTest, LabelVariableWithTheLargestIndexGetsAVariableAndAPlace) {
     EXPECT_EQ(actionTransitions(*chain), (std::set<ActionTriple>{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}}));
 }
 
+TEST(SMVParserTest, LabelVariableAtTheLargestIndexIsReadAtOnce) {
+    // 65536 variables, nearly all of them unused, ordered from the top for
+    // construction: a fresh manager takes that order without a swap, which
+    // took minutes when the levels were swapped one by one.
+    SMVParser parser(0);
+    std::string printed;
+    const auto chain = parse(parser, fixture("label_at_the_largest_index.xml"), Labels(), printed);
+    const unsigned n = SMVParser::maxVariables;
+    ASSERT_EQ(parser.getManager()->ReadSize(), int(n));
+    std::vector<unsigned> construction;
+    for (unsigned v = n - 1; v >= 4; --v) construction.push_back(v);
+    construction.insert(construction.end(), {0, 2, 1, 3});
+    EXPECT_EQ(parser.getConstructionOrder(), construction);
+    std::vector<unsigned> refinement{0, 1, 2};
+    refinement.insert(refinement.end(), construction.begin(), construction.end() - 4);
+    refinement.push_back(3);
+    EXPECT_EQ(parser.getRefinementOrder(), refinement);
+    EXPECT_EQ(variableOrder(*parser.getManager()), refinement);
+    EXPECT_EQ(actionTransitions(*chain), (std::set<ActionTriple>{{0, 1, 0}, {1, 0, 0}}));
+}
+
 TEST(SMVParserTest, LaterDeclarationsOfAnIndexReplaceEarlierOnes) {
     SMVParser parser(0);
     std::string printed;
@@ -355,6 +376,14 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"infinite_rate.xml", "[ERROR] The \"label_map\" diagram holds the rate \"1e400" + noRate, ""},
         {"nan_rate_root.xml", "[ERROR] The \"label_map\" diagram holds the rate \"NaN" + noRate, ""},
         {"atomic_prop_without_label.xml", notAttribute, ""},
+        {"label_over_next_state.xml",
+         "[ERROR] The \"atomic_prop\" diagram is a set of states, but its node \"s1\" tests the variable \"s1'\" "
+         "with index 3, which is not a \"ps\" variable",
+         ""},
+        {"initial_state_over_action.xml",
+         "[ERROR] The \"initial_state\" diagram is a set of states, but its node \"act\" tests the variable \"a\" "
+         "with index 2, which is not a \"ps\" variable",
+         ""},
     };
     for (const MalformedCase& c : cases) {
         SCOPED_TRACE(c.file);

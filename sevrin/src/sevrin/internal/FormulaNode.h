@@ -7,7 +7,8 @@
 // every operand a bracketed group of its own:
 //   ((PU [lower, upper]) (left) (right))   ((ET) (operand))   ((LRA) (operand))
 // with state formulas (label name), (tt), (ff), (! (f)), (&& (f) (g)),
-// (|| (f) (g)). Label names are looked up exactly, blanks included.
+// (|| (f) (g)). Label names are looked up exactly, blanks included. A text
+// whose groups nest more than 1000 deep is rejected.
 
 #include "sevrin/FormulaNodeType.h"
 

@@ -176,6 +176,28 @@ TEST(FormulaTest, AssembledTrees) {
     EXPECT_FALSE(Formula("((PU [0, 1]) (up) (down))", kLabels).hasNestedPUNode());
 }
 
+// ((ET) (! (! ... (up) ...))) with `nots` negations: nots + 2 nested groups.
+std::string negations(unsigned nots) {
+    std::string text = "((ET) ";
+    for (unsigned i = 0; i < nots; ++i) text += "(! ";
+    text += "(up)";
+    return text + std::string(nots, ')') + ")";
+}
+
+TEST(FormulaTest, NestingIsBounded) {
+    std::string errors;
+    const Formula deepest = parse(negations(998), errors);
+    ASSERT_FALSE(deepest.empty()) << errors;
+    EXPECT_EQ(bits(deepest.getLabelsOccurring(3)), "001");
+    EXPECT_FALSE(Formula(deepest).empty());
+
+    EXPECT_TRUE(parse(negations(999), errors).empty());
+    EXPECT_EQ(errors, "The formula is nested more than 1000 levels deep.\n");
+    // A nesting that copied its text at every level took gigabytes.
+    EXPECT_TRUE(parse(negations(100000), errors).empty());
+    EXPECT_EQ(errors, "The formula is nested more than 1000 levels deep.\n");
+}
+
 TEST(FormulaTest, MatchingClosingBrace) {
     const std::string text = "(a(b)c)d(";
     EXPECT_EQ(findMatchingClosingBrace(0, text), 6u);
