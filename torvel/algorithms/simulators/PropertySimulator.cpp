@@ -85,7 +85,7 @@ void PropertySimulator::executeSimulation(const CSLFormula* pathFormula, Simulat
             }
         }
         try {
-            while (!checkDone(generator)) {
+            while (threadCount > 1 && !checkDone(generator)) {
                 // The workers fill their queues meanwhile; an abort wakes
                 // this thread at once.
                 std::unique_lock<std::mutex> lock(wakeMutex);
@@ -115,7 +115,7 @@ void PropertySimulator::executeSimulation(const CSLFormula* pathFormula, Simulat
     }
 }
 
-void PropertySimulator::doWork(unsigned int index, const CSLFormula* pathFormula, SimulationGenerator* /*generator*/) {
+void PropertySimulator::doWork(unsigned int index, const CSLFormula* pathFormula, SimulationGenerator* generator) {
     try {
         Simulator simulator(rootImplementation, strategy.get());
         simulator.strategy->getRandomGenerator()->reseed(seed == 0 ? 0 : seed + index);
@@ -126,6 +126,15 @@ void PropertySimulator::doWork(unsigned int index, const CSLFormula* pathFormula
         logMessage(sLogger(), log4cplus::INFO_LOG_LEVEL, __FILE__, __LINE__,
                    [index](std::ostream& message) { message << "Starting simulation thread " << index; });
         const CSLFormula* property = simulator.property.get();
+        if (threadCount == 1) {
+            // A round of one: the only worker feeds the generator itself and
+            // runs no trace beyond the one that completes the estimate (the
+            // "input" strategy would ask the console for it).
+            do {
+                generator->addResult(simulator.performRun(property));
+            } while (!generator->done());
+            return;
+        }
         // Every worker runs at least one trace, as one that was late to
         // start would otherwise end without any.
         do {

@@ -40,7 +40,7 @@ class ZarnComponentImplementation;
 // results from every worker and does not depend on their speeds, and raises
 // the stop flag that the workers read after each trace once the generator
 // is done. A worker's trace takes no lock and writes no line that another
-// thread reads all the time.
+// thread reads all the time. A single worker feeds the generator itself.
 class PropertySimulator {
 public:
     // Takes over the strategy prototype; at least one thread
@@ -62,7 +62,8 @@ public:
     void executeSimulation(const CSLFormula* pathFormula, SimulationGenerator* generator);
     // The body of worker `index`: set-up and traces until the stop flag is
     // up. Any exception, also one of the set-up, stops the worker and aborts
-    // the simulation. The generator is not touched here.
+    // the simulation. Only a worker that runs alone touches the generator:
+    // it hands over each result and stops as soon as the generator is done.
     void doWork(unsigned int index, const CSLFormula* pathFormula, SimulationGenerator* generator);
     // Hands the generator the complete rounds waiting, up to the one after
     // which it is done, and tells whether the workers are to stop (the

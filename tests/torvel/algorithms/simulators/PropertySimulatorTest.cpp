@@ -89,6 +89,10 @@ TEST(PropertySimulatorTest, TheGeneratorReceivesCompleteRoundsOnly) {
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back(), '\n');
         EXPECT_GE(std::count(progress.begin(), progress.end(), '.'), static_cast<long>(c.received));
+        if (c.threads == 1) {
+            // A worker alone runs no trace beyond the last one received.
+            EXPECT_EQ(std::count(progress.begin(), progress.end(), '.'), static_cast<long>(c.received));
+        }
         EXPECT_EQ(std::count(progress.begin(), progress.end(), '.') + 1, static_cast<long>(progress.size()));
         // Nothing is left for the next property.
         for (const auto& queue : estimation.simulator.resultQueues) {
