@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -159,17 +160,25 @@ void setup(benchmark::State& state, const BenchModel& model) {
         static_cast<double>(allocationCount - allocationsBefore) / static_cast<double>(state.iterations());
 }
 
+// Processor time of all threads of the process.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // The traces one estimate runs, whatever the number of threads.
 constexpr unsigned int estimateTraces = 200000;
-double oneThreadRate = 0.0;
 
-void estimate(benchmark::State& state, const BenchModel& model) {
+// oneThreadRate: the rate of the same model at one thread, set by that run.
+void estimate(benchmark::State& state, const BenchModel& model, double* oneThreadRate) {
     testmodel::ModelBuilder builder;
     model.build(builder);
     const std::unique_ptr<CSLFormula> formula(model.property());
     const auto threads = static_cast<unsigned int>(state.range(0));
     double probability = 0.0;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processSeconds();
     for (auto _ : state) {
         torvel::PropertySimulator simulator(builder.root(), model.strategy(), threads);
         simulator.seed = seed;
@@ -177,13 +186,19 @@ void estimate(benchmark::State& state, const BenchModel& model) {
         probability = simulator.checkProbability(formula.get(), &generator).first;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double rate = static_cast<double>(state.iterations()) * estimateTraces / seconds;
+    const double cpuSeconds = processSeconds() - cpuStart;
+    const double traces = static_cast<double>(state.iterations()) * estimateTraces;
+    const double rate = traces / seconds;
     if (threads == 1) {
-        oneThreadRate = rate;
+        *oneThreadRate = rate;
     }
     state.counters["traces/s"] = rate;
     state.counters["per thread"] = rate / threads;
-    state.counters["x1 thread"] = oneThreadRate > 0.0 ? rate / oneThreadRate : 0.0;
+    state.counters["x1 thread"] = *oneThreadRate > 0.0 ? rate / *oneThreadRate : 0.0;
+    // Processor time of all threads per trace: on a shared machine the
+    // wall-clock rates drift with the load of others, while this grows when
+    // the workers get in each other's way.
+    state.counters["cpu ns/trace"] = cpuSeconds * 1e9 / traces;
     state.counters["P"] = probability;
 }
 
@@ -197,14 +212,20 @@ void registerBenchmarks() {
     for (const BenchModel& model : models()) {
         benchmark::RegisterBenchmark(("setup/" + model.name).c_str(), setup, model);
     }
-    benchmark::RegisterBenchmark("estimate/ten components", estimate, models().front())
-        ->ArgName("threads")
-        ->Arg(1)
-        ->Arg(2)
-        ->Arg(4)
-        ->Arg(8)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+    // The ten components, and the single error port for what the parallel
+    // estimation costs per trace.
+    static double oneThreadRates[2] = {0.0, 0.0};
+    for (std::size_t m = 0; m < 2; ++m) {
+        const BenchModel& model = models()[m];
+        benchmark::RegisterBenchmark(("estimate/" + model.name).c_str(), estimate, model, &oneThreadRates[m])
+            ->ArgName("threads")
+            ->Arg(1)
+            ->Arg(2)
+            ->Arg(4)
+            ->Arg(8)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 // Fixed-seed runs whose figures stay the same as long as the simulator

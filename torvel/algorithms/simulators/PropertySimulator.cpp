@@ -5,7 +5,10 @@
 #include "torvel/algorithms/simulators/strategies/SimulationStrategy.h"
 #include "torvel/datastructures/zarn/syntax/LogMessage.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +26,11 @@ void logText(log4cplus::LogLevel level, int line, const char* text) {
     logMessage(PropertySimulator::sLogger(), level, __FILE__, line,
                [text](std::ostream& message) { message << text; });
 }
+
+// How long the feeding thread sleeps when a round is missing, and a worker
+// whose queue is full.
+constexpr std::chrono::microseconds feedInterval(1000);
+constexpr std::chrono::microseconds fullQueuePause(200);
 
 unsigned int required(unsigned int threads) {
     if (threads == 0) {
@@ -45,6 +53,7 @@ PropertySimulator::PropertySimulator(const ZarnComponentImplementation* root, Si
       threadCount(required(threads)),
       resultQueues(threads),
       aborted(false),
+      stopping(false),
       stepBound(10000),
       allowDeadlock(true),
       ignoreBoundError(false),
@@ -61,6 +70,7 @@ std::pair<double, double> PropertySimulator::checkProbability(const CSLFormula* 
 void PropertySimulator::executeSimulation(const CSLFormula* pathFormula, SimulationGenerator* generator) {
     logText(log4cplus::INFO_LOG_LEVEL, __LINE__, "Starting simulations");
     aborted = false;
+    stopping = false;
     {
         std::vector<std::unique_ptr<autothread>> workers;
         workers.reserve(threadCount);
@@ -69,11 +79,22 @@ void PropertySimulator::executeSimulation(const CSLFormula* pathFormula, Simulat
                 workers.push_back(std::make_unique<autothread>(
                     std::thread(&PropertySimulator::doWork, this, index, pathFormula, generator)));
             } catch (...) {
-                // The workers started so far stop at their next round.
+                // The workers started so far stop after their current trace.
                 stopWorker(index);
                 break;
             }
         }
+        try {
+            while (threadCount > 1 && !checkDone(generator)) {
+                // The workers fill their queues meanwhile; an abort wakes
+                // this thread at once.
+                std::unique_lock<std::mutex> lock(wakeMutex);
+                wake.wait_for(lock, feedInterval, [this] { return aborted.load(); });
+            }
+        } catch (...) {
+            stopForGenerator();
+        }
+        stopping = true;
         for (const auto& worker : workers) {
             if (worker->thread.joinable()) {
                 worker->thread.join();
@@ -82,7 +103,7 @@ void PropertySimulator::executeSimulation(const CSLFormula* pathFormula, Simulat
     }
     std::cout << "\n" << std::flush;
     logText(log4cplus::INFO_LOG_LEVEL, __LINE__, "Simulations ended");
-    for (std::deque<bool>& queue : resultQueues) {
+    for (ResultQueue& queue : resultQueues) {
         queue.clear();
     }
     if (aborted) {
@@ -105,16 +126,29 @@ void PropertySimulator::doWork(unsigned int index, const CSLFormula* pathFormula
         logMessage(sLogger(), log4cplus::INFO_LOG_LEVEL, __FILE__, __LINE__,
                    [index](std::ostream& message) { message << "Starting simulation thread " << index; });
         const CSLFormula* property = simulator.property.get();
-        for (;;) {
-            const bool result = simulator.performRun(property);
-            const std::lock_guard<std::mutex> lock(queueMutex);
-            resultQueues[index].push_back(result);
-            if (handRoundAndAsk(generator)) {
-                return;
-            }
+        if (threadCount == 1) {
+            // A round of one: the only worker feeds the generator itself and
+            // runs no trace beyond the one that completes the estimate (the
+            // "input" strategy would ask the console for it).
+            do {
+                generator->addResult(simulator.performRun(property));
+            } while (!generator->done());
+            return;
         }
+        // Every worker runs at least one trace, as one that was late to
+        // start would otherwise end without any.
+        do {
+            pushResult(index, simulator.performRun(property));
+        } while (!stopping);
     } catch (...) {
         stopWorker(index);
+    }
+}
+
+void PropertySimulator::pushResult(unsigned int index, bool result) {
+    ResultQueue& queue = resultQueues[index];
+    while (!queue.tryPush(result) && !stopping) {
+        std::this_thread::sleep_for(fullQueuePause);
     }
 }
 
@@ -122,25 +156,26 @@ bool PropertySimulator::checkDone(SimulationGenerator* generator) {
     if (aborted) {
         return true;
     }
-    const std::lock_guard<std::mutex> lock(queueMutex);
-    return handRoundAndAsk(generator);
-}
-
-bool PropertySimulator::handRoundAndAsk(SimulationGenerator* generator) {
-    if (aborted) {
-        return true;
-    }
-    bool complete = true;
-    for (const std::deque<bool>& queue : resultQueues) {
-        complete = complete && !queue.empty();
-    }
-    if (complete) {
-        for (std::deque<bool>& queue : resultQueues) {
-            generator->addResult(queue.front());
-            queue.pop_front();
+    while (!generator->done()) {
+        std::size_t rounds = std::numeric_limits<std::size_t>::max();
+        for (ResultQueue& queue : resultQueues) {
+            rounds = std::min(rounds, queue.available());
+        }
+        if (rounds == 0) {
+            return false;
+        }
+        std::size_t handed = 0;
+        do {
+            for (const ResultQueue& queue : resultQueues) {
+                generator->addResult(queue.at(handed));
+            }
+            ++handed;
+        } while (handed < rounds && !generator->done());
+        for (ResultQueue& queue : resultQueues) {
+            queue.drop(handed);
         }
     }
-    return generator->done();
+    return true;
 }
 
 void PropertySimulator::stopWorker(unsigned int index) {
@@ -159,11 +194,33 @@ void PropertySimulator::stopWorker(unsigned int index) {
     logMessage(sLogger(), log4cplus::INFO_LOG_LEVEL, __FILE__, __LINE__, [index, &reason](std::ostream& message) {
         message << "Simulation thread " << index << " aborted: " << reason;
     });
+    abortSimulation(caught);
+}
+
+void PropertySimulator::stopForGenerator() {
+    const std::exception_ptr caught = std::current_exception();
+    try {
+        std::rethrow_exception(caught);
+    } catch (const std::exception& e) {
+        logMessage(sLogger(), log4cplus::ERROR_LOG_LEVEL, __FILE__, __LINE__,
+                   [&e](std::ostream& message) { message << "The trace-count generator failed: " << e.what(); });
+    } catch (...) {
+        logText(log4cplus::ERROR_LOG_LEVEL, __LINE__, "The trace-count generator failed");
+    }
+    abortSimulation(caught);
+}
+
+void PropertySimulator::abortSimulation(const std::exception_ptr& caught) {
     {
         const std::lock_guard<std::mutex> lock(abortMutex);
         lastAbort = caught;
     }
-    aborted = true;
+    stopping = true;
+    {
+        const std::lock_guard<std::mutex> lock(wakeMutex);
+        aborted = true;
+    }
+    wake.notify_one();
 }
 
 std::exception_ptr PropertySimulator::abortException() const {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "torvel/algorithms/simulators/ResultQueue.h"
+
 #include <log4cplus/logger.h>
 
 #include <atomic>
-#include <deque>
+#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -32,11 +34,13 @@ class ZarnComponentImplementation;
 
 // Estimates the probability of a path formula by running traces in worker
 // threads until the generator has enough results. Every worker builds its
-// own Simulator; the workers share the generator, their result queues and
-// the abort state, all behind one mutex except the abort flag. The
-// generator receives results in complete rounds, one per worker in worker
-// order, so that the estimate takes as many results from every worker and
-// does not depend on their speeds.
+// own Simulator and pushes each result into its own lock-free queue; only
+// the calling thread touches the generator: it hands it complete rounds,
+// one result per worker in worker order, so that the estimate takes as many
+// results from every worker and does not depend on their speeds, and raises
+// the stop flag that the workers read after each trace once the generator
+// is done. A worker's trace takes no lock and writes no line that another
+// thread reads all the time. A single worker feeds the generator itself.
 class PropertySimulator {
 public:
     // Takes over the strategy prototype; at least one thread
@@ -49,17 +53,22 @@ public:
     // Runs the simulation and returns the generator's interval. The formula
     // and the generator stay the caller's; the generator is not reset. A
     // worker that failed makes it throw abort_exception ("Exception occurred
-    // during simulation") once all workers have ended.
+    // during simulation") once all workers have ended; so does a generator
+    // that throws.
     std::pair<double, double> checkProbability(const CSLFormula* pathFormula, QuantitativeGenerator* generator);
-    // Starts the workers, waits for all of them and ends the line of
-    // progress characters.
+    // Starts the workers, feeds the generator until it is done or a worker
+    // aborted, stops and joins the workers and ends the line of progress
+    // characters.
     void executeSimulation(const CSLFormula* pathFormula, SimulationGenerator* generator);
-    // The body of worker `index`: set-up and traces until the generator is
-    // done or another worker has aborted. Any exception, also one of the
-    // set-up, stops the worker and aborts the simulation.
+    // The body of worker `index`: set-up and traces until the stop flag is
+    // up. Any exception, also one of the set-up, stops the worker and aborts
+    // the simulation. Only a worker that runs alone touches the generator:
+    // it hands over each result and stops as soon as the generator is done.
     void doWork(unsigned int index, const CSLFormula* pathFormula, SimulationGenerator* generator);
-    // Hands the generator one round when every worker has a result waiting,
-    // and tells whether the workers are to stop.
+    // Hands the generator the complete rounds waiting, up to the one after
+    // which it is done, and tells whether the workers are to stop (the
+    // generator is done or a worker aborted). Only the thread that runs
+    // executeSimulation may call it while workers run.
     bool checkDone(SimulationGenerator* generator);
 
     // The exception of the worker that aborted last; null when none did.
@@ -72,10 +81,11 @@ public:
     const std::unique_ptr<SimulationStrategy> strategy;
     const unsigned int threadCount;
     // Results not yet handed to the generator, oldest first; one queue per
-    // worker.
-    std::vector<std::deque<bool>> resultQueues;
-    std::mutex queueMutex;
+    // worker, worker i the only producer of queue i.
+    std::vector<ResultQueue> resultQueues;
     std::atomic<bool> aborted;
+    // Up when the workers are to end after their current trace.
+    std::atomic<bool> stopping;
 
     // Copied into every worker's simulator.
     unsigned int stepBound;
@@ -86,11 +96,20 @@ public:
     unsigned long seed;
 
 private:
-    // Under queueMutex: at most one round, then whether to stop.
-    bool handRoundAndAsk(SimulationGenerator* generator);
-    // In a handler: logs why worker `index` stops, keeps the exception and
-    // raises the abort flag.
+    // Queues a result of worker `index`; while its queue is full (the worker
+    // is far ahead of the slowest), waits for room or the stop flag.
+    void pushResult(unsigned int index, bool result);
+    // In a handler: logs why worker `index` stops and aborts.
     void stopWorker(unsigned int index);
+    // In a handler on the feeding thread: logs the generator's failure and
+    // aborts, as a failed worker does.
+    void stopForGenerator();
+    // Keeps the exception and raises the abort and stop flags.
+    void abortSimulation(const std::exception_ptr& caught);
+
+    // Wakes the feeding thread early when a worker aborts.
+    std::mutex wakeMutex;
+    std::condition_variable wake;
 
     mutable std::mutex abortMutex;
     std::exception_ptr lastAbort;

@@ -89,6 +89,10 @@ TEST(PropertySimulatorTest, TheGeneratorReceivesCompleteRoundsOnly) {
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back(), '\n');
         EXPECT_GE(std::count(progress.begin(), progress.end(), '.'), static_cast<long>(c.received));
+        if (c.threads == 1) {
+            // A worker alone runs no trace beyond the last one received.
+            EXPECT_EQ(std::count(progress.begin(), progress.end(), '.'), static_cast<long>(c.received));
+        }
         EXPECT_EQ(std::count(progress.begin(), progress.end(), '.') + 1, static_cast<long>(progress.size()));
         // Nothing is left for the next property.
         for (const auto& queue : estimation.simulator.resultQueues) {
@@ -170,6 +174,41 @@ TEST(PropertySimulatorTest, AFailureWhileAWorkerSetsUpAbortsTheSimulation) {
     }
     EXPECT_EQ(generator.count, 0u);
     EXPECT_EQ(estimation.progress, "\n");
+}
+
+// Fails when handed its result number `failAt`.
+class FailingGenerator : public SimulationGenerator {
+public:
+    explicit FailingGenerator(std::size_t failAt) : failAt(failAt) {}
+    void reset() override { received = 0; }
+    void addResult(bool) override {
+        if (++received == failAt) {
+            throw std::runtime_error("counter broke");
+        }
+    }
+    bool done() override { return false; }
+
+    const std::size_t failAt;
+    std::size_t received = 0;
+};
+
+TEST(PropertySimulatorTest, AGeneratorThatThrowsAbortsTheSimulationAndStopsTheWorkers) {
+    ModelBuilder model;
+    failingPart(model, 1.0);
+    Estimation estimation(model, 3);
+    FailingGenerator generator(50);
+    EXPECT_EQ(estimation.run(until(tt(), tt(), 0, 1), generator), "Exception occurred during simulation");
+    EXPECT_EQ(generator.received, 50u);
+    const std::vector<std::string> lines = estimation.log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ERROR The trace-count generator failed: counter broke"), 1);
+    EXPECT_EQ(lines.back(), "ERROR Simulations were aborted");
+    EXPECT_EQ(testsupport::thrownMessage<std::runtime_error>(
+                  [&] { std::rethrow_exception(estimation.simulator.abortException()); }),
+              "counter broke");
+    EXPECT_EQ(estimation.progress.back(), '\n');
+    for (const auto& queue : estimation.simulator.resultQueues) {
+        EXPECT_TRUE(queue.empty());
+    }
 }
 
 TEST(PropertySimulatorTest, AtLeastOneWorker) {

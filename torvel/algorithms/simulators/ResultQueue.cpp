@@ -1,0 +1,50 @@
+#include "torvel/algorithms/simulators/ResultQueue.h"
+
+#include <stdexcept>
+
+namespace torvel {
+
+namespace {
+
+std::size_t powerOfTwo(std::size_t capacity) {
+    if (capacity == 0 || (capacity & (capacity - 1)) != 0) {
+        throw std::invalid_argument("The capacity of a result queue is a power of two");
+    }
+    return capacity;
+}
+
+}  // namespace
+
+ResultQueue::ResultQueue(std::size_t capacity)
+    : mask(powerOfTwo(capacity) - 1), slots(std::make_unique<bool[]>(capacity)) {}
+
+bool ResultQueue::tryPush(bool result) {
+    const std::size_t index = pushed.load(std::memory_order_relaxed);
+    if (index - droppedSeen > mask) {
+        // Acquire: the consumer has read the slots it dropped before they
+        // are written again.
+        droppedSeen = dropped.load(std::memory_order_acquire);
+        if (index - droppedSeen > mask) {
+            return false;
+        }
+    }
+    slots[index & mask] = result;
+    pushed.store(index + 1, std::memory_order_release);
+    return true;
+}
+
+std::size_t ResultQueue::available() const { return pushed.load(std::memory_order_acquire) - oldest; }
+
+void ResultQueue::drop(std::size_t count) {
+    oldest += count;
+    dropped.store(oldest, std::memory_order_release);
+}
+
+bool ResultQueue::empty() const { return pushed.load() == dropped.load(); }
+
+void ResultQueue::clear() {
+    oldest = pushed.load();
+    dropped.store(oldest);
+}
+
+}  // namespace torvel
