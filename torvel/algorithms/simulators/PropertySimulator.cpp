@@ -22,6 +22,16 @@ namespace torvel {
 
 namespace {
 
+// The loggers that every step asks for its level. Made here, on the calling
+// thread, they sit away from the data a worker writes on every step; made
+// lazily by the first worker, they would share its cache lines.
+void createStepLoggers() {
+    for (const char* name : {"root.eda.comp", "root.eda.network", "root.eda.network.dd", "root.val", "root.val.dvp",
+                             "root.expr.linear", "root.formula", "root.sim", "root.sim.strat"}) {
+        log4cplus::Logger::getInstance(name);
+    }
+}
+
 void logText(log4cplus::LogLevel level, int line, const char* text) {
     logMessage(PropertySimulator::sLogger(), level, __FILE__, line,
                [text](std::ostream& message) { message << text; });
@@ -71,6 +81,7 @@ void PropertySimulator::executeSimulation(const CSLFormula* pathFormula, Simulat
     logText(log4cplus::INFO_LOG_LEVEL, __LINE__, "Starting simulations");
     aborted = false;
     stopping = false;
+    createStepLoggers();
     {
         std::vector<std::unique_ptr<autothread>> workers;
         workers.reserve(threadCount);
