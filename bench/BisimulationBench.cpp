@@ -157,7 +157,7 @@ Minimised minimise(const trelkin::IMC& imc) {
 template <typename Build>
 void run(benchmark::State& state, Build build, double expectedStateBlocks) {
     Minimised result{};
-    double states = 0, peakNodes = 0, collections = 0, hitRate = 0, cacheSlots = 0;
+    double states = 0, peakNodes = 0, collections = 0, lookups = 0, hitRate = 0, cacheSlots = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::unique_ptr<ComposedSystem> system = build();
@@ -169,6 +169,7 @@ void run(benchmark::State& state, Build build, double expectedStateBlocks) {
         const Cudd& mgr = *system->mgr;
         peakNodes = double(mgr.ReadPeakNodeCount());
         collections = mgr.ReadGarbageCollections();
+        lookups = mgr.ReadCacheLookUps();
         hitRate = mgr.ReadCacheLookUps() > 0 ? 100.0 * mgr.ReadCacheHits() / mgr.ReadCacheLookUps() : 0.0;
         cacheSlots = Cudd_ReadCacheSlots(mgr.getManager());
         state.ResumeTiming();
@@ -179,6 +180,7 @@ void run(benchmark::State& state, Build build, double expectedStateBlocks) {
     state.counters["quotient_nodes"] = result.quotientNodes;
     state.counters["peak_nodes"] = peakNodes;
     state.counters["collections"] = collections;
+    state.counters["cache_lookups"] = lookups;
     state.counters["cache_hit_%"] = hitRate;
     state.counters["cache_slots"] = cacheSlots;
 }
