@@ -174,7 +174,7 @@ struct DdManager {
     std::vector<std::unique_ptr<DdNode[]>> nodeBlocks;
     DdNode* freeList = nullptr;
     DdNode* retired = nullptr;  // freed nodes not yet reused, see retireNode
-    DdNode* retiredTail = nullptr;
+    DdNode* retiredTail = nullptr;  // the last of them, to hand them all over at once
     std::size_t retiredNodes = 0;
 
     // Garbage collection.
