@@ -157,7 +157,7 @@ Minimised minimise(const trelkin::IMC& imc) {
 template <typename Build>
 void run(benchmark::State& state, Build build, double expectedStateBlocks) {
     Minimised result{};
-    double states = 0, peakNodes = 0;
+    double states = 0, peakNodes = 0, collections = 0, lookups = 0, hitRate = 0, cacheSlots = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::unique_ptr<ComposedSystem> system = build();
@@ -166,7 +166,12 @@ void run(benchmark::State& state, Build build, double expectedStateBlocks) {
         state.PauseTiming();
         if (result.stateBlocks != expectedStateBlocks) throw std::logic_error("wrong number of blocks");
         states = system->imc.states.CountMinterm(int(system->imc.varS.size()));
-        peakNodes = double(system->mgr->ReadPeakNodeCount());
+        const Cudd& mgr = *system->mgr;
+        peakNodes = double(mgr.ReadPeakNodeCount());
+        collections = mgr.ReadGarbageCollections();
+        lookups = mgr.ReadCacheLookUps();
+        hitRate = mgr.ReadCacheLookUps() > 0 ? 100.0 * mgr.ReadCacheHits() / mgr.ReadCacheLookUps() : 0.0;
+        cacheSlots = Cudd_ReadCacheSlots(mgr.getManager());
         state.ResumeTiming();
     }
     state.counters["states"] = states;
@@ -174,6 +179,10 @@ void run(benchmark::State& state, Build build, double expectedStateBlocks) {
     state.counters["state_blocks"] = result.stateBlocks;
     state.counters["quotient_nodes"] = result.quotientNodes;
     state.counters["peak_nodes"] = peakNodes;
+    state.counters["collections"] = collections;
+    state.counters["cache_lookups"] = lookups;
+    state.counters["cache_hit_%"] = hitRate;
+    state.counters["cache_slots"] = cacheSlots;
 }
 
 void BM_IdenticalComponents(benchmark::State& state) {

@@ -81,8 +81,12 @@ inline DdNode* cacheLookup(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g
     dd->cacheLookups += 1;
     if (e.f == f && e.g == g && e.h == h) {
         DdNode* data = reinterpret_cast<DdNode*>(e.data & ~DATA_H_IS_NODE);
-        // The result may have been freed since (see retireNode).
-        if (Cudd_Regular(data)->index == FREE_INDEX) return nullptr;
+        // The result may have been freed since (see retireNode), or only
+        // the entry's key kept (see scrubCache): a miss.
+        if (data == nullptr || Cudd_Regular(data)->index == FREE_INDEX) {
+            dd->cacheLostHits += 1;
+            return nullptr;
+        }
         dd->cacheHits += 1;
         return found(dd, data);
     }

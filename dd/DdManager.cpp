@@ -17,9 +17,18 @@ namespace {
 
 constexpr std::size_t NODE_BLOCK = std::size_t(1) << 14;
 // Garbage may pile up to MIN_DEAD nodes, or to one node in DEAD_SHARE of the
-// live ones, before a collection.
+// live ones, before a collection. When the computed table keeps being asked
+// for results that collections freed (diagrams dropped and built again, as
+// when the same small diagrams are built and dropped over and over), more
+// garbage is kept, up to as many nodes as the computed table has slots but
+// not beyond MAX_KEPT_DEAD: from one such lookup for every LOST_TO_KEEP
+// nodes a collection freed, until there are fewer than one for every
+// LOST_TO_DROP.
 constexpr std::size_t MIN_DEAD = std::size_t(1) << 15;
 constexpr std::size_t DEAD_SHARE = 10;
+constexpr std::size_t MAX_KEPT_DEAD = std::size_t(1) << 18;
+constexpr double LOST_TO_KEEP = 50;
+constexpr double LOST_TO_DROP = 400;
 // Stored nodes at the first collection: small problems never collect.
 constexpr std::size_t FIRST_COLLECTION = std::size_t(1) << 16;
 // The computed table grows only while at least this share of the lookups
@@ -35,6 +44,26 @@ constexpr std::size_t MAX_DENSITY = 1;  // nodes per bucket before a subtable do
 constexpr std::size_t MIN_SPARSENESS = 32;
 constexpr std::size_t DEFAULT_MAX_CACHE = std::size_t(1) << 22;
 constexpr std::size_t MIN_CACHE = std::size_t(1) << 10;
+
+std::size_t deadShare(std::size_t keys) { return std::max(MIN_DEAD, keys / DEAD_SHARE); }
+
+std::size_t deadAllowed(const DdManager* dd) {
+    const std::size_t share = deadShare(dd->keys);
+    return dd->keepGarbage ? std::max(share, std::min(dd->cache.size(), MAX_KEPT_DEAD)) : share;
+}
+
+// Whether garbage is worth keeping, from the lookups that lost their
+// result since the last collection and the nodes freed by this one.
+void judgeGarbage(DdManager* dd, std::size_t freed) {
+    const double lost = dd->cacheLostHits - dd->cacheLostHitsAtCollection;
+    dd->cacheLostHitsAtCollection = dd->cacheLostHits;
+    if (freed == 0) return;
+    if (lost * LOST_TO_KEEP >= double(freed)) {
+        dd->keepGarbage = true;
+    } else if (lost * LOST_TO_DROP < double(freed)) {
+        dd->keepGarbage = false;
+    }
+}
 
 unsigned int log2Ceil(std::size_t n) {
     unsigned int k = 0;
@@ -92,13 +121,17 @@ bool isFreed(std::uintptr_t p) {
     return p != 0 && Cudd_Regular(reinterpret_cast<DdNode*>(p))->index == FREE_INDEX;
 }
 
+// Drops the entries that mention a freed node. An entry whose key lives on
+// but whose result was freed keeps its key without a result, so that
+// lookups still tell a result that died from a miss (see judgeGarbage).
 void scrubCache(DdManager* dd) {
     for (DdCacheEntry& e : dd->cache) {
         if (e.f == nullptr) continue;
-        const std::uintptr_t data = e.data & ~DATA_H_IS_NODE;
-        if (isFreed(bits(e.f)) || isFreed(bits(e.g)) || isFreed(data) ||
+        if (isFreed(bits(e.f)) || isFreed(bits(e.g)) ||
             ((e.data & DATA_H_IS_NODE) != 0 && isFreed(e.h & ~std::uintptr_t(0xE)))) {
             e.f = nullptr;
+        } else if (isFreed(e.data & ~DATA_H_IS_NODE)) {
+            e.data &= DATA_H_IS_NODE;
         }
     }
 }
@@ -134,7 +167,10 @@ void growCache(DdManager* dd, std::size_t stored) {
 void collectOrGrow(DdManager* dd) {
     const std::size_t stored = dd->keys;
     cuddGarbageCollect(dd, 1);
-    growCache(dd, stored);
+    // Garbage kept for the computed table does not make it grow: it would
+    // let more garbage pile up in turn.
+    growCache(dd, std::min(stored, dd->keys + deadShare(dd->keys)));
+    dd->gcThreshold = dd->keys + deadAllowed(dd);
 }
 
 // Drops the reference that a node held on its child; true when the child
@@ -147,28 +183,38 @@ bool releaseChild(DdNode* child) {
     return c->ref == 0 && !cuddIsConstant(c);
 }
 
-// Keeps a node that died on the list of the next collection. Nodes revived
-// since stay on the list until it grows to twice the dead nodes, when it
-// is cut down to the dead ones.
-// Without the list (no memory, or few nodes), the next collection sweeps
-// every subtable.
-void noteDeath(DdManager* dd, DdNode* n) {
+// Keeps a node that died on the list of the next collection, when the list
+// is full: nodes revived since stay on the list until it grows to twice the
+// dead nodes, when it is cut down to the dead ones. Without the list (no
+// memory, or few nodes), the next collection sweeps every subtable.
+void noteDeathOnFullList(DdManager* dd, DdNode* n) {
     std::vector<DdNode*>& list = dd->deadNodes;
-    if (list.size() == list.capacity() && list.size() >= 2 * std::max(dd->dead, MIN_DEAD_LIST)) {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [](const DdNode* d) { return d->ref != 0 || d->index == FREE_INDEX; }),
-                   list.end());
-    }
-    if (dd->deadNodesLost) return;
     if (dd->keys < MIN_KEYS_FOR_LIST) {
         // A sweep of small subtables costs less than keeping the list.
         dd->deadNodesLost = true;
         return;
     }
+    if (list.size() >= 2 * std::max(dd->dead, MIN_DEAD_LIST)) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const DdNode* d) { return d->ref != 0 || d->index == FREE_INDEX; }),
+                   list.end());
+    }
     try {
         list.push_back(n);
     } catch (const std::bad_alloc&) {
         dd->deadNodesLost = true;
+    }
+}
+
+// Keeps a node that died for the next collection; most deaths take the
+// first two lines.
+inline void noteDeath(DdManager* dd, DdNode* n) {
+    if (dd->deadNodesLost) return;
+    std::vector<DdNode*>& list = dd->deadNodes;
+    if (list.size() < list.capacity() && dd->keys >= MIN_KEYS_FOR_LIST) {
+        list.push_back(n);
+    } else {
+        noteDeathOnFullList(dd, n);
     }
 }
 
@@ -327,6 +373,7 @@ std::size_t retireUnreferenced(DdManager* dd, DdSubtable& sub) {
 
 void retireNode(DdManager* dd, DdNode* n) {
     n->index = FREE_INDEX;
+    if (dd->retired == nullptr) dd->retiredTail = n;
     n->next = dd->retired;
     dd->retired = n;
     ++dd->retiredNodes;
@@ -337,10 +384,14 @@ bool manyRetired(const DdManager* dd) {
 }
 
 void reuseRetired(DdManager* dd) {
-    while (DdNode* n = dd->retired) {
-        dd->retired = n->next;
-        freeNode(dd, n);
-    }
+    // Retired nodes are marked free already: the list joins the free list
+    // as it is (walking it would miss the processor's cache at every node).
+    if (dd->retired == nullptr) return;
+    dd->retiredTail->next = dd->freeList;
+    dd->freeList = dd->retired;
+    dd->freeNodes += dd->retiredNodes;
+    dd->retired = nullptr;
+    dd->retiredTail = nullptr;
     dd->retiredNodes = 0;
 }
 
@@ -368,10 +419,9 @@ std::size_t collectGarbage(DdManager* dd) {
     for (DdSubtable& sub : dd->subtables) sub.dead = 0;
     dd->keys -= freed;
     dd->dead = 0;
+    judgeGarbage(dd, freed);
     freed += retireUnreferenced(dd, dd->constants);
-    // Garbage may pile up to a share of the nodes left, at least to
-    // MIN_DEAD nodes.
-    dd->gcThreshold = dd->keys + std::max(MIN_DEAD, dd->keys / DEAD_SHARE);
+    dd->gcThreshold = dd->keys + deadAllowed(dd);
     dd->peakLive = std::max(dd->peakLive, dd->keys);
     ++dd->garbageCollections;
     return freed;

@@ -166,15 +166,20 @@ struct DdManager {
     double cacheHits = 0;
     double cacheLookupsAtCollection = 0;  // the counts at the last collection
     double cacheHitsAtCollection = 0;
+    // Lookups that met an entry whose result a collection had freed.
+    double cacheLostHits = 0;
+    double cacheLostHitsAtCollection = 0;
 
     // Node storage: blocks that never move, with a free list.
     std::vector<std::unique_ptr<DdNode[]>> nodeBlocks;
     DdNode* freeList = nullptr;
     DdNode* retired = nullptr;  // freed nodes not yet reused, see retireNode
+    DdNode* retiredTail = nullptr;  // the last of them, to hand them all over at once
     std::size_t retiredNodes = 0;
 
     // Garbage collection.
     std::size_t gcThreshold = 0;
+    bool keepGarbage = false;   // up to the computed table's size, see deadAllowed
     int garbageCollections = 0;
     std::size_t peakKeys = 0;
     std::size_t peakLive = 0;

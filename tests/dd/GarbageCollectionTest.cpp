@@ -1,7 +1,8 @@
 // Ordinary garbage collection, without forced collections: garbage is
 // collected once it reaches a share of the live nodes, so the threshold
-// follows them up and down, and the computed table grows only while its
-// lookups hit. Every diagram kept must keep its function throughout.
+// follows them up and down, or the computed table's size while the computed
+// table keeps asking for dead results; the computed table grows only while
+// its lookups hit. Every diagram kept must keep its function throughout.
 
 #include "DdTestSupport.h"
 
@@ -28,7 +29,7 @@ bool holds(const Pairing& pairing, std::uint32_t assignment) {
 
 class GarbageCollectionTest : public testing::Test {
 protected:
-    GarbageCollectionTest() : mgr(0, 0, 256, 1024, 0) {
+    explicit GarbageCollectionTest(unsigned int cacheSlots = 1024) : mgr(0, 0, 256, cacheSlots, 0) {
         for (int i = 0; i < kBits; ++i) x.push_back(mgr.bddVar(i));
     }
 
@@ -60,6 +61,12 @@ protected:
     }
 
     std::size_t threshold() const { return mgr.getManager()->gcThreshold; }
+
+    // The garbage allowed before the next collection, right after one.
+    std::size_t allowanceAfterCollection() const {
+        mgr.GarbageCollect();
+        return threshold() - std::size_t(Cudd_ReadKeys(mgr.getManager()));
+    }
 
     Cudd mgr;
     std::vector<BDD> x;
@@ -107,6 +114,67 @@ TEST_F(GarbageCollectionTest, StoredNodesStayCloseToTheLiveOnes) {
     expectKept(kept, pairings);
     // A function built anew meets the nodes that survived.
     EXPECT_EQ(build(pairings[0]), kept[0]);
+}
+
+// A computed table larger than the least garbage allowed.
+class KeptGarbageTest : public GarbageCollectionTest {
+protected:
+    KeptGarbageTest() : GarbageCollectionTest(1u << 17) {}
+};
+
+// Products of kept diagrams dropped and built again over and over: at
+// first collections free their nodes and the computed table's results with
+// them; then garbage is kept, and a whole cycle of products fits in it, so
+// they are revived instead of built anew. Once the garbage is no longer
+// asked for, it is let go at the share of the live nodes again.
+TEST_F(KeptGarbageTest, GarbageIsKeptWhileTheComputedTableAsksForIt) {
+    DdManager* dd = mgr.getManager();
+    std::vector<BDD> kept;
+    std::vector<Pairing> pairings;
+    for (int i = 0; i < 20; ++i) {
+        pairings.push_back(randomPairing());
+        kept.push_back(build(pairings.back()));
+    }
+    std::size_t round = 0;
+    const auto products = [&](std::size_t rounds) {
+        for (const std::size_t end = round + rounds; round < end; ++round) {
+            const std::size_t i = round % kept.size(), j = (round + 1) % kept.size();
+            const std::uint32_t a = std::uint32_t(rng()) & ((1u << kBits) - 1);
+            ASSERT_EQ(evalBdd(kept[i] ^ kept[j], a), holds(pairings[i], a) != holds(pairings[j], a));
+        }
+    };
+    products(20 * kept.size());
+    ASSERT_GE(mgr.ReadGarbageCollections(), 2);
+    // A cycle leaves more garbage than the share of the live nodes.
+    const std::size_t live = std::size_t(Cudd_ReadKeys(dd)) - dd->dead;
+    const int collections = mgr.ReadGarbageCollections();
+    products(kept.size());
+    ASSERT_GT(std::size_t(Cudd_ReadKeys(dd)), live + allowance(live));
+    products(20 * kept.size());
+    EXPECT_EQ(mgr.ReadGarbageCollections(), collections);
+    const std::size_t slots = Cudd_ReadCacheSlots(dd);
+    EXPECT_LE(std::size_t(mgr.ReadPeakNodeCount()), std::size_t(mgr.ReadPeakLiveNodeCount()) + slots);
+
+    // Garbage that nothing asks for again: paths made node by node, which
+    // takes no lookup in the computed table.
+    for (int i = 0; mgr.ReadGarbageCollections() < collections + 2; ++i) {
+        ASSERT_LT(i, 100000);
+        DdNode* f = Cudd_ReadOne(dd);
+        Cudd_Ref(f);
+        for (int v = kBits; v-- > 0;) {
+            DdNode* const other = (rng() & 1) != 0 ? Cudd_ReadOne(dd) : Cudd_ReadLogicZero(dd);
+            DdNode* g = cuddUniqueInter(dd, v, f, other);
+            ASSERT_NE(g, nullptr);
+            Cudd_Ref(g);
+            Cudd_RecursiveDeref(dd, f);
+            f = g;
+        }
+        Cudd_RecursiveDeref(dd, f);
+    }
+    EXPECT_EQ(allowanceAfterCollection(), allowance(std::size_t(Cudd_ReadKeys(dd))));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        for (std::uint32_t a = 0; a < 256; ++a) ASSERT_EQ(evalBdd(kept[i], a), holds(pairings[i], a));
+    }
 }
 
 // The computed table grows with the unique table only while lookups hit
