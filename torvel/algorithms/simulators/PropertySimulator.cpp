@@ -22,9 +22,10 @@ namespace torvel {
 
 namespace {
 
-// The loggers that every step asks for its level. Made here, on the calling
-// thread, they sit away from the data a worker writes on every step; made
-// lazily by the first worker, they would share its cache lines.
+// The loggers that every step asks for its level. Made once, on the thread
+// that builds the estimator, they sit away from the data a worker writes on
+// every step; made lazily by the first worker, they would share its cache
+// lines.
 void createStepLoggers() {
     for (const char* name : {"root.eda.comp", "root.eda.network", "root.eda.network.dd", "root.val", "root.val.dvp",
                              "root.expr.linear", "root.formula", "root.sim", "root.sim.strat"}) {
@@ -67,7 +68,9 @@ PropertySimulator::PropertySimulator(const ZarnComponentImplementation* root, Si
       stepBound(10000),
       allowDeadlock(true),
       ignoreBoundError(false),
-      seed(0) {}
+      seed(0) {
+    createStepLoggers();
+}
 
 PropertySimulator::~PropertySimulator() = default;
 
@@ -81,7 +84,6 @@ void PropertySimulator::executeSimulation(const CSLFormula* pathFormula, Simulat
     logText(log4cplus::INFO_LOG_LEVEL, __LINE__, "Starting simulations");
     aborted = false;
     stopping = false;
-    createStepLoggers();
     {
         std::vector<std::unique_ptr<autothread>> workers;
         workers.reserve(threadCount);
