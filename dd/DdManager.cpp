@@ -39,6 +39,11 @@ constexpr double MIN_HIT_RATE = 0.3;
 constexpr std::size_t RETIRED_SHARE = 2;
 constexpr std::size_t MIN_DEAD_LIST = 1024;
 constexpr std::size_t MIN_KEYS_FOR_LIST = std::size_t(1) << 16;
+// Costs per node of finding the dead nodes, against one per allocated node
+// for a walk over the node blocks: per stored node for a sweep of the
+// subtables, per dead node for the list of dead nodes.
+constexpr std::size_t SWEEP_COST = 2;
+constexpr std::size_t LIST_COST = 3;
 constexpr std::size_t MAX_DENSITY = 1;  // nodes per bucket before a subtable doubles
 // Buckets per node beyond which a subtable shrinks to half its density.
 constexpr std::size_t MIN_SPARSENESS = 32;
@@ -395,12 +400,45 @@ void reuseRetired(DdManager* dd) {
     dd->retiredNodes = 0;
 }
 
+// Frees every unreferenced node and puts the others back into emptied
+// subtables, from a walk over the node blocks in memory order.
+std::size_t rebuildSubtables(DdManager* dd) {
+    for (DdSubtable& sub : dd->subtables) {
+        std::fill(sub.buckets.begin(), sub.buckets.end(), nullptr);
+        sub.keys = 0;
+    }
+    std::size_t freed = 0;
+    for (auto block = dd->nodeBlocks.rbegin(); block != dd->nodeBlocks.rend(); ++block) {
+        for (std::size_t i = NODE_BLOCK; i-- > 0;) {
+            DdNode* n = &(*block)[i];
+            if (n->index == FREE_INDEX || n->index == CUDD_CONST_INDEX) continue;
+            if (n->ref == 0) {
+                retireNode(dd, n);
+                ++freed;
+                continue;
+            }
+            DdSubtable& sub = dd->subtables[std::size_t(dd->perm[n->index])];
+            DdNode*& head = sub.buckets[nodeSlot(n, sub.shift)];
+            n->next = head;
+            head = n;
+            ++sub.keys;
+        }
+    }
+    return freed;
+}
+
 std::size_t collectGarbage(DdManager* dd) {
     // Dead nodes have released their children already, so they can go in
     // any order. The list also holds nodes that were revived since, and
-    // nodes that a reordering freed (perhaps reused since).
+    // nodes that a reordering freed (perhaps reused since). The walk over
+    // the blocks reads memory in order; the sweep of the subtables and the
+    // list miss the processor's cache at most nodes.
     std::size_t freed = 0;
-    if (dd->deadNodesLost) {
+    const std::size_t allocated = dd->nodeBlocks.size() * NODE_BLOCK;
+    if (allocated <= (dd->deadNodesLost ? SWEEP_COST * dd->keys : LIST_COST * dd->dead)) {
+        freed = rebuildSubtables(dd);
+        dd->deadNodesLost = false;
+    } else if (dd->deadNodesLost) {
         for (DdSubtable& sub : dd->subtables) freed += retireUnreferenced(dd, sub);
         dd->deadNodesLost = false;
     } else {
