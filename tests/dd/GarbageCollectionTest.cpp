@@ -116,6 +116,36 @@ TEST_F(GarbageCollectionTest, StoredNodesStayCloseToTheLiveOnes) {
     EXPECT_EQ(build(pairings[0]), kept[0]);
 }
 
+// Collections that find most stored nodes dead, among fewer and more than
+// 2^16 stored nodes: the nodes left keep their functions and stay findable,
+// so that building a kept function again meets its nodes, and the stored
+// nodes come down to the live ones.
+TEST_F(GarbageCollectionTest, CollectionsThatFreeMostNodesKeepTheRestFindable) {
+    DdManager* dd = mgr.getManager();
+    for (const std::size_t stored : {std::size_t(20000), std::size_t(1) << 17}) {
+        SCOPED_TRACE(stored);
+        std::vector<BDD> kept;
+        std::vector<Pairing> pairings;
+        while (std::size_t(Cudd_ReadKeys(dd)) < stored) {
+            pairings.push_back(randomPairing());
+            kept.push_back(build(pairings.back()));
+        }
+        kept.resize(3);
+        pairings.resize(3);
+        const long live = mgr.ReadNodeCount();
+        ASSERT_GT(std::size_t(Cudd_ReadKeys(dd)), std::size_t(2 * live));
+        EXPECT_GT(mgr.GarbageCollect(), 0);
+        EXPECT_EQ(Cudd_ReadKeys(dd), live);
+        expectKept(kept, pairings);
+        for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(build(pairings[i]), kept[i]);
+        // Nodes made after the collection meet the ones left too.
+        const Pairing fresh = randomPairing();
+        const BDD f = build(fresh);
+        expectKept({f, build(fresh)}, {fresh, fresh});
+        EXPECT_EQ(build(fresh), f);
+    }
+}
+
 // A computed table larger than the least garbage allowed.
 class KeptGarbageTest : public GarbageCollectionTest {
 protected:
