@@ -42,7 +42,7 @@ constexpr std::size_t MIN_KEYS_FOR_LIST = std::size_t(1) << 16;
 // Costs per node of finding the dead nodes, against one per allocated node
 // for a walk over the node blocks: per stored node for a sweep of the
 // subtables, per dead node for the list of dead nodes.
-constexpr std::size_t SWEEP_COST = 4;
+constexpr std::size_t SWEEP_COST = 6;
 constexpr std::size_t LIST_COST = 3;
 constexpr std::size_t MAX_DENSITY = 1;  // nodes per bucket before a subtable doubles
 // Buckets per node beyond which a subtable shrinks to half its density.
