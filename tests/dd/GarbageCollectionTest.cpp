@@ -207,6 +207,53 @@ TEST_F(KeptGarbageTest, GarbageIsKeptWhileTheComputedTableAsksForIt) {
     }
 }
 
+// A computed table that holds more entries than the tests free nodes, so
+// that freed nodes stay retired until the end of a test.
+class RemadeResultTest : public GarbageCollectionTest {
+protected:
+    RemadeResultTest() : GarbageCollectionTest(1u << 16) {}
+};
+
+// The result of an operation freed by a collection is made again from the
+// freed nodes when the operation is asked for again: one lookup, as when
+// the result lives, and the same function, also when the order has been
+// reversed meanwhile.
+TEST_F(RemadeResultTest, FreedResultsAreMadeAgainFromTheFreedNodes) {
+    DdManager* dd = mgr.getManager();
+    std::vector<int> reversed(kBits);
+    for (int i = 0; i < kBits; ++i) reversed[std::size_t(i)] = kBits - 1 - i;
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse);
+        const Pairing p = randomPairing(), q = randomPairing();
+        const BDD f = build(p), g = build(q);
+        double lookupsWhileLive = 0;
+        {
+            const BDD h = f ^ g;
+            ASSERT_GT(h.nodeCount(), 100);
+            const double before = mgr.ReadCacheLookUps();
+            EXPECT_EQ(f ^ g, h);
+            lookupsWhileLive = mgr.ReadCacheLookUps() - before;
+        }
+        const long live = mgr.ReadNodeCount();
+        EXPECT_GT(mgr.GarbageCollect(), 0);
+        ASSERT_EQ(Cudd_ReadKeys(dd), live);
+        if (reverse) {
+            mgr.ShuffleHeap(reversed.data());
+            ASSERT_EQ(Cudd_ReadPerm(dd, 0), kBits - 1);
+        }
+        const double before = mgr.ReadCacheLookUps();
+        const BDD h = f ^ g;
+        if (!reverse) {
+            EXPECT_EQ(mgr.ReadCacheLookUps() - before, lookupsWhileLive);
+        }
+        EXPECT_EQ(h, (f & ~g) | (~f & g));
+        for (std::uint32_t a = 0; a < 4096; ++a) {
+            const std::uint32_t random = std::uint32_t(rng()) & ((1u << kBits) - 1);
+            ASSERT_EQ(evalBdd(h, random), holds(p, random) != holds(q, random));
+        }
+    }
+}
+
 // The computed table grows with the unique table only while lookups hit
 // often enough to pay for its memory: not for building unrelated
 // functions, but for the images of a reachability analysis, which meet the
