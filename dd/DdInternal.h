@@ -76,16 +76,34 @@ inline DdNode* found(DdManager* dd, DdNode* node) {
     return node;
 }
 
-inline DdNode* cacheLookup(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g) {
-    const DdCacheEntry& e = dd->cache[hash3(bits(f), bits(g), h, dd->cacheShift)];
+// The node for a result that a collection freed, made again from the
+// retired nodes (see retireNode); NULL when that cannot be done.
+DdNode* restoreRetired(DdManager* dd, DdNode* retired);
+
+// A result that a collection freed is made again from the retired nodes,
+// unless `remake` is false (the raw layer's lookups, which take such an
+// entry for a miss).
+inline DdNode* cacheLookup(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g, bool remake = true) {
+    DdCacheEntry& e = dd->cache[hash3(bits(f), bits(g), h, dd->cacheShift)];
     dd->cacheLookups += 1;
     if (e.f == f && e.g == g && e.h == h) {
         DdNode* data = reinterpret_cast<DdNode*>(e.data & ~DATA_H_IS_NODE);
         // The result may have been freed since (see retireNode), or only
-        // the entry's key kept (see scrubCache): a miss.
-        if (data == nullptr || Cudd_Regular(data)->index == FREE_INDEX) {
+        // the entry's key kept (see scrubCache).
+        if (data == nullptr) {
             dd->cacheLostHits += 1;
             return nullptr;
+        }
+        if (Cudd_Regular(data)->index == FREE_INDEX) {
+            DdNode* restored = remake ? restoreRetired(dd, Cudd_Regular(data)) : nullptr;
+            if (restored == nullptr) {
+                dd->cacheLostHits += 1;
+                return nullptr;
+            }
+            restored = Cudd_NotCond(restored, Cudd_IsComplement(data));
+            e.data = bits(restored) | (e.data & DATA_H_IS_NODE);
+            dd->cacheHits += 1;
+            return restored;
         }
         dd->cacheHits += 1;
         return found(dd, data);
@@ -268,7 +286,8 @@ void flushCache(DdManager* dd);
 // manager's counts are the caller's.
 std::size_t retireUnreferenced(DdManager* dd, DdSubtable& sub);
 // A freed node that the computed table may still mention: it is not reused
-// before reuseRetired.
+// before reuseRetired, and it keeps its children or value and (in the
+// reference count) its variable, so that restoreRetired can make it again.
 void retireNode(DdManager* dd, DdNode* n);
 // Makes the retired nodes available; no entry of the computed table may
 // mention them any more.

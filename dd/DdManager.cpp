@@ -39,9 +39,19 @@ constexpr double MIN_HIT_RATE = 0.3;
 constexpr std::size_t RETIRED_SHARE = 2;
 constexpr std::size_t MIN_DEAD_LIST = 1024;
 constexpr std::size_t MIN_KEYS_FOR_LIST = std::size_t(1) << 16;
+// Costs per node of finding the dead nodes, against one per allocated node
+// for a walk over the node blocks: per stored node for a sweep of the
+// subtables, per dead node for the list of dead nodes.
+constexpr std::size_t SWEEP_COST = 6;
+constexpr std::size_t LIST_COST = 3;
 constexpr std::size_t MAX_DENSITY = 1;  // nodes per bucket before a subtable doubles
 // Buckets per node beyond which a subtable shrinks to half its density.
 constexpr std::size_t MIN_SPARSENESS = 32;
+// Reference counts of retired nodes (see retireNode): a constant.
+constexpr DdHalfWord RETIRED_CONSTANT = CUDD_CONST_INDEX;
+// Marks a retired node that was made again: its then-child is the node
+// made, as long as that node is stored or retired in turn.
+constexpr DdHalfWord RESTORED = DD_MAXREF;
 constexpr std::size_t DEFAULT_MAX_CACHE = std::size_t(1) << 22;
 constexpr std::size_t MIN_CACHE = std::size_t(1) << 10;
 
@@ -372,12 +382,92 @@ std::size_t retireUnreferenced(DdManager* dd, DdSubtable& sub) {
 }
 
 void retireNode(DdManager* dd, DdNode* n) {
+    n->ref = n->index == CUDD_CONST_INDEX ? RETIRED_CONSTANT : n->index + 1;
     n->index = FREE_INDEX;
     if (dd->retired == nullptr) dd->retiredTail = n;
     n->next = dd->retired;
     dd->retired = n;
     ++dd->retiredNodes;
 }
+
+namespace {
+
+DdNode* restoreNode(DdManager* dd, DdNode* retired);
+
+// A child of a retired node, made again and referenced; NULL when that
+// cannot be done.
+DdNode* restoreChild(DdManager* dd, DdNode* kid) {
+    DdNode* made = Cudd_Regular(kid)->index == FREE_INDEX ? restoreNode(dd, Cudd_Regular(kid)) : found(dd, Cudd_Regular(kid));
+    if (made == nullptr) return nullptr;
+    // Referenced at once: a node without references could not tell
+    // whether it holds its children.
+    cuddRef(made);
+    return Cudd_NotCond(made, Cudd_IsComplement(kid));
+}
+
+// A stored node with the function of the retired node, whose children are
+// stored or retired in turn; NULL when a retired node on the way was freed
+// otherwise, or when the order changed so that the variable no longer lies
+// above its children. Nothing is collected meanwhile: retired nodes stay as
+// they are until the node is made.
+DdNode* restoreNode(DdManager* dd, DdNode* retired) {
+    if (retired->ref == RESTORED) {
+        DdNode* made = retired->payload.kids.T;
+        return made->index == FREE_INDEX ? restoreNode(dd, made) : found(dd, made);
+    }
+    if (retired->ref == 0) return nullptr;
+    if (retired->ref == RETIRED_CONSTANT) {
+        DdNode* n = cuddUniqueConst(dd, retired->payload.value);
+        if (n != nullptr) {
+            retired->ref = RESTORED;
+            retired->payload.kids.T = n;
+        }
+        return n;
+    }
+    const DdHalfWord index = retired->ref - 1;
+    const int level = dd->perm[index];
+    DdNode* kids[2] = {retired->payload.kids.T, retired->payload.kids.E};
+    int held = 0;  // children made and referenced so far
+    for (; held < 2; ++held) {
+        DdNode* made = restoreChild(dd, kids[held]);
+        if (made == nullptr) break;
+        kids[held] = made;
+        if (levelOf(dd, Cudd_Regular(made)) <= level) {
+            ++held;
+            break;
+        }
+    }
+    DdNode* n = nullptr;
+    if (held == 2 && levelOf(dd, Cudd_Regular(kids[1])) > level) {
+        DdSubtable& sub = dd->subtables[std::size_t(level)];
+        n = findNode(sub, kids[0], kids[1]);
+        if (n != nullptr) {
+            n = found(dd, n);
+        } else {
+            // Each node made again counts as a lookup that lost its result.
+            n = createNode(dd, sub, index, kids[0], kids[1]);
+            dd->cacheLostHits += 1;
+        }
+    }
+    for (int k = 0; k < held; ++k) {
+        if (n != nullptr) {
+            cuddDeref(kids[k]);
+        } else {
+            Cudd_RecursiveDeref(dd, kids[k]);
+        }
+    }
+    if (n == nullptr) {
+        retired->ref = 0;
+    } else {
+        retired->ref = RESTORED;
+        retired->payload.kids.T = n;
+    }
+    return n;
+}
+
+}  // namespace
+
+DdNode* restoreRetired(DdManager* dd, DdNode* retired) { return restoreNode(dd, retired); }
 
 bool manyRetired(const DdManager* dd) {
     return dd->retiredNodes > 0 && dd->retiredNodes >= dd->cache.size() / RETIRED_SHARE;
@@ -395,12 +485,45 @@ void reuseRetired(DdManager* dd) {
     dd->retiredNodes = 0;
 }
 
+// Frees every unreferenced node and puts the others back into emptied
+// subtables, from a walk over the node blocks in memory order.
+std::size_t rebuildSubtables(DdManager* dd) {
+    for (DdSubtable& sub : dd->subtables) {
+        std::fill(sub.buckets.begin(), sub.buckets.end(), nullptr);
+        sub.keys = 0;
+    }
+    std::size_t freed = 0;
+    for (auto block = dd->nodeBlocks.rbegin(); block != dd->nodeBlocks.rend(); ++block) {
+        for (std::size_t i = NODE_BLOCK; i-- > 0;) {
+            DdNode* n = &(*block)[i];
+            if (n->index == FREE_INDEX || n->index == CUDD_CONST_INDEX) continue;
+            if (n->ref == 0) {
+                retireNode(dd, n);
+                ++freed;
+                continue;
+            }
+            DdSubtable& sub = dd->subtables[std::size_t(dd->perm[n->index])];
+            DdNode*& head = sub.buckets[nodeSlot(n, sub.shift)];
+            n->next = head;
+            head = n;
+            ++sub.keys;
+        }
+    }
+    return freed;
+}
+
 std::size_t collectGarbage(DdManager* dd) {
     // Dead nodes have released their children already, so they can go in
     // any order. The list also holds nodes that were revived since, and
-    // nodes that a reordering freed (perhaps reused since).
+    // nodes that a reordering freed (perhaps reused since). The walk over
+    // the blocks reads memory in order; the sweep of the subtables and the
+    // list miss the processor's cache at most nodes.
     std::size_t freed = 0;
-    if (dd->deadNodesLost) {
+    const std::size_t allocated = dd->nodeBlocks.size() * NODE_BLOCK;
+    if (allocated <= (dd->deadNodesLost ? SWEEP_COST * dd->keys : LIST_COST * dd->dead)) {
+        freed = rebuildSubtables(dd);
+        dd->deadNodesLost = false;
+    } else if (dd->deadNodesLost) {
         for (DdSubtable& sub : dd->subtables) freed += retireUnreferenced(dd, sub);
         dd->deadNodesLost = false;
     } else {
@@ -686,7 +809,7 @@ DdNode* cuddUniqueConst(DdManager* dd, CUDD_VALUE_TYPE value) {
 }
 
 DdNode* cuddCacheLookup2(DdManager* dd, DD_CTFP op, DdNode* f, DdNode* g) {
-    return cacheLookup(dd, reinterpret_cast<std::uintptr_t>(op), f, g);
+    return cacheLookup(dd, reinterpret_cast<std::uintptr_t>(op), f, g, false);
 }
 
 void cuddCacheInsert2(DdManager* dd, DD_CTFP op, DdNode* f, DdNode* g, DdNode* data) {
@@ -694,7 +817,7 @@ void cuddCacheInsert2(DdManager* dd, DD_CTFP op, DdNode* f, DdNode* g, DdNode* d
 }
 
 DdNode* cuddCacheLookup1(DdManager* dd, DD_CTFP1 op, DdNode* f) {
-    return cacheLookup(dd, reinterpret_cast<std::uintptr_t>(op), f, f);
+    return cacheLookup(dd, reinterpret_cast<std::uintptr_t>(op), f, f, false);
 }
 
 void cuddCacheInsert1(DdManager* dd, DD_CTFP1 op, DdNode* f, DdNode* data) {

@@ -116,6 +116,36 @@ TEST_F(GarbageCollectionTest, StoredNodesStayCloseToTheLiveOnes) {
     EXPECT_EQ(build(pairings[0]), kept[0]);
 }
 
+// Collections that find most stored nodes dead, among fewer and more than
+// 2^16 stored nodes: the nodes left keep their functions and stay findable,
+// so that building a kept function again meets its nodes, and the stored
+// nodes come down to the live ones.
+TEST_F(GarbageCollectionTest, CollectionsThatFreeMostNodesKeepTheRestFindable) {
+    DdManager* dd = mgr.getManager();
+    for (const std::size_t stored : {std::size_t(20000), std::size_t(1) << 17}) {
+        SCOPED_TRACE(stored);
+        std::vector<BDD> kept;
+        std::vector<Pairing> pairings;
+        while (std::size_t(Cudd_ReadKeys(dd)) < stored) {
+            pairings.push_back(randomPairing());
+            kept.push_back(build(pairings.back()));
+        }
+        kept.resize(3);
+        pairings.resize(3);
+        const long live = mgr.ReadNodeCount();
+        ASSERT_GT(std::size_t(Cudd_ReadKeys(dd)), std::size_t(2 * live));
+        EXPECT_GT(mgr.GarbageCollect(), 0);
+        EXPECT_EQ(Cudd_ReadKeys(dd), live);
+        expectKept(kept, pairings);
+        for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(build(pairings[i]), kept[i]);
+        // Nodes made after the collection meet the ones left too.
+        const Pairing fresh = randomPairing();
+        const BDD f = build(fresh);
+        expectKept({f, build(fresh)}, {fresh, fresh});
+        EXPECT_EQ(build(fresh), f);
+    }
+}
+
 // A computed table larger than the least garbage allowed.
 class KeptGarbageTest : public GarbageCollectionTest {
 protected:
@@ -174,6 +204,53 @@ TEST_F(KeptGarbageTest, GarbageIsKeptWhileTheComputedTableAsksForIt) {
     EXPECT_EQ(allowanceAfterCollection(), allowance(std::size_t(Cudd_ReadKeys(dd))));
     for (std::size_t i = 0; i < kept.size(); ++i) {
         for (std::uint32_t a = 0; a < 256; ++a) ASSERT_EQ(evalBdd(kept[i], a), holds(pairings[i], a));
+    }
+}
+
+// A computed table that holds more entries than the tests free nodes, so
+// that freed nodes stay retired until the end of a test.
+class RemadeResultTest : public GarbageCollectionTest {
+protected:
+    RemadeResultTest() : GarbageCollectionTest(1u << 16) {}
+};
+
+// The result of an operation freed by a collection is made again from the
+// freed nodes when the operation is asked for again: one lookup, as when
+// the result lives, and the same function, also when the order has been
+// reversed meanwhile.
+TEST_F(RemadeResultTest, FreedResultsAreMadeAgainFromTheFreedNodes) {
+    DdManager* dd = mgr.getManager();
+    std::vector<int> reversed(kBits);
+    for (int i = 0; i < kBits; ++i) reversed[std::size_t(i)] = kBits - 1 - i;
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse);
+        const Pairing p = randomPairing(), q = randomPairing();
+        const BDD f = build(p), g = build(q);
+        double lookupsWhileLive = 0;
+        {
+            const BDD h = f ^ g;
+            ASSERT_GT(h.nodeCount(), 100);
+            const double before = mgr.ReadCacheLookUps();
+            EXPECT_EQ(f ^ g, h);
+            lookupsWhileLive = mgr.ReadCacheLookUps() - before;
+        }
+        const long live = mgr.ReadNodeCount();
+        EXPECT_GT(mgr.GarbageCollect(), 0);
+        ASSERT_EQ(Cudd_ReadKeys(dd), live);
+        if (reverse) {
+            mgr.ShuffleHeap(reversed.data());
+            ASSERT_EQ(Cudd_ReadPerm(dd, 0), kBits - 1);
+        }
+        const double before = mgr.ReadCacheLookUps();
+        const BDD h = f ^ g;
+        if (!reverse) {
+            EXPECT_EQ(mgr.ReadCacheLookUps() - before, lookupsWhileLive);
+        }
+        EXPECT_EQ(h, (f & ~g) | (~f & g));
+        for (std::uint32_t a = 0; a < 4096; ++a) {
+            const std::uint32_t random = std::uint32_t(rng()) & ((1u << kBits) - 1);
+            ASSERT_EQ(evalBdd(h, random), holds(p, random) != holds(q, random));
+        }
     }
 }
 
