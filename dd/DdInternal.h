@@ -255,9 +255,12 @@ std::size_t nodeSlot(const DdNode* n, unsigned int shift);
 void growSubtableIfFull(DdSubtable& t);
 // Gives a subtable enough buckets for the given number of nodes.
 void reserveSlots(DdSubtable& t, std::size_t keys);
-// Gives a subtable that has far more buckets than nodes fewer buckets (not
-// fewer than a new subtable has).
-void shrinkSubtableIfSparse(const DdManager* dd, DdSubtable& t);
+// For a subtable that has far more buckets than nodes, the log2 of the
+// fewer buckets it should have (not fewer than a new subtable has); 0 when
+// it has not too many.
+unsigned int sparseBucketBits(const DdManager* dd, const DdSubtable& t);
+// The log2 of a number of buckets (a power of two).
+unsigned int bitsOf(std::size_t slots);
 // The node (T, E) of a subtable, or NULL.
 DdNode* findNode(const DdSubtable& sub, const DdNode* T, const DdNode* E);
 // Adds the node (index, T, E) to a subtable (T regular, T != E); NULL when

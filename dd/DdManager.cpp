@@ -347,11 +347,13 @@ void reserveSlots(DdSubtable& t, std::size_t keys) {
     if (keys >= t.buckets.size() * MAX_DENSITY) resizeSubtable(t, log2Ceil(keys / MAX_DENSITY + 1));
 }
 
-void shrinkSubtableIfSparse(const DdManager* dd, DdSubtable& t) {
+unsigned int sparseBucketBits(const DdManager* dd, const DdSubtable& t) {
     const std::size_t slots = t.buckets.size();
-    if (slots <= dd->initSlots || t.keys * MIN_SPARSENESS >= slots) return;
-    resizeSubtable(t, std::max(log2Ceil(dd->initSlots), log2Ceil(2 * t.keys * MAX_DENSITY)));
+    if (slots <= dd->initSlots || t.keys * MIN_SPARSENESS >= slots) return 0;
+    return std::max(log2Ceil(dd->initSlots), log2Ceil(2 * t.keys * MAX_DENSITY));
 }
+
+unsigned int bitsOf(std::size_t slots) { return log2Ceil(slots); }
 
 std::size_t retireUnreferenced(DdManager* dd, DdSubtable& sub) {
     std::size_t freed = 0;

@@ -6,6 +6,7 @@
 #include "dd/DdRaw.h"
 
 #include <algorithm>
+#include <cassert>
 #include <deque>
 #include <iterator>
 #include <new>
@@ -163,31 +164,9 @@ private:
             return true;
         }
         DdSubtable& upper = dd_->subtables[i];
-        // The buckets of a level follow its nodes down as well as up; the
-        // scan below would otherwise pass many empty buckets.
-        shrinkSubtableIfSparse(dd_, upper);
         // At most two new nodes per node of x.
         if (!reserve(2 * (upper.keys - upper.dead))) return false;
-        moving_.clear();
-        moving_.reserve(upper.keys);
-        std::size_t freed = 0;
-        for (DdNode*& head : upper.buckets) {
-            DdNode** link = &head;
-            while (DdNode* n = *link) {
-                if (n->ref == 0) {
-                    *link = n->next;
-                    release(n);
-                    ++freed;
-                } else if (n->payload.kids.T->index == y || Cudd_Regular(n->payload.kids.E)->index == y) {
-                    *link = n->next;
-                    moving_.push_back(n);
-                } else {
-                    link = &n->next;
-                }
-            }
-        }
-        upper.keys -= moving_.size() + freed;
-        upper.dead = 0;
+        const std::size_t freed = sortUpper(upper, y);
         dd_->keys -= freed;
         dd_->dead -= freed;
 
@@ -225,6 +204,77 @@ private:
         // left only.
         reserveSlots(ySub, ySub.keys);
         return true;
+    }
+
+    // Takes the nodes of the upper level x of a swap out of their buckets:
+    // dead nodes are freed, nodes with a child on the level of y go to
+    // moving_, the others go back. Returns the nodes freed. The buckets of
+    // a level follow its nodes down as well as up; a sparse level gets
+    // fewer buckets, as the scan would otherwise pass many empty ones.
+    //
+    // Most of the time goes into waiting on memory, first for the nodes and
+    // then for their children. The passes below take no decision on what
+    // they load, so the processor fetches for many nodes at once instead of
+    // guessing at each one and starting over when it guessed wrong.
+    std::size_t sortUpper(DdSubtable& upper, DdHalfWord y) {
+        std::vector<DdNode*> fewer;
+        if (const unsigned int k = sparseBucketBits(dd_, upper)) {
+            try {
+                fewer.assign(std::size_t(1) << k, nullptr);
+            } catch (const std::bad_alloc&) {
+                // longer chains, still correct
+            }
+        }
+        // Every node of the level, first the heads of the chains, then the
+        // nodes after them.
+        scan_.resize(upper.keys + 1);
+        DdNode** const nodes = scan_.data();
+        std::size_t count = 0;
+        for (DdNode*& head : upper.buckets) {
+            nodes[count] = head;
+            count += head != nullptr;
+            head = nullptr;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            DdNode* const following = nodes[k]->next;
+            nodes[count] = following;
+            count += following != nullptr;
+        }
+        assert(count == upper.keys);
+        if (!fewer.empty()) {
+            upper.buckets.swap(fewer);
+            upper.shift = 64 - bitsOf(upper.buckets.size());
+        }
+        // Dead nodes stay at the front of scan_, the others go to moving_
+        // or to stay_.
+        moving_.resize(count + 1);
+        stay_.resize(count + 1);
+        std::size_t dead = 0, moving = 0, staying = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            DdNode* const n = nodes[k];
+            const bool live = n->ref != 0;
+            // The children of a dead node may have been freed (and reused):
+            // what they hold is read but does not count.
+            const bool below = (n->payload.kids.T->index == y) | (Cudd_Regular(n->payload.kids.E)->index == y);
+            nodes[dead] = n;
+            dead += !live;
+            moving_[moving] = n;
+            moving += live & below;
+            stay_[staying] = n;
+            staying += live & !below;
+        }
+        moving_.resize(moving);
+        for (std::size_t k = 0; k < dead; ++k) release(nodes[k]);
+        DdNode** const heads = upper.buckets.data();
+        for (std::size_t k = 0; k < staying; ++k) {
+            DdNode* const n = stay_[k];
+            const std::size_t pos = hash2(bits(n->payload.kids.T), bits(n->payload.kids.E), upper.shift);
+            n->next = heads[pos];
+            heads[pos] = n;
+        }
+        upper.keys = staying;
+        upper.dead = 0;
+        return dead;
     }
 
     // Fetches the buckets of the x-nodes that rewriting n will look up.
@@ -558,6 +608,8 @@ private:
     const InteractionMatrix interaction_;
     bool reusing_ = false;  // nodes freed are reused at once
     std::vector<DdNode*> moving_;
+    std::vector<DdNode*> stay_;  // nodes of x that keep their level in a swap
+    std::vector<DdNode*> scan_;  // nodes of x during a swap
     std::vector<std::size_t> sizes_;  // by position, while a unit is sifted
     std::deque<Block> blocks_;
 };
