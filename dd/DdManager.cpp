@@ -7,15 +7,20 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
+
+#include <sys/mman.h>
 
 using namespace dd_internal;
 
 namespace {
 
 constexpr std::size_t NODE_BLOCK = std::size_t(1) << 14;
+constexpr std::size_t SMALL_BLOCKS = 1;
+constexpr std::size_t HUGE_PAGE = std::size_t(1) << 21;
 // Garbage may pile up to MIN_DEAD nodes, or to one node in DEAD_SHARE of the
 // live ones, before a collection. When the computed table keeps being asked
 // for results that collections freed (diagrams dropped and built again, as
@@ -99,22 +104,43 @@ void resizeSubtable(DdSubtable& t, unsigned int k) {
     t.shift = shift;
 }
 
+// Nodes of a block; the first blocks of a manager are small, the later
+// ones fill a huge page of the processor (where the system has them), so
+// that walking nodes spread over many blocks misses the address
+// translation's cache less often.
+std::size_t blockNodes(const DdManager* dd) {
+    return dd->nodeBlocks.size() < SMALL_BLOCKS ? NODE_BLOCK : HUGE_PAGE / sizeof(DdNode);
+}
+
 bool addBlock(DdManager* dd) {
+    const std::size_t count = blockNodes(dd);
+    const std::size_t bytes = count * sizeof(DdNode);
     try {
-        std::unique_ptr<DdNode[]> block(new DdNode[NODE_BLOCK]);
-        for (std::size_t i = 0; i < NODE_BLOCK; ++i) {
-            block[i].index = FREE_INDEX;
-            block[i].ref = 0;
-            block[i].next = i + 1 < NODE_BLOCK ? &block[i + 1] : dd->freeList;
-        }
-        dd->nodeBlocks.push_back(std::move(block));
-        dd->freeList = &dd->nodeBlocks.back()[0];
-        dd->freeNodes += NODE_BLOCK;
-        return true;
+        dd->nodeBlocks.reserve(dd->nodeBlocks.size() + 1);
     } catch (const std::bad_alloc&) {
         dd->errorCode = CUDD_MEMORY_OUT;
         return false;
     }
+    const bool huge = bytes % HUGE_PAGE == 0;
+    void* memory = std::aligned_alloc(huge ? HUGE_PAGE : alignof(DdNode), bytes);
+    if (memory == nullptr) {
+        dd->errorCode = CUDD_MEMORY_OUT;
+        return false;
+    }
+#ifdef MADV_HUGEPAGE
+    if (huge) madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    DdNode* block = static_cast<DdNode*>(memory);
+    for (std::size_t i = 0; i < count; ++i) {
+        new (&block[i]) DdNode;
+        block[i].index = FREE_INDEX;
+        block[i].ref = 0;
+        block[i].next = i + 1 < count ? &block[i + 1] : dd->freeList;
+    }
+    dd->nodeBlocks.emplace_back(block);
+    dd->freeList = block;
+    dd->freeNodes += count;
+    return true;
 }
 
 bool isFreed(std::uintptr_t p) {
@@ -321,6 +347,8 @@ DdNode* addProjection(DdManager* dd, int index) {
 }
 
 }  // namespace
+
+void DdManager::FreeBlock::operator()(DdNode* block) const { std::free(block); }
 
 namespace dd_internal {
 

@@ -171,7 +171,10 @@ struct DdManager {
     double cacheLostHitsAtCollection = 0;
 
     // Node storage: blocks that never move, with a free list.
-    std::vector<std::unique_ptr<DdNode[]>> nodeBlocks;
+    struct FreeBlock {
+        void operator()(DdNode* block) const;
+    };
+    std::vector<std::unique_ptr<DdNode[], FreeBlock>> nodeBlocks;
     DdNode* freeList = nullptr;
     DdNode* retired = nullptr;  // freed nodes not yet reused, see retireNode
     DdNode* retiredTail = nullptr;  // the last of them, to hand them all over at once

@@ -217,34 +217,8 @@ private:
     // they load, so the processor fetches for many nodes at once instead of
     // guessing at each one and starting over when it guessed wrong.
     std::size_t sortUpper(DdSubtable& upper, DdHalfWord y) {
-        std::vector<DdNode*> fewer;
-        if (const unsigned int k = sparseBucketBits(dd_, upper)) {
-            try {
-                fewer.assign(std::size_t(1) << k, nullptr);
-            } catch (const std::bad_alloc&) {
-                // longer chains, still correct
-            }
-        }
-        // Every node of the level, first the heads of the chains, then the
-        // nodes after them.
-        scan_.resize(upper.keys + 1);
-        DdNode** const nodes = scan_.data();
-        std::size_t count = 0;
-        for (DdNode*& head : upper.buckets) {
-            nodes[count] = head;
-            count += head != nullptr;
-            head = nullptr;
-        }
-        for (std::size_t k = 0; k < count; ++k) {
-            DdNode* const following = nodes[k]->next;
-            nodes[count] = following;
-            count += following != nullptr;
-        }
-        assert(count == upper.keys);
-        if (!fewer.empty()) {
-            upper.buckets.swap(fewer);
-            upper.shift = 64 - bitsOf(upper.buckets.size());
-        }
+        DdNode** const nodes = takeNodes(upper);
+        const std::size_t count = upper.keys;
         // Dead nodes stay at the front of scan_, the others go to moving_
         // or to stay_.
         moving_.resize(count + 1);
@@ -265,16 +239,51 @@ private:
         }
         moving_.resize(moving);
         for (std::size_t k = 0; k < dead; ++k) release(nodes[k]);
-        DdNode** const heads = upper.buckets.data();
-        for (std::size_t k = 0; k < staying; ++k) {
-            DdNode* const n = stay_[k];
-            const std::size_t pos = hash2(bits(n->payload.kids.T), bits(n->payload.kids.E), upper.shift);
-            n->next = heads[pos];
-            heads[pos] = n;
+        if (const unsigned int k = sparseBucketBits(dd_, upper)) {
+            std::vector<DdNode*> buckets;
+            try {
+                buckets.assign(std::size_t(1) << k, nullptr);
+                upper.buckets.swap(buckets);
+                upper.shift = 64 - k;
+            } catch (const std::bad_alloc&) {
+                // longer chains, still correct
+            }
         }
+        putBack(upper, stay_.data(), staying);
         upper.keys = staying;
         upper.dead = 0;
         return dead;
+    }
+
+    // Moves every node of a subtable to scan_, first the heads of the
+    // chains, then the nodes after them, and empties the buckets; returns
+    // scan_. Takes no decision on what it loads (see sortUpper).
+    DdNode** takeNodes(DdSubtable& sub) {
+        scan_.resize(sub.keys + 1);
+        DdNode** const nodes = scan_.data();
+        std::size_t count = 0;
+        for (DdNode*& head : sub.buckets) {
+            nodes[count] = head;
+            count += head != nullptr;
+            head = nullptr;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            DdNode* const following = nodes[k]->next;
+            nodes[count] = following;
+            count += following != nullptr;
+        }
+        assert(count == sub.keys);
+        return nodes;
+    }
+
+    static void putBack(DdSubtable& sub, DdNode* const* nodes, std::size_t count) {
+        DdNode** const heads = sub.buckets.data();
+        for (std::size_t k = 0; k < count; ++k) {
+            DdNode* const n = nodes[k];
+            const std::size_t pos = hash2(bits(n->payload.kids.T), bits(n->payload.kids.E), sub.shift);
+            n->next = heads[pos];
+            heads[pos] = n;
+        }
     }
 
     // Fetches the buckets of the x-nodes that rewriting n will look up.
