@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <new>
 
 #include <sys/mman.h>
@@ -121,15 +122,11 @@ bool addBlock(DdManager* dd) {
         dd->errorCode = CUDD_MEMORY_OUT;
         return false;
     }
-    const bool huge = bytes % HUGE_PAGE == 0;
-    void* memory = std::aligned_alloc(huge ? HUGE_PAGE : alignof(DdNode), bytes);
+    void* memory = ddAllocateTable(bytes);
     if (memory == nullptr) {
         dd->errorCode = CUDD_MEMORY_OUT;
         return false;
     }
-#ifdef MADV_HUGEPAGE
-    if (huge) madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
     DdNode* block = static_cast<DdNode*>(memory);
     for (std::size_t i = 0; i < count; ++i) {
         new (&block[i]) DdNode;
@@ -137,7 +134,7 @@ bool addBlock(DdManager* dd) {
         block[i].ref = 0;
         block[i].next = i + 1 < count ? &block[i + 1] : dd->freeList;
     }
-    dd->nodeBlocks.emplace_back(block);
+    dd->nodeBlocks.emplace_back(block, DdManager::FreeBlock{bytes});
     dd->freeList = block;
     dd->freeNodes += count;
     return true;
@@ -174,7 +171,7 @@ void growCache(DdManager* dd, std::size_t stored) {
     if (slots >= dd->cacheMaxSlots || stored <= slots || hits < MIN_HIT_RATE * lookups) return;
     std::size_t target = std::size_t(1) << log2Ceil(stored);
     target = std::min(target, dd->cacheMaxSlots);
-    std::vector<DdCacheEntry> cache;
+    decltype(dd->cache) cache;
     try {
         cache.assign(target, DdCacheEntry{nullptr, nullptr, 0, 0});
     } catch (const std::bad_alloc&) {
@@ -348,7 +345,42 @@ DdNode* addProjection(DdManager* dd, int index) {
 
 }  // namespace
 
-void DdManager::FreeBlock::operator()(DdNode* block) const { std::free(block); }
+namespace {
+
+bool wholeHugePages(std::size_t bytes) { return bytes >= HUGE_PAGE && bytes % HUGE_PAGE == 0; }
+
+}  // namespace
+
+void* ddAllocateTable(std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    if (wholeHugePages(bytes) && bytes <= std::numeric_limits<std::size_t>::max() - HUGE_PAGE) {
+        // Mapped with a huge page to spare, then trimmed to the aligned part.
+        const std::size_t span = bytes + HUGE_PAGE;
+        void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return nullptr;
+        const std::uintptr_t first = bits(mapped);
+        const std::uintptr_t start = (first + HUGE_PAGE - 1) & ~std::uintptr_t(HUGE_PAGE - 1);
+        const std::size_t lead = start - first;
+        if (lead != 0) munmap(mapped, lead);
+        if (span - lead - bytes != 0) munmap(reinterpret_cast<char*>(start) + bytes, span - lead - bytes);
+        void* memory = reinterpret_cast<void*>(start);
+        madvise(memory, bytes, MADV_HUGEPAGE);
+        return memory;
+    }
+#endif
+    return std::malloc(bytes);
+}
+
+void ddFreeTable(void* memory, std::size_t bytes) {
+    if (memory == nullptr) return;
+#ifdef MADV_HUGEPAGE
+    if (wholeHugePages(bytes) && bytes <= std::numeric_limits<std::size_t>::max() - HUGE_PAGE) {
+        munmap(memory, bytes);
+        return;
+    }
+#endif
+    std::free(memory);
+}
 
 namespace dd_internal {
 
