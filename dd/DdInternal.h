@@ -244,6 +244,14 @@ inline DdNode* retry(DdManager* dd, Step step) {
     return res;
 }
 
+// Memory for nodes (aligned for them); NULL when memory runs out. A whole
+// number of huge pages of the processor is mapped on its own, aligned to
+// them and marked for them (where the system has them): random access to
+// nodes then misses the address translation's cache less often. freePages
+// takes the size that was allocated.
+void* allocatePages(std::size_t bytes);
+void freePages(void* memory, std::size_t bytes);
+
 // Node storage and unique subtables, shared with the reordering.
 DdNode* allocNode(DdManager* dd);
 void freeNode(DdManager* dd, DdNode* n);

@@ -20,7 +20,7 @@ using namespace dd_internal;
 namespace {
 
 constexpr std::size_t NODE_BLOCK = std::size_t(1) << 14;
-constexpr std::size_t SMALL_BLOCKS = 1;
+constexpr std::size_t SMALL_BLOCKS = 4;
 constexpr std::size_t HUGE_PAGE = std::size_t(1) << 21;
 // Garbage may pile up to MIN_DEAD nodes, or to one node in DEAD_SHARE of the
 // live ones, before a collection. When the computed table keeps being asked
@@ -105,38 +105,58 @@ void resizeSubtable(DdSubtable& t, unsigned int k) {
     t.shift = shift;
 }
 
-// Nodes of a block; the first blocks of a manager are small, the later
-// ones fill a huge page of the processor (where the system has them), so
-// that walking nodes spread over many blocks misses the address
-// translation's cache less often.
-std::size_t blockNodes(const DdManager* dd) {
-    return dd->nodeBlocks.size() < SMALL_BLOCKS ? NODE_BLOCK : HUGE_PAGE / sizeof(DdNode);
+bool wholeHugePages(std::size_t bytes) {
+    return bytes >= HUGE_PAGE && bytes % HUGE_PAGE == 0 && bytes <= std::numeric_limits<std::size_t>::max() - HUGE_PAGE;
+}
+
+// The memory of a new block. The first blocks of a manager have their own;
+// the later ones are cut from chunks that fill a huge page of the processor
+// (where the system has them), so that walking nodes spread over many
+// blocks misses the address translation's cache less often. The first
+// block of a chunk owns it.
+DdNode* blockMemory(DdManager* dd, std::size_t* owned) {
+    const std::size_t bytes = NODE_BLOCK * sizeof(DdNode);
+    if (dd->chunkBlocks > 0) {
+        DdNode* block = dd->chunkRest;
+        dd->chunkRest += NODE_BLOCK;
+        --dd->chunkBlocks;
+        *owned = 0;
+        return block;
+    }
+    if (dd->nodeBlocks.size() < SMALL_BLOCKS || HUGE_PAGE % bytes != 0) {
+        *owned = bytes;
+        return static_cast<DdNode*>(allocatePages(bytes));
+    }
+    DdNode* chunk = static_cast<DdNode*>(allocatePages(HUGE_PAGE));
+    if (chunk == nullptr) return nullptr;
+    dd->chunkRest = chunk + NODE_BLOCK;
+    dd->chunkBlocks = HUGE_PAGE / bytes - 1;
+    *owned = HUGE_PAGE;
+    return chunk;
 }
 
 bool addBlock(DdManager* dd) {
-    const std::size_t count = blockNodes(dd);
-    const std::size_t bytes = count * sizeof(DdNode);
     try {
         dd->nodeBlocks.reserve(dd->nodeBlocks.size() + 1);
     } catch (const std::bad_alloc&) {
         dd->errorCode = CUDD_MEMORY_OUT;
         return false;
     }
-    void* memory = ddAllocateTable(bytes);
-    if (memory == nullptr) {
+    std::size_t owned = 0;
+    DdNode* block = blockMemory(dd, &owned);
+    if (block == nullptr) {
         dd->errorCode = CUDD_MEMORY_OUT;
         return false;
     }
-    DdNode* block = static_cast<DdNode*>(memory);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < NODE_BLOCK; ++i) {
         new (&block[i]) DdNode;
         block[i].index = FREE_INDEX;
         block[i].ref = 0;
-        block[i].next = i + 1 < count ? &block[i + 1] : dd->freeList;
+        block[i].next = i + 1 < NODE_BLOCK ? &block[i + 1] : dd->freeList;
     }
-    dd->nodeBlocks.emplace_back(block, DdManager::FreeBlock{bytes});
+    dd->nodeBlocks.emplace_back(block, DdManager::FreeBlock{owned});
     dd->freeList = block;
-    dd->freeNodes += count;
+    dd->freeNodes += NODE_BLOCK;
     return true;
 }
 
@@ -345,15 +365,15 @@ DdNode* addProjection(DdManager* dd, int index) {
 
 }  // namespace
 
-namespace {
+void DdManager::FreeBlock::operator()(DdNode* block) const {
+    if (bytes != 0) freePages(block, bytes);
+}
 
-bool wholeHugePages(std::size_t bytes) { return bytes >= HUGE_PAGE && bytes % HUGE_PAGE == 0; }
+namespace dd_internal {
 
-}  // namespace
-
-void* ddAllocateTable(std::size_t bytes) {
+void* allocatePages(std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
-    if (wholeHugePages(bytes) && bytes <= std::numeric_limits<std::size_t>::max() - HUGE_PAGE) {
+    if (wholeHugePages(bytes)) {
         // Mapped with a huge page to spare, then trimmed to the aligned part.
         const std::size_t span = bytes + HUGE_PAGE;
         void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -371,18 +391,16 @@ void* ddAllocateTable(std::size_t bytes) {
     return std::malloc(bytes);
 }
 
-void ddFreeTable(void* memory, std::size_t bytes) {
+void freePages(void* memory, std::size_t bytes) {
     if (memory == nullptr) return;
 #ifdef MADV_HUGEPAGE
-    if (wholeHugePages(bytes) && bytes <= std::numeric_limits<std::size_t>::max() - HUGE_PAGE) {
+    if (wholeHugePages(bytes)) {
         munmap(memory, bytes);
         return;
     }
 #endif
     std::free(memory);
 }
-
-namespace dd_internal {
 
 void initSubtable(DdSubtable& t, std::size_t slots) {
     const unsigned int k = std::max(1u, log2Ceil(slots));

@@ -37,9 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -102,33 +100,6 @@ struct DdSubtable {
     std::size_t dead = 0;  // of the keys
 };
 
-// Memory of the node blocks and of the computed table; NULL when memory
-// runs out. A whole number of huge pages of the processor is mapped on its
-// own, aligned to them and marked for them (where the system has them):
-// random access to large tables then misses the address translation's
-// cache less often. ddFreeTable takes the size that was allocated.
-void* ddAllocateTable(std::size_t bytes);
-void ddFreeTable(void* memory, std::size_t bytes);
-
-template <typename T>
-struct DdTableAllocator {
-    using value_type = T;
-    DdTableAllocator() = default;
-    template <typename U>
-    DdTableAllocator(const DdTableAllocator<U>&) {}
-    T* allocate(std::size_t n) {
-        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
-        void* p = ddAllocateTable(n * sizeof(T));
-        if (p == nullptr) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, std::size_t n) { ddFreeTable(p, n * sizeof(T)); }
-    template <typename U>
-    bool operator==(const DdTableAllocator<U>&) const { return true; }
-    template <typename U>
-    bool operator!=(const DdTableAllocator<U>&) const { return false; }
-};
-
 struct DdCacheEntry {
     DdNode* f;
     DdNode* g;
@@ -188,7 +159,7 @@ struct DdManager {
     DdSubtable constants;
 
     // Computed table: lossy, direct mapped.
-    std::vector<DdCacheEntry, DdTableAllocator<DdCacheEntry>> cache;
+    std::vector<DdCacheEntry> cache;
     unsigned int cacheShift = 0;
     std::size_t cacheMaxSlots = 0;
     double cacheLookups = 0;
@@ -200,11 +171,15 @@ struct DdManager {
     double cacheLostHitsAtCollection = 0;
 
     // Node storage: blocks that never move, with a free list.
+    // Blocks of the same size; some share a chunk of memory that its first
+    // block frees (bytes is 0 for the others).
     struct FreeBlock {
         std::size_t bytes;
-        void operator()(DdNode* block) const { ddFreeTable(block, bytes); }
+        void operator()(DdNode* block) const;
     };
     std::vector<std::unique_ptr<DdNode[], FreeBlock>> nodeBlocks;
+    DdNode* chunkRest = nullptr;  // blocks of the last chunk not yet in use
+    std::size_t chunkBlocks = 0;
     DdNode* freeList = nullptr;
     DdNode* retired = nullptr;  // freed nodes not yet reused, see retireNode
     DdNode* retiredTail = nullptr;  // the last of them, to hand them all over at once

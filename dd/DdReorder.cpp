@@ -193,16 +193,15 @@ private:
             n->index = y;
             n->payload.kids.T = newT;
             n->payload.kids.E = newE;
-            const std::size_t pos = hash2(bits(newT), bits(newE), ySub.shift);
-            n->next = ySub.buckets[pos];
-            ySub.buckets[pos] = n;
-            ++ySub.keys;
             releaseFormerChild(t, y, ySub);
             releaseFormerChild(er, y, ySub);
         }
-        // Most nodes of y usually die here: the buckets grow for the nodes
-        // left only.
-        reserveSlots(ySub, ySub.keys);
+        // The rewritten nodes join their level after the loop, which would
+        // otherwise wait for each one's bucket. Most nodes of y usually die
+        // in the loop: the buckets grow for the nodes left only.
+        reserveSlots(ySub, ySub.keys + moving_.size());
+        putBack(ySub, moving_.data(), moving_.size());
+        ySub.keys += moving_.size();
         return true;
     }
 
@@ -239,7 +238,14 @@ private:
         }
         moving_.resize(moving);
         for (std::size_t k = 0; k < dead; ++k) release(nodes[k]);
-        if (const unsigned int k = sparseBucketBits(dd_, upper)) {
+        // The level keeps the staying nodes and gets the new x-nodes, as a
+        // rule at least one for each rewritten node: room for them now
+        // saves growing the buckets on the way.
+        const unsigned int had = bitsOf(upper.buckets.size());
+        unsigned int k = had;
+        if (const unsigned int fewer = sparseBucketBits(dd_, upper)) k = fewer;
+        if (staying + moving >= (std::size_t(1) << k)) k = bitsOf(staying + moving + 1);
+        if (k != had) {
             std::vector<DdNode*> buckets;
             try {
                 buckets.assign(std::size_t(1) << k, nullptr);
