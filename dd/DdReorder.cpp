@@ -216,12 +216,13 @@ private:
     // they load, so the processor fetches for many nodes at once instead of
     // guessing at each one and starting over when it guessed wrong.
     std::size_t sortUpper(DdSubtable& upper, DdHalfWord y) {
+        // Memory first: nothing may fail once the nodes are out.
+        moving_.resize(upper.keys + 1);
+        stay_.resize(upper.keys + 1);
         DdNode** const nodes = takeNodes(upper);
         const std::size_t count = upper.keys;
         // Dead nodes stay at the front of scan_, the others go to moving_
         // or to stay_.
-        moving_.resize(count + 1);
-        stay_.resize(count + 1);
         std::size_t dead = 0, moving = 0, staying = 0;
         for (std::size_t k = 0; k < count; ++k) {
             DdNode* const n = nodes[k];
@@ -263,7 +264,8 @@ private:
 
     // Moves every node of a subtable to scan_, first the heads of the
     // chains, then the nodes after them, and empties the buckets; returns
-    // scan_. Takes no decision on what it loads (see sortUpper).
+    // scan_. Takes no decision on what it loads (see sortUpper). Throws
+    // (with nothing changed) when memory runs out.
     DdNode** takeNodes(DdSubtable& sub) {
         scan_.resize(sub.keys + 1);
         DdNode** const nodes = scan_.data();
