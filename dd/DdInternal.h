@@ -262,6 +262,14 @@ inline DdNode* retry(DdManager* dd, Step step) {
     return res;
 }
 
+// Memory for nodes (aligned for them); NULL when memory runs out. A whole
+// number of huge pages of the processor is mapped on its own, aligned to
+// them and marked for them (where the system has them): random access to
+// nodes then misses the address translation's cache less often. freePages
+// takes the size that was allocated.
+void* allocatePages(std::size_t bytes);
+void freePages(void* memory, std::size_t bytes);
+
 // Node storage and unique subtables, shared with the reordering.
 DdNode* allocNode(DdManager* dd);
 void freeNode(DdManager* dd, DdNode* n);
@@ -273,9 +281,12 @@ std::size_t nodeSlot(const DdNode* n, unsigned int shift);
 void growSubtableIfFull(DdSubtable& t);
 // Gives a subtable enough buckets for the given number of nodes.
 void reserveSlots(DdSubtable& t, std::size_t keys);
-// Gives a subtable that has far more buckets than nodes fewer buckets (not
-// fewer than a new subtable has).
-void shrinkSubtableIfSparse(const DdManager* dd, DdSubtable& t);
+// For a subtable that has far more buckets than nodes, the log2 of the
+// fewer buckets it should have (not fewer than a new subtable has); 0 when
+// it has not too many.
+unsigned int sparseBucketBits(const DdManager* dd, const DdSubtable& t);
+// The log2 of a number of buckets (a power of two).
+unsigned int bitsOf(std::size_t slots);
 // The node (T, E) of a subtable, or NULL.
 DdNode* findNode(const DdSubtable& sub, const DdNode* T, const DdNode* E);
 // Adds the node (index, T, E) to a subtable (T regular, T != E); NULL when

@@ -7,15 +7,21 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <new>
+
+#include <sys/mman.h>
 
 using namespace dd_internal;
 
 namespace {
 
 constexpr std::size_t NODE_BLOCK = std::size_t(1) << 14;
+constexpr std::size_t SMALL_BLOCKS = 4;
+constexpr std::size_t HUGE_PAGE = std::size_t(1) << 21;
 // Garbage may pile up to MIN_DEAD nodes, or to one node in DEAD_SHARE of the
 // live ones, before a collection. When the computed table keeps being asked
 // for results that collections freed (diagrams dropped and built again, as
@@ -109,22 +115,59 @@ void resizeSubtable(DdSubtable& t, unsigned int k) {
     t.shift = shift;
 }
 
+bool wholeHugePages(std::size_t bytes) {
+    return bytes >= HUGE_PAGE && bytes % HUGE_PAGE == 0 && bytes <= std::numeric_limits<std::size_t>::max() - HUGE_PAGE;
+}
+
+// The memory of a new block. The first blocks of a manager have their own;
+// the later ones are cut from chunks that fill a huge page of the processor
+// (where the system has them), so that walking nodes spread over many
+// blocks misses the address translation's cache less often. The first
+// block of a chunk owns it.
+DdNode* blockMemory(DdManager* dd, std::size_t* owned) {
+    const std::size_t bytes = NODE_BLOCK * sizeof(DdNode);
+    if (dd->chunkBlocks > 0) {
+        DdNode* block = dd->chunkRest;
+        dd->chunkRest += NODE_BLOCK;
+        --dd->chunkBlocks;
+        *owned = 0;
+        return block;
+    }
+    if (dd->nodeBlocks.size() < SMALL_BLOCKS || HUGE_PAGE % bytes != 0) {
+        *owned = bytes;
+        return static_cast<DdNode*>(allocatePages(bytes));
+    }
+    DdNode* chunk = static_cast<DdNode*>(allocatePages(HUGE_PAGE));
+    if (chunk == nullptr) return nullptr;
+    dd->chunkRest = chunk + NODE_BLOCK;
+    dd->chunkBlocks = HUGE_PAGE / bytes - 1;
+    *owned = HUGE_PAGE;
+    return chunk;
+}
+
 bool addBlock(DdManager* dd) {
     try {
-        std::unique_ptr<DdNode[]> block(new DdNode[NODE_BLOCK]);
-        for (std::size_t i = 0; i < NODE_BLOCK; ++i) {
-            block[i].index = FREE_INDEX;
-            block[i].ref = 0;
-            block[i].next = i + 1 < NODE_BLOCK ? &block[i + 1] : dd->freeList;
-        }
-        dd->nodeBlocks.push_back(std::move(block));
-        dd->freeList = &dd->nodeBlocks.back()[0];
-        dd->freeNodes += NODE_BLOCK;
-        return true;
+        dd->nodeBlocks.reserve(dd->nodeBlocks.size() + 1);
     } catch (const std::bad_alloc&) {
         dd->errorCode = CUDD_MEMORY_OUT;
         return false;
     }
+    std::size_t owned = 0;
+    DdNode* block = blockMemory(dd, &owned);
+    if (block == nullptr) {
+        dd->errorCode = CUDD_MEMORY_OUT;
+        return false;
+    }
+    for (std::size_t i = 0; i < NODE_BLOCK; ++i) {
+        new (&block[i]) DdNode;
+        block[i].index = FREE_INDEX;
+        block[i].ref = 0;
+        block[i].next = i + 1 < NODE_BLOCK ? &block[i + 1] : dd->freeList;
+    }
+    dd->nodeBlocks.emplace_back(block, DdManager::FreeBlock{owned});
+    dd->freeList = block;
+    dd->freeNodes += NODE_BLOCK;
+    return true;
 }
 
 bool isFreed(std::uintptr_t p) {
@@ -158,7 +201,7 @@ void growCache(DdManager* dd, std::size_t stored) {
     if (slots >= dd->cacheMaxSlots || stored <= slots || hits < MIN_HIT_RATE * lookups) return;
     std::size_t target = std::size_t(1) << log2Ceil(stored);
     target = std::min(target, dd->cacheMaxSlots);
-    std::vector<DdCacheEntry> cache;
+    decltype(dd->cache) cache;
     try {
         cache.assign(target, DdCacheEntry{nullptr, nullptr, 0, 0});
     } catch (const std::bad_alloc&) {
@@ -332,7 +375,42 @@ DdNode* addProjection(DdManager* dd, int index) {
 
 }  // namespace
 
+void DdManager::FreeBlock::operator()(DdNode* block) const {
+    if (bytes != 0) freePages(block, bytes);
+}
+
 namespace dd_internal {
+
+void* allocatePages(std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    if (wholeHugePages(bytes)) {
+        // Mapped with a huge page to spare, then trimmed to the aligned part.
+        const std::size_t span = bytes + HUGE_PAGE;
+        void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return nullptr;
+        const std::uintptr_t first = bits(mapped);
+        const std::uintptr_t start = (first + HUGE_PAGE - 1) & ~std::uintptr_t(HUGE_PAGE - 1);
+        const std::size_t lead = start - first;
+        if (lead != 0) munmap(mapped, lead);
+        if (span - lead - bytes != 0) munmap(reinterpret_cast<char*>(start) + bytes, span - lead - bytes);
+        void* memory = reinterpret_cast<void*>(start);
+        madvise(memory, bytes, MADV_HUGEPAGE);
+        return memory;
+    }
+#endif
+    return std::malloc(bytes);
+}
+
+void freePages(void* memory, std::size_t bytes) {
+    if (memory == nullptr) return;
+#ifdef MADV_HUGEPAGE
+    if (wholeHugePages(bytes)) {
+        munmap(memory, bytes);
+        return;
+    }
+#endif
+    std::free(memory);
+}
 
 void initSubtable(DdSubtable& t, std::size_t slots) {
     const unsigned int k = std::max(1u, log2Ceil(slots));
@@ -357,11 +435,13 @@ void reserveSlots(DdSubtable& t, std::size_t keys) {
     if (keys >= t.buckets.size() * MAX_DENSITY) resizeSubtable(t, log2Ceil(keys / MAX_DENSITY + 1));
 }
 
-void shrinkSubtableIfSparse(const DdManager* dd, DdSubtable& t) {
+unsigned int sparseBucketBits(const DdManager* dd, const DdSubtable& t) {
     const std::size_t slots = t.buckets.size();
-    if (slots <= dd->initSlots || t.keys * MIN_SPARSENESS >= slots) return;
-    resizeSubtable(t, std::max(log2Ceil(dd->initSlots), log2Ceil(2 * t.keys * MAX_DENSITY)));
+    if (slots <= dd->initSlots || t.keys * MIN_SPARSENESS >= slots) return 0;
+    return std::max(log2Ceil(dd->initSlots), log2Ceil(2 * t.keys * MAX_DENSITY));
 }
+
+unsigned int bitsOf(std::size_t slots) { return log2Ceil(slots); }
 
 std::size_t retireUnreferenced(DdManager* dd, DdSubtable& sub) {
     std::size_t freed = 0;

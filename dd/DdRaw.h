@@ -171,7 +171,15 @@ struct DdManager {
     double cacheLostHitsAtCollection = 0;
 
     // Node storage: blocks that never move, with a free list.
-    std::vector<std::unique_ptr<DdNode[]>> nodeBlocks;
+    // Blocks of the same size; some share a chunk of memory that its first
+    // block frees (bytes is 0 for the others).
+    struct FreeBlock {
+        std::size_t bytes;
+        void operator()(DdNode* block) const;
+    };
+    std::vector<std::unique_ptr<DdNode[], FreeBlock>> nodeBlocks;
+    DdNode* chunkRest = nullptr;  // blocks of the last chunk not yet in use
+    std::size_t chunkBlocks = 0;
     DdNode* freeList = nullptr;
     DdNode* retired = nullptr;  // freed nodes not yet reused, see retireNode
     DdNode* retiredTail = nullptr;  // the last of them, to hand them all over at once

@@ -6,6 +6,7 @@
 #include "dd/DdRaw.h"
 
 #include <algorithm>
+#include <cassert>
 #include <deque>
 #include <iterator>
 #include <new>
@@ -163,31 +164,9 @@ private:
             return true;
         }
         DdSubtable& upper = dd_->subtables[i];
-        // The buckets of a level follow its nodes down as well as up; the
-        // scan below would otherwise pass many empty buckets.
-        shrinkSubtableIfSparse(dd_, upper);
         // At most two new nodes per node of x.
         if (!reserve(2 * (upper.keys - upper.dead))) return false;
-        moving_.clear();
-        moving_.reserve(upper.keys);
-        std::size_t freed = 0;
-        for (DdNode*& head : upper.buckets) {
-            DdNode** link = &head;
-            while (DdNode* n = *link) {
-                if (n->ref == 0) {
-                    *link = n->next;
-                    release(n);
-                    ++freed;
-                } else if (n->payload.kids.T->index == y || Cudd_Regular(n->payload.kids.E)->index == y) {
-                    *link = n->next;
-                    moving_.push_back(n);
-                } else {
-                    link = &n->next;
-                }
-            }
-        }
-        upper.keys -= moving_.size() + freed;
-        upper.dead = 0;
+        const std::size_t freed = sortUpper(upper, y);
         dd_->keys -= freed;
         dd_->dead -= freed;
 
@@ -214,17 +193,105 @@ private:
             n->index = y;
             n->payload.kids.T = newT;
             n->payload.kids.E = newE;
-            const std::size_t pos = hash2(bits(newT), bits(newE), ySub.shift);
-            n->next = ySub.buckets[pos];
-            ySub.buckets[pos] = n;
-            ++ySub.keys;
             releaseFormerChild(t, y, ySub);
             releaseFormerChild(er, y, ySub);
         }
-        // Most nodes of y usually die here: the buckets grow for the nodes
-        // left only.
-        reserveSlots(ySub, ySub.keys);
+        // The rewritten nodes join their level after the loop, which would
+        // otherwise wait for each one's bucket. Most nodes of y usually die
+        // in the loop: the buckets grow for the nodes left only.
+        reserveSlots(ySub, ySub.keys + moving_.size());
+        putBack(ySub, moving_.data(), moving_.size());
+        ySub.keys += moving_.size();
         return true;
+    }
+
+    // Takes the nodes of the upper level x of a swap out of their buckets:
+    // dead nodes are freed, nodes with a child on the level of y go to
+    // moving_, the others go back. Returns the nodes freed. The buckets of
+    // a level follow its nodes down as well as up; a sparse level gets
+    // fewer buckets, as the scan would otherwise pass many empty ones.
+    //
+    // Most of the time goes into waiting on memory, first for the nodes and
+    // then for their children. The passes below take no decision on what
+    // they load, so the processor fetches for many nodes at once instead of
+    // guessing at each one and starting over when it guessed wrong.
+    std::size_t sortUpper(DdSubtable& upper, DdHalfWord y) {
+        // Memory first: nothing may fail once the nodes are out.
+        moving_.resize(upper.keys + 1);
+        stay_.resize(upper.keys + 1);
+        DdNode** const nodes = takeNodes(upper);
+        const std::size_t count = upper.keys;
+        // Dead nodes stay at the front of scan_, the others go to moving_
+        // or to stay_.
+        std::size_t dead = 0, moving = 0, staying = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            DdNode* const n = nodes[k];
+            const bool live = n->ref != 0;
+            // The children of a dead node may have been freed (and reused):
+            // what they hold is read but does not count.
+            const bool below = (n->payload.kids.T->index == y) | (Cudd_Regular(n->payload.kids.E)->index == y);
+            nodes[dead] = n;
+            dead += !live;
+            moving_[moving] = n;
+            moving += live & below;
+            stay_[staying] = n;
+            staying += live & !below;
+        }
+        moving_.resize(moving);
+        for (std::size_t k = 0; k < dead; ++k) release(nodes[k]);
+        // The level keeps the staying nodes and gets the new x-nodes, as a
+        // rule at least one for each rewritten node: room for them now
+        // saves growing the buckets on the way.
+        const unsigned int had = bitsOf(upper.buckets.size());
+        unsigned int k = had;
+        if (const unsigned int fewer = sparseBucketBits(dd_, upper)) k = fewer;
+        if (staying + moving >= (std::size_t(1) << k)) k = bitsOf(staying + moving + 1);
+        if (k != had) {
+            std::vector<DdNode*> buckets;
+            try {
+                buckets.assign(std::size_t(1) << k, nullptr);
+                upper.buckets.swap(buckets);
+                upper.shift = 64 - k;
+            } catch (const std::bad_alloc&) {
+                // longer chains, still correct
+            }
+        }
+        putBack(upper, stay_.data(), staying);
+        upper.keys = staying;
+        upper.dead = 0;
+        return dead;
+    }
+
+    // Moves every node of a subtable to scan_, first the heads of the
+    // chains, then the nodes after them, and empties the buckets; returns
+    // scan_. Takes no decision on what it loads (see sortUpper). Throws
+    // (with nothing changed) when memory runs out.
+    DdNode** takeNodes(DdSubtable& sub) {
+        scan_.resize(sub.keys + 1);
+        DdNode** const nodes = scan_.data();
+        std::size_t count = 0;
+        for (DdNode*& head : sub.buckets) {
+            nodes[count] = head;
+            count += head != nullptr;
+            head = nullptr;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            DdNode* const following = nodes[k]->next;
+            nodes[count] = following;
+            count += following != nullptr;
+        }
+        assert(count == sub.keys);
+        return nodes;
+    }
+
+    static void putBack(DdSubtable& sub, DdNode* const* nodes, std::size_t count) {
+        DdNode** const heads = sub.buckets.data();
+        for (std::size_t k = 0; k < count; ++k) {
+            DdNode* const n = nodes[k];
+            const std::size_t pos = hash2(bits(n->payload.kids.T), bits(n->payload.kids.E), sub.shift);
+            n->next = heads[pos];
+            heads[pos] = n;
+        }
     }
 
     // Fetches the buckets of the x-nodes that rewriting n will look up.
@@ -558,6 +625,8 @@ private:
     const InteractionMatrix interaction_;
     bool reusing_ = false;  // nodes freed are reused at once
     std::vector<DdNode*> moving_;
+    std::vector<DdNode*> stay_;  // nodes of x that keep their level in a swap
+    std::vector<DdNode*> scan_;  // nodes of x during a swap
     std::vector<std::size_t> sizes_;  // by position, while a unit is sifted
     std::deque<Block> blocks_;
 };

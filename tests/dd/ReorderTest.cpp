@@ -457,6 +457,25 @@ TEST(GroupSiftingTest, SymmetricPairsEndUpTogether) {
     EXPECT_EQ(tableOf(g), tg);
 }
 
+// Levels of tens of thousands of nodes, spread over many node blocks: both
+// sifting methods reach an interleaved order of 2n + 1 nodes from the
+// 2^(n+1) - 1 of every x above every y, and the function (2^(2n) - 3^n
+// satisfying assignments) keeps its node.
+TEST(SiftingLargeLevelsTest, ReachesTheInterleavedOrder) {
+    const int pairs = 16;
+    for (Cudd_ReorderingType method : {CUDD_REORDER_SIFT, CUDD_REORDER_GROUP_SIFT}) {
+        Cudd mgr(0, 0, 256, 1u << 16, 0);
+        BDD f = mgr.bddZero();
+        for (int i = 0; i < pairs; ++i) f |= mgr.bddVar(i) & mgr.bddVar(i + pairs);
+        ASSERT_EQ(f.nodeCount(), (1 << (pairs + 1)) - 1);
+        DdNode* const node = f.getNode();
+        mgr.ReduceHeap(method);
+        EXPECT_EQ(f.nodeCount(), 2 * pairs + 1);
+        EXPECT_EQ(f.getNode(), node);
+        EXPECT_EQ(f.CountMinterm(2 * pairs), std::pow(2.0, 2 * pairs) - std::pow(3.0, pairs));
+    }
+}
+
 // The threshold of automatic reordering is compared with the node count,
 // which leaves out the projection functions nobody uses: a manager with
 // more variables than the threshold does not reorder before its diagrams
