@@ -254,6 +254,23 @@ TEST_F(RemadeResultTest, FreedResultsAreMadeAgainFromTheFreedNodes) {
     }
 }
 
+// A freed result whose variable a reordering has moved below its children
+// cannot be made again from the freed nodes as it was: the operation
+// computes it afresh, with the lower variable on top.
+TEST(RemadeResultAfterReorderingTest, AVariableMovedBelowItsChildIsNotRemade) {
+    Cudd mgr(0, 0, 256, 1u << 12, 0);
+    const BDD a = mgr.bddVar(0), b = mgr.bddVar(1), c = mgr.bddVar(2);
+    const BDD f = b | c;
+    { const BDD freed = a & f; }
+    EXPECT_GT(mgr.GarbageCollect(), 0);
+    int bcFirst[] = {1, 2, 0};  // by level
+    mgr.ShuffleHeap(bcFirst);
+    ASSERT_EQ(Cudd_ReadPerm(mgr.getManager(), 0), 2);
+    const BDD h = a & f;
+    EXPECT_EQ(h.NodeReadIndex(), 1u);
+    for (unsigned int v = 0; v < 8; ++v) EXPECT_EQ(evalBdd(h, v), (v & 1) != 0 && (v & 6) != 0) << v;
+}
+
 // The computed table grows with the unique table only while lookups hit
 // often enough to pay for its memory: not for building unrelated
 // functions, but for the images of a reachability analysis, which meet the
