@@ -472,12 +472,10 @@ void retireNode(DdManager* dd, DdNode* n) {
 
 namespace {
 
-DdNode* restoreNode(DdManager* dd, DdNode* retired);
-
 // A child of a retired node, made again and referenced; NULL when that
 // cannot be done.
 DdNode* restoreChild(DdManager* dd, DdNode* kid) {
-    DdNode* made = Cudd_Regular(kid)->index == FREE_INDEX ? restoreNode(dd, Cudd_Regular(kid)) : found(dd, Cudd_Regular(kid));
+    DdNode* made = Cudd_Regular(kid)->index == FREE_INDEX ? restoreRetired(dd, Cudd_Regular(kid)) : found(dd, Cudd_Regular(kid));
     if (made == nullptr) return nullptr;
     // Referenced at once: a node without references could not tell
     // whether it holds its children.
@@ -485,15 +483,17 @@ DdNode* restoreChild(DdManager* dd, DdNode* kid) {
     return Cudd_NotCond(made, Cudd_IsComplement(kid));
 }
 
+}  // namespace
+
 // A stored node with the function of the retired node, whose children are
 // stored or retired in turn; NULL when a retired node on the way was freed
 // otherwise, or when the order changed so that the variable no longer lies
 // above its children. Nothing is collected meanwhile: retired nodes stay as
 // they are until the node is made.
-DdNode* restoreNode(DdManager* dd, DdNode* retired) {
+DdNode* restoreRetired(DdManager* dd, DdNode* retired) {
     if (retired->ref == RESTORED) {
         DdNode* made = retired->payload.kids.T;
-        return made->index == FREE_INDEX ? restoreNode(dd, made) : found(dd, made);
+        return made->index == FREE_INDEX ? restoreRetired(dd, made) : found(dd, made);
     }
     if (retired->ref == 0) return nullptr;
     if (retired->ref == RETIRED_CONSTANT) {
@@ -544,10 +544,6 @@ DdNode* restoreNode(DdManager* dd, DdNode* retired) {
     }
     return n;
 }
-
-}  // namespace
-
-DdNode* restoreRetired(DdManager* dd, DdNode* retired) { return restoreNode(dd, retired); }
 
 bool manyRetired(const DdManager* dd) {
     return dd->retiredNodes > 0 && dd->retiredNodes >= dd->cache.size() / RETIRED_SHARE;
