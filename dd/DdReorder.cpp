@@ -182,7 +182,7 @@ private:
                 __builtin_prefetch(m->payload.kids.T);
                 __builtin_prefetch(Cudd_Regular(m->payload.kids.E));
             }
-            if (k + MOVE_AHEAD < moving_.size()) prefetchBuckets(moving_[k + MOVE_AHEAD], y, xSub);
+            if (k + MOVE_AHEAD < moving_.size()) prefetchBuckets(moving_[k + MOVE_AHEAD], y, xSub, ySub);
             DdNode* t = cuddT(n);
             DdNode* er = Cudd_Regular(cuddE(n));
             const Cofactors f(n, y);
@@ -245,7 +245,7 @@ private:
         const unsigned int had = bitsOf(upper.buckets.size());
         unsigned int k = had;
         if (const unsigned int fewer = sparseBucketBits(dd_, upper)) k = fewer;
-        if (staying + moving >= (std::size_t(1) << k)) k = bitsOf(staying + moving + 1);
+        if (staying + 2 * moving >= (std::size_t(1) << k)) k = bitsOf(staying + 2 * moving + 1);
         if (k != had) {
             std::vector<DdNode*> buckets;
             try {
@@ -294,13 +294,20 @@ private:
         }
     }
 
-    // Fetches the buckets of the x-nodes that rewriting n will look up.
-    static void prefetchBuckets(DdNode* n, DdHalfWord y, const DdSubtable& xSub) {
+    // Fetches the buckets of the x-nodes that rewriting n will look up, and
+    // those of its y-children that rewriting n may leave without parents.
+    __attribute__((always_inline)) static void prefetchBuckets(DdNode* n, DdHalfWord y, const DdSubtable& xSub,
+                                                               const DdSubtable& ySub) {
         const Cofactors f(n, y);
         // Keys as nodeIn makes them: the then-child regular.
         const std::uintptr_t c1 = Cudd_IsComplement(f.f11) ? 1 : 0, c0 = Cudd_IsComplement(f.f10) ? 1 : 0;
         __builtin_prefetch(&xSub.buckets[hash2(bits(f.f11) ^ c1, bits(f.f01) ^ c1, xSub.shift)]);
         __builtin_prefetch(&xSub.buckets[hash2(bits(f.f10) ^ c0, bits(f.f00) ^ c0, xSub.shift)]);
+        for (DdNode* c : {cuddT(n), Cudd_Regular(cuddE(n))}) {
+            if (c->index == y && c->ref == 1) {
+                __builtin_prefetch(&ySub.buckets[hash2(bits(cuddT(c)), bits(cuddE(c)), ySub.shift)]);
+            }
+        }
     }
 
     // Makes sure that n nodes can be allocated. Nodes freed on the way are
