@@ -303,6 +303,8 @@ private:
         const std::uintptr_t c1 = Cudd_IsComplement(f.f11) ? 1 : 0, c0 = Cudd_IsComplement(f.f10) ? 1 : 0;
         __builtin_prefetch(&xSub.buckets[hash2(bits(f.f11) ^ c1, bits(f.f01) ^ c1, xSub.shift)]);
         __builtin_prefetch(&xSub.buckets[hash2(bits(f.f10) ^ c0, bits(f.f00) ^ c0, xSub.shift)]);
+        // A new x-node references the cofactors.
+        for (DdNode* c : {f.f11, f.f10, f.f01, f.f00}) __builtin_prefetch(Cudd_Regular(c), 1);
         for (DdNode* c : {cuddT(n), Cudd_Regular(cuddE(n))}) {
             if (c->index == y && c->ref == 1) {
                 __builtin_prefetch(&ySub.buckets[hash2(bits(cuddT(c)), bits(cuddE(c)), ySub.shift)]);
