@@ -18,6 +18,9 @@ namespace {
 constexpr double MAX_GROWTH = 1.2;  // a sifting direction stops beyond this factor
 constexpr std::size_t MIN_NEXT_REORDERING = 4096;
 constexpr std::size_t MOVE_AHEAD = 4;  // nodes between fetching data and using it
+// A swap rebuilds the lower level when it has at most this many nodes per
+// node that moves.
+constexpr std::size_t REBUILD_SHARE = 4;
 // Nodes retired during a reordering, as a share of the computed table,
 // beyond which they are reused and the table is flushed at the end.
 constexpr std::size_t RETIRED_BEFORE_REUSE = 32;
@@ -164,11 +167,20 @@ private:
             return true;
         }
         DdSubtable& upper = dd_->subtables[i];
+        DdSubtable& lower = dd_->subtables[std::size_t(i) + 1];
         // At most two new nodes per node of x.
         if (!reserve(2 * (upper.keys - upper.dead))) return false;
+        // Room for a rebuild, should the moving nodes be enough for one.
+        if (REBUILD_SHARE * (upper.keys - upper.dead) >= lower.keys) lower_.resize(lower.keys + 1);
         const std::size_t freed = sortUpper(upper, y);
         dd_->keys -= freed;
         dd_->dead -= freed;
+        // When the rewritten nodes may leave many nodes of y without
+        // parents, y's level is rebuilt from its nodes, taken out now while
+        // its buckets are dense, rather than searched for each one that
+        // dies and scanned later with its buckets mostly empty.
+        rebuilding_ = REBUILD_SHARE * moving_.size() >= lower.keys;
+        if (rebuilding_) takeNodes(lower, lower_.data());
 
         exchangeLevels(i);
         DdSubtable& ySub = dd_->subtables[i];
@@ -182,7 +194,7 @@ private:
                 __builtin_prefetch(m->payload.kids.T);
                 __builtin_prefetch(Cudd_Regular(m->payload.kids.E));
             }
-            if (k + MOVE_AHEAD < moving_.size()) prefetchBuckets(moving_[k + MOVE_AHEAD], y, xSub, ySub);
+            if (k + MOVE_AHEAD < moving_.size()) prefetchBuckets(moving_[k + MOVE_AHEAD], y, xSub, ySub, !rebuilding_);
             DdNode* t = cuddT(n);
             DdNode* er = Cudd_Regular(cuddE(n));
             const Cofactors f(n, y);
@@ -199,10 +211,54 @@ private:
         // The rewritten nodes join their level after the loop, which would
         // otherwise wait for each one's bucket. Most nodes of y usually die
         // in the loop: the buckets grow for the nodes left only.
-        reserveSlots(ySub, ySub.keys + moving_.size());
+        if (rebuilding_) {
+            rebuildLower(ySub, y);
+        } else {
+            reserveSlots(ySub, ySub.keys + moving_.size());
+        }
         putBack(ySub, moving_.data(), moving_.size());
         ySub.keys += moving_.size();
         return true;
+    }
+
+    // Puts back the nodes of y taken out before the rewriting that are
+    // still y-nodes with references (the others were freed on the way, or
+    // were dead before, and are freed now), into buckets sized for them and
+    // the rewritten nodes.
+    void rebuildLower(DdSubtable& ySub, DdHalfWord y) {
+        DdNode** const nodes = lower_.data();
+        const std::size_t count = ySub.keys;
+        std::size_t kept = 0, dead = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            DdNode* const n = nodes[k];
+            const bool isY = n->index == y;
+            nodes[kept] = n;
+            kept += isY & (n->ref != 0);
+            dead += isY & (n->ref == 0);
+        }
+        // Dead before the swap: freed as sortUpper frees those of x.
+        if (dead > 0) {
+            for (std::size_t k = 0; k < count; ++k) {
+                DdNode* const n = lower_[k];
+                if (n->index == y && n->ref == 0) release(n);
+            }
+        }
+        // The nodes of y that died in the loop were taken off dd_->keys
+        // there.
+        dd_->keys -= dead;
+        dd_->dead -= std::min(dd_->dead, dead);
+        ySub.dead = 0;
+        ySub.keys = kept;
+        const unsigned int k = bitsOf(kept + moving_.size() + 1);
+        if (k != bitsOf(ySub.buckets.size())) {
+            try {
+                std::vector<DdNode*>(std::size_t(1) << k, nullptr).swap(ySub.buckets);
+                ySub.shift = 64 - k;
+            } catch (const std::bad_alloc&) {
+                // the emptied buckets serve, with longer chains
+            }
+        }
+        putBack(ySub, nodes, kept);
     }
 
     // Takes the nodes of the upper level x of a swap out of their buckets:
@@ -219,7 +275,9 @@ private:
         // Memory first: nothing may fail once the nodes are out.
         moving_.resize(upper.keys + 1);
         stay_.resize(upper.keys + 1);
-        DdNode** const nodes = takeNodes(upper);
+        scan_.resize(upper.keys + 1);
+        DdNode** const nodes = scan_.data();
+        takeNodes(upper, nodes);
         const std::size_t count = upper.keys;
         // Dead nodes stay at the front of scan_, the others go to moving_
         // or to stay_.
@@ -262,13 +320,11 @@ private:
         return dead;
     }
 
-    // Moves every node of a subtable to scan_, first the heads of the
-    // chains, then the nodes after them, and empties the buckets; returns
-    // scan_. Takes no decision on what it loads (see sortUpper). Throws
-    // (with nothing changed) when memory runs out.
-    DdNode** takeNodes(DdSubtable& sub) {
-        scan_.resize(sub.keys + 1);
-        DdNode** const nodes = scan_.data();
+    // Moves every node of a subtable to nodes (room for its keys and one
+    // more), first the heads of the chains, then the nodes after them, and
+    // empties the buckets. Takes no decision on what it loads (see
+    // sortUpper).
+    static void takeNodes(DdSubtable& sub, DdNode** const nodes) {
         std::size_t count = 0;
         for (DdNode*& head : sub.buckets) {
             nodes[count] = head;
@@ -281,7 +337,6 @@ private:
             count += following != nullptr;
         }
         assert(count == sub.keys);
-        return nodes;
     }
 
     static void putBack(DdSubtable& sub, DdNode* const* nodes, std::size_t count) {
@@ -297,7 +352,7 @@ private:
     // Fetches the buckets of the x-nodes that rewriting n will look up, and
     // those of its y-children that rewriting n may leave without parents.
     __attribute__((always_inline)) static void prefetchBuckets(DdNode* n, DdHalfWord y, const DdSubtable& xSub,
-                                                               const DdSubtable& ySub) {
+                                                               const DdSubtable& ySub, bool yBuckets) {
         const Cofactors f(n, y);
         // Keys as nodeIn makes them: the then-child regular.
         const std::uintptr_t c1 = Cudd_IsComplement(f.f11) ? 1 : 0, c0 = Cudd_IsComplement(f.f10) ? 1 : 0;
@@ -306,7 +361,7 @@ private:
         // A new x-node references the cofactors.
         for (DdNode* c : {f.f11, f.f10, f.f01, f.f00}) __builtin_prefetch(Cudd_Regular(c), 1);
         for (DdNode* c : {cuddT(n), Cudd_Regular(cuddE(n))}) {
-            if (c->index == y && c->ref == 1) {
+            if (yBuckets && c->index == y && c->ref == 1) {
                 __builtin_prefetch(&ySub.buckets[hash2(bits(cuddT(c)), bits(cuddE(c)), ySub.shift)]);
             }
         }
@@ -343,17 +398,20 @@ private:
     }
 
     // Drops the reference of a rewritten node on a former child (regular).
-    // A y-node left without parents is freed at once.
+    // A y-node left without parents is freed at once (and taken out of its
+    // level, unless the level is being rebuilt).
     void releaseFormerChild(DdNode* c, DdHalfWord y, DdSubtable& ySub) {
         if (c->index != y) {
             Cudd_RecursiveDeref(dd_, c);
             return;
         }
         if (c->ref == DD_MAXREF || --c->ref != 0) return;
-        DdNode** link = &ySub.buckets[hash2(bits(cuddT(c)), bits(cuddE(c)), ySub.shift)];
-        while (*link != c) link = &(*link)->next;
-        *link = c->next;
-        --ySub.keys;
+        if (!rebuilding_) {
+            DdNode** link = &ySub.buckets[hash2(bits(cuddT(c)), bits(cuddE(c)), ySub.shift)];
+            while (*link != c) link = &(*link)->next;
+            *link = c->next;
+            --ySub.keys;
+        }
         --dd_->keys;
         Cudd_RecursiveDeref(dd_, cuddT(c));
         Cudd_RecursiveDeref(dd_, cuddE(c));
@@ -636,6 +694,8 @@ private:
     std::vector<DdNode*> moving_;
     std::vector<DdNode*> stay_;  // nodes of x that keep their level in a swap
     std::vector<DdNode*> scan_;  // nodes of x during a swap
+    std::vector<DdNode*> lower_;  // nodes of y during a swap that rebuilds its level
+    bool rebuilding_ = false;
     std::vector<std::size_t> sizes_;  // by position, while a unit is sifted
     std::deque<Block> blocks_;
 };
