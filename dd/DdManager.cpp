@@ -52,7 +52,7 @@ constexpr std::size_t SWEEP_COST = 6;
 constexpr std::size_t LIST_COST = 3;
 constexpr std::size_t MAX_DENSITY = 1;  // nodes per bucket before a subtable doubles
 // Buckets per node beyond which a subtable shrinks to half its density.
-constexpr std::size_t MIN_SPARSENESS = 4;
+constexpr std::size_t MIN_SPARSENESS = 32;
 // Reference counts of retired nodes (see retireNode): a constant.
 constexpr DdHalfWord RETIRED_CONSTANT = CUDD_CONST_INDEX;
 // Marks a retired node that was made again: its then-child is the node

@@ -21,6 +21,9 @@ constexpr std::size_t MOVE_AHEAD = 4;  // nodes between fetching data and using 
 // A swap rebuilds the lower level when it has at most this many nodes per
 // node that moves.
 constexpr std::size_t REBUILD_SHARE = 4;
+// Levels from this many nodes on miss the processor's caches: a swap then
+// sizes and rebuilds them to save scans, rather than to save allocations.
+constexpr std::size_t LARGE_LEVEL = 2048;
 // Nodes retired during a reordering, as a share of the computed table,
 // beyond which they are reused and the table is flushed at the end.
 constexpr std::size_t RETIRED_BEFORE_REUSE = 32;
@@ -171,7 +174,9 @@ private:
         // At most two new nodes per node of x.
         if (!reserve(2 * (upper.keys - upper.dead))) return false;
         // Room for a rebuild, should the moving nodes be enough for one.
-        if (REBUILD_SHARE * (upper.keys - upper.dead) >= lower.keys) lower_.resize(lower.keys + 1);
+        if (lower.keys >= LARGE_LEVEL && REBUILD_SHARE * (upper.keys - upper.dead) >= lower.keys) {
+            lower_.resize(lower.keys + 1);
+        }
         const std::size_t freed = sortUpper(upper, y);
         dd_->keys -= freed;
         dd_->dead -= freed;
@@ -179,12 +184,15 @@ private:
         // parents, y's level is rebuilt from its nodes, taken out now while
         // its buckets are dense, rather than searched for each one that
         // dies and scanned later with its buckets mostly empty.
-        rebuilding_ = REBUILD_SHARE * moving_.size() >= lower.keys;
+        rebuilding_ = lower.keys >= LARGE_LEVEL && REBUILD_SHARE * moving_.size() >= lower.keys;
         if (rebuilding_) takeNodes(lower, lower_.data());
 
         exchangeLevels(i);
         DdSubtable& ySub = dd_->subtables[i];
         DdSubtable& xSub = dd_->subtables[i + 1];
+        // Small levels stay in the processor's caches: fetching ahead would
+        // only cost the hashing.
+        const bool farMemory = moving_.size() >= LARGE_LEVEL / 4;
         for (std::size_t k = 0; k < moving_.size(); ++k) {
             DdNode* n = moving_[k];
             // The rewriting waits on memory: fetch the children of the nodes
@@ -194,7 +202,9 @@ private:
                 __builtin_prefetch(m->payload.kids.T);
                 __builtin_prefetch(Cudd_Regular(m->payload.kids.E));
             }
-            if (k + MOVE_AHEAD < moving_.size()) prefetchBuckets(moving_[k + MOVE_AHEAD], y, xSub, ySub, !rebuilding_);
+            if (k + MOVE_AHEAD < moving_.size() && farMemory) {
+                prefetchBuckets(moving_[k + MOVE_AHEAD], y, xSub, ySub, !rebuilding_);
+            }
             DdNode* t = cuddT(n);
             DdNode* er = Cudd_Regular(cuddE(n));
             const Cofactors f(n, y);
@@ -222,32 +232,18 @@ private:
     }
 
     // Puts back the nodes of y taken out before the rewriting that are
-    // still y-nodes with references (the others were freed on the way, or
-    // were dead before, and are freed now), into buckets sized for them and
-    // the rewritten nodes.
+    // still y-nodes (the others were freed on the way; those dead before
+    // stay, as they would in their buckets), into buckets sized for them
+    // and the rewritten nodes.
     void rebuildLower(DdSubtable& ySub, DdHalfWord y) {
         DdNode** const nodes = lower_.data();
         const std::size_t count = ySub.keys;
-        std::size_t kept = 0, dead = 0;
+        std::size_t kept = 0;
         for (std::size_t k = 0; k < count; ++k) {
             DdNode* const n = nodes[k];
-            const bool isY = n->index == y;
             nodes[kept] = n;
-            kept += isY & (n->ref != 0);
-            dead += isY & (n->ref == 0);
+            kept += n->index == y;
         }
-        // Dead before the swap: freed as sortUpper frees those of x.
-        if (dead > 0) {
-            for (std::size_t k = 0; k < count; ++k) {
-                DdNode* const n = lower_[k];
-                if (n->index == y && n->ref == 0) release(n);
-            }
-        }
-        // The nodes of y that died in the loop were taken off dd_->keys
-        // there.
-        dd_->keys -= dead;
-        dd_->dead -= std::min(dd_->dead, dead);
-        ySub.dead = 0;
         ySub.keys = kept;
         const unsigned int k = bitsOf(kept + moving_.size() + 1);
         if (k != bitsOf(ySub.buckets.size())) {
@@ -303,7 +299,9 @@ private:
         const unsigned int had = bitsOf(upper.buckets.size());
         unsigned int k = had;
         if (const unsigned int fewer = sparseBucketBits(dd_, upper)) k = fewer;
-        if (staying + 2 * moving >= (std::size_t(1) << k)) k = bitsOf(staying + 2 * moving + 1);
+        // New x-nodes: at most two per rewritten node.
+        const std::size_t keys = staying + (moving >= LARGE_LEVEL / 2 ? 2 : 1) * moving;
+        if (keys >= (std::size_t(1) << k)) k = bitsOf(keys + 1);
         if (k != had) {
             std::vector<DdNode*> buckets;
             try {
