@@ -656,9 +656,6 @@ DdNode* allocNode(DdManager* dd) {
     if (dd->freeList == nullptr && !addBlock(dd)) return nullptr;
     DdNode* n = dd->freeList;
     dd->freeList = n->next;
-    // The free nodes are a chain through memory: fetch the next one now
-    // rather than wait for it at the next allocation.
-    __builtin_prefetch(dd->freeList, 1);
     --dd->freeNodes;
     return n;
 }

@@ -34,7 +34,11 @@ DdNode* nodeIn(DdManager* dd, DdSubtable& sub, DdHalfWord index, DdNode* t, DdNo
     if (t == e) return t;
     if (Cudd_IsComplement(t)) return Cudd_Not(nodeIn(dd, sub, index, Cudd_Not(t), Cudd_Not(e)));
     if (DdNode* n = findNode(sub, t, e)) return found(dd, n);
-    return createNode(dd, sub, index, t, e);
+    DdNode* const made = createNode(dd, sub, index, t, e);
+    // Nodes freed by swaps are a chain through memory: fetch the next one
+    // now rather than wait for it at the next node made.
+    __builtin_prefetch(dd->freeList, 1);
+    return made;
 }
 
 // The cofactors of a node of x with respect to x and the variable y below
