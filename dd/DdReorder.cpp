@@ -353,6 +353,8 @@ private:
 
     // Fetches the buckets of the x-nodes that rewriting n will look up, and
     // those of its y-children that rewriting n may leave without parents.
+    // Inlined by force: the compiler takes a function that only fetches for
+    // one without effects and drops the call.
     __attribute__((always_inline)) static void prefetchBuckets(DdNode* n, DdHalfWord y, const DdSubtable& xSub,
                                                                const DdSubtable& ySub, bool yBuckets) {
         const Cofactors f(n, y);
