@@ -18,6 +18,12 @@ namespace {
 constexpr double MAX_GROWTH = 1.2;  // a sifting direction stops beyond this factor
 constexpr std::size_t MIN_NEXT_REORDERING = 4096;
 constexpr std::size_t MOVE_AHEAD = 4;  // nodes between fetching data and using it
+// A swap rebuilds the lower level when it has at most this many nodes per
+// node that moves.
+constexpr std::size_t REBUILD_SHARE = 4;
+// Levels from this many nodes on miss the processor's caches: a swap then
+// sizes and rebuilds them to save scans, rather than to save allocations.
+constexpr std::size_t LARGE_LEVEL = 2048;
 // Nodes retired during a reordering, as a share of the computed table,
 // beyond which they are reused and the table is flushed at the end.
 constexpr std::size_t RETIRED_BEFORE_REUSE = 32;
@@ -28,7 +34,11 @@ DdNode* nodeIn(DdManager* dd, DdSubtable& sub, DdHalfWord index, DdNode* t, DdNo
     if (t == e) return t;
     if (Cudd_IsComplement(t)) return Cudd_Not(nodeIn(dd, sub, index, Cudd_Not(t), Cudd_Not(e)));
     if (DdNode* n = findNode(sub, t, e)) return found(dd, n);
-    return createNode(dd, sub, index, t, e);
+    DdNode* const made = createNode(dd, sub, index, t, e);
+    // Nodes freed by swaps are a chain through memory: fetch the next one
+    // now rather than wait for it at the next node made.
+    __builtin_prefetch(dd->freeList, 1);
+    return made;
 }
 
 // The cofactors of a node of x with respect to x and the variable y below
@@ -164,15 +174,29 @@ private:
             return true;
         }
         DdSubtable& upper = dd_->subtables[i];
+        DdSubtable& lower = dd_->subtables[std::size_t(i) + 1];
         // At most two new nodes per node of x.
         if (!reserve(2 * (upper.keys - upper.dead))) return false;
+        // Room for a rebuild, should the moving nodes be enough for one.
+        if (lower.keys >= LARGE_LEVEL && REBUILD_SHARE * (upper.keys - upper.dead) >= lower.keys) {
+            lower_.resize(lower.keys + 1);
+        }
         const std::size_t freed = sortUpper(upper, y);
         dd_->keys -= freed;
         dd_->dead -= freed;
+        // When the rewritten nodes may leave many nodes of y without
+        // parents, y's level is rebuilt from its nodes, taken out now while
+        // its buckets are dense, rather than searched for each one that
+        // dies and scanned later with its buckets mostly empty.
+        rebuilding_ = lower.keys >= LARGE_LEVEL && REBUILD_SHARE * moving_.size() >= lower.keys;
+        if (rebuilding_) takeNodes(lower, lower_.data());
 
         exchangeLevels(i);
         DdSubtable& ySub = dd_->subtables[i];
         DdSubtable& xSub = dd_->subtables[i + 1];
+        // Small levels stay in the processor's caches: fetching ahead would
+        // only cost the hashing.
+        const bool farMemory = moving_.size() >= LARGE_LEVEL / 4;
         for (std::size_t k = 0; k < moving_.size(); ++k) {
             DdNode* n = moving_[k];
             // The rewriting waits on memory: fetch the children of the nodes
@@ -182,7 +206,9 @@ private:
                 __builtin_prefetch(m->payload.kids.T);
                 __builtin_prefetch(Cudd_Regular(m->payload.kids.E));
             }
-            if (k + MOVE_AHEAD < moving_.size()) prefetchBuckets(moving_[k + MOVE_AHEAD], y, xSub);
+            if (k + MOVE_AHEAD < moving_.size() && farMemory) {
+                prefetchBuckets(moving_[k + MOVE_AHEAD], y, xSub, ySub, !rebuilding_);
+            }
             DdNode* t = cuddT(n);
             DdNode* er = Cudd_Regular(cuddE(n));
             const Cofactors f(n, y);
@@ -199,10 +225,40 @@ private:
         // The rewritten nodes join their level after the loop, which would
         // otherwise wait for each one's bucket. Most nodes of y usually die
         // in the loop: the buckets grow for the nodes left only.
-        reserveSlots(ySub, ySub.keys + moving_.size());
+        if (rebuilding_) {
+            rebuildLower(ySub, y);
+        } else {
+            reserveSlots(ySub, ySub.keys + moving_.size());
+        }
         putBack(ySub, moving_.data(), moving_.size());
         ySub.keys += moving_.size();
         return true;
+    }
+
+    // Puts back the nodes of y taken out before the rewriting that are
+    // still y-nodes (the others were freed on the way; those dead before
+    // stay, as they would in their buckets), into buckets sized for them
+    // and the rewritten nodes.
+    void rebuildLower(DdSubtable& ySub, DdHalfWord y) {
+        DdNode** const nodes = lower_.data();
+        const std::size_t count = ySub.keys;
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            DdNode* const n = nodes[k];
+            nodes[kept] = n;
+            kept += n->index == y;
+        }
+        ySub.keys = kept;
+        const unsigned int k = bitsOf(kept + moving_.size() + 1);
+        if (k != bitsOf(ySub.buckets.size())) {
+            try {
+                std::vector<DdNode*>(std::size_t(1) << k, nullptr).swap(ySub.buckets);
+                ySub.shift = 64 - k;
+            } catch (const std::bad_alloc&) {
+                // the emptied buckets serve, with longer chains
+            }
+        }
+        putBack(ySub, nodes, kept);
     }
 
     // Takes the nodes of the upper level x of a swap out of their buckets:
@@ -219,7 +275,9 @@ private:
         // Memory first: nothing may fail once the nodes are out.
         moving_.resize(upper.keys + 1);
         stay_.resize(upper.keys + 1);
-        DdNode** const nodes = takeNodes(upper);
+        scan_.resize(upper.keys + 1);
+        DdNode** const nodes = scan_.data();
+        takeNodes(upper, nodes);
         const std::size_t count = upper.keys;
         // Dead nodes stay at the front of scan_, the others go to moving_
         // or to stay_.
@@ -245,7 +303,9 @@ private:
         const unsigned int had = bitsOf(upper.buckets.size());
         unsigned int k = had;
         if (const unsigned int fewer = sparseBucketBits(dd_, upper)) k = fewer;
-        if (staying + moving >= (std::size_t(1) << k)) k = bitsOf(staying + moving + 1);
+        // New x-nodes: at most two per rewritten node.
+        const std::size_t keys = staying + (moving >= LARGE_LEVEL / 2 ? 2 : 1) * moving;
+        if (keys >= (std::size_t(1) << k)) k = bitsOf(keys + 1);
         if (k != had) {
             std::vector<DdNode*> buckets;
             try {
@@ -262,13 +322,11 @@ private:
         return dead;
     }
 
-    // Moves every node of a subtable to scan_, first the heads of the
-    // chains, then the nodes after them, and empties the buckets; returns
-    // scan_. Takes no decision on what it loads (see sortUpper). Throws
-    // (with nothing changed) when memory runs out.
-    DdNode** takeNodes(DdSubtable& sub) {
-        scan_.resize(sub.keys + 1);
-        DdNode** const nodes = scan_.data();
+    // Moves every node of a subtable to nodes (room for its keys and one
+    // more), first the heads of the chains, then the nodes after them, and
+    // empties the buckets. Takes no decision on what it loads (see
+    // sortUpper).
+    static void takeNodes(DdSubtable& sub, DdNode** const nodes) {
         std::size_t count = 0;
         for (DdNode*& head : sub.buckets) {
             nodes[count] = head;
@@ -281,7 +339,6 @@ private:
             count += following != nullptr;
         }
         assert(count == sub.keys);
-        return nodes;
     }
 
     static void putBack(DdSubtable& sub, DdNode* const* nodes, std::size_t count) {
@@ -294,13 +351,24 @@ private:
         }
     }
 
-    // Fetches the buckets of the x-nodes that rewriting n will look up.
-    static void prefetchBuckets(DdNode* n, DdHalfWord y, const DdSubtable& xSub) {
+    // Fetches the buckets of the x-nodes that rewriting n will look up, and
+    // those of its y-children that rewriting n may leave without parents.
+    // Inlined by force: the compiler takes a function that only fetches for
+    // one without effects and drops the call.
+    __attribute__((always_inline)) static void prefetchBuckets(DdNode* n, DdHalfWord y, const DdSubtable& xSub,
+                                                               const DdSubtable& ySub, bool yBuckets) {
         const Cofactors f(n, y);
         // Keys as nodeIn makes them: the then-child regular.
         const std::uintptr_t c1 = Cudd_IsComplement(f.f11) ? 1 : 0, c0 = Cudd_IsComplement(f.f10) ? 1 : 0;
         __builtin_prefetch(&xSub.buckets[hash2(bits(f.f11) ^ c1, bits(f.f01) ^ c1, xSub.shift)]);
         __builtin_prefetch(&xSub.buckets[hash2(bits(f.f10) ^ c0, bits(f.f00) ^ c0, xSub.shift)]);
+        // A new x-node references the cofactors.
+        for (DdNode* c : {f.f11, f.f10, f.f01, f.f00}) __builtin_prefetch(Cudd_Regular(c), 1);
+        for (DdNode* c : {cuddT(n), Cudd_Regular(cuddE(n))}) {
+            if (yBuckets && c->index == y && c->ref == 1) {
+                __builtin_prefetch(&ySub.buckets[hash2(bits(cuddT(c)), bits(cuddE(c)), ySub.shift)]);
+            }
+        }
     }
 
     // Makes sure that n nodes can be allocated. Nodes freed on the way are
@@ -334,17 +402,20 @@ private:
     }
 
     // Drops the reference of a rewritten node on a former child (regular).
-    // A y-node left without parents is freed at once.
+    // A y-node left without parents is freed at once (and taken out of its
+    // level, unless the level is being rebuilt).
     void releaseFormerChild(DdNode* c, DdHalfWord y, DdSubtable& ySub) {
         if (c->index != y) {
             Cudd_RecursiveDeref(dd_, c);
             return;
         }
         if (c->ref == DD_MAXREF || --c->ref != 0) return;
-        DdNode** link = &ySub.buckets[hash2(bits(cuddT(c)), bits(cuddE(c)), ySub.shift)];
-        while (*link != c) link = &(*link)->next;
-        *link = c->next;
-        --ySub.keys;
+        if (!rebuilding_) {
+            DdNode** link = &ySub.buckets[hash2(bits(cuddT(c)), bits(cuddE(c)), ySub.shift)];
+            while (*link != c) link = &(*link)->next;
+            *link = c->next;
+            --ySub.keys;
+        }
         --dd_->keys;
         Cudd_RecursiveDeref(dd_, cuddT(c));
         Cudd_RecursiveDeref(dd_, cuddE(c));
@@ -627,6 +698,8 @@ private:
     std::vector<DdNode*> moving_;
     std::vector<DdNode*> stay_;  // nodes of x that keep their level in a swap
     std::vector<DdNode*> scan_;  // nodes of x during a swap
+    std::vector<DdNode*> lower_;  // nodes of y during a swap that rebuilds its level
+    bool rebuilding_ = false;
     std::vector<std::size_t> sizes_;  // by position, while a unit is sifted
     std::deque<Block> blocks_;
 };

@@ -4,6 +4,7 @@
 // their nodes.
 
 #include "DdTestSupport.h"
+#include "dd/DdRaw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -474,6 +475,70 @@ TEST(SiftingLargeLevelsTest, ReachesTheInterleavedOrder) {
         EXPECT_EQ(f.getNode(), node);
         EXPECT_EQ(f.CountMinterm(2 * pairs), std::pow(2.0, 2 * pairs) - std::pow(3.0, pairs));
     }
+}
+
+// A swap whose upper variable is the only parent of most nodes of the
+// level below: OR of x_i & y_i over 13 pairs, every x above every y, and
+// the last x swapped with y_0 (about 2^12 nodes each). Nodes of y_0 that
+// other diagrams hold stay in the unique table (asked for again, they are
+// the same nodes), and every reference comes out even, also with dead
+// nodes on that level.
+TEST(SwapLargeLevelsTest, LowerNodesHeldElsewhereStayFindable) {
+    const int pairs = 13;
+    Cudd mgr(0, 0, 256, 1u << 16, 0);
+    auto y = [&](int i) { return mgr.bddVar(pairs + i); };
+    {
+        // Node blocks far beyond the diagrams below, so that the
+        // collection at the end of the swap sweeps the unique table
+        // rather than filling it again from the blocks.
+        BDD spare = mgr.bddZero();
+        for (int i = 0; i < 16; ++i) spare |= mgr.bddVar(2 * pairs + i) & mgr.bddVar(2 * pairs + 16 + i);
+    }
+    cuddGarbageCollect(mgr.getManager(), 1);
+    BDD f = mgr.bddZero();
+    for (int i = 0; i < pairs; ++i) f |= mgr.bddVar(i) & y(i);
+    // Subfunctions of f on the level of y_0: y_0 | OR of y_i over a set.
+    auto orOfY = [&](unsigned set) {
+        BDD g = y(0);
+        for (int i = 1; i < pairs; ++i) {
+            if ((set >> i) & 1) g |= y(i);
+        }
+        return g;
+    };
+    std::vector<BDD> held;
+    std::vector<DdNode*> heldNodes;
+    for (unsigned set = 1; set < (1u << pairs); set += 97) {
+        held.push_back(orOfY(set));
+        heldNodes.push_back(held.back().getNode());
+    }
+    // The garbage of the construction goes first, so that the dead nodes
+    // at the swap are those made below.
+    cuddGarbageCollect(mgr.getManager(), 1);
+    // Nodes of y_0 that are dead at the swap.
+    for (unsigned set = 3; set < (1u << pairs); set += 211) {
+        const BDD d = y(0) & orOfY(set).Xnor(y(pairs - 1));
+        ASSERT_EQ(Cudd_Regular(d.getNode())->index, unsigned(pairs));
+    }
+    const long keysBefore = Cudd_ReadKeys(mgr.getManager());
+
+    std::vector<int> order(std::size_t(mgr.ReadSize()));
+    std::iota(order.begin(), order.end(), 0);
+    std::swap(order[std::size_t(pairs - 1)], order[std::size_t(pairs)]);
+    ASSERT_EQ(Cudd_ShuffleHeap(mgr.getManager(), order.data()), 1);
+    ASSERT_EQ(mgr.ReadPerm(pairs), pairs - 1);
+
+    EXPECT_EQ(f.CountMinterm(2 * pairs), std::pow(2.0, 2 * pairs) - std::pow(3.0, pairs));
+    // The swap freed most nodes of y_0 (2^12 of f alone).
+    EXPECT_LT(Cudd_ReadKeys(mgr.getManager()), keysBefore - (1L << 10));
+    unsigned set = 1;
+    for (std::size_t k = 0; k < held.size(); ++k, set += 97) {
+        DdNode* const node = Cudd_Regular(heldNodes[k]);
+        EXPECT_EQ(cuddUniqueInter(mgr.getManager(), int(node->index), cuddT(node), cuddE(node)), node);
+        EXPECT_EQ(held[k].CountMinterm(2 * pairs), std::pow(2.0, 2 * pairs) * (1.0 - std::pow(0.5, __builtin_popcount(set | 1u))));
+    }
+    held.clear();
+    f = mgr.bddZero();
+    EXPECT_EQ(Cudd_CheckZeroRef(mgr.getManager()), 0);
 }
 
 // The threshold of automatic reordering is compared with the node count,
