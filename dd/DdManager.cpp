@@ -50,6 +50,10 @@ constexpr std::size_t MIN_KEYS_FOR_LIST = std::size_t(1) << 16;
 // subtables, per dead node for the list of dead nodes.
 constexpr std::size_t SWEEP_COST = 6;
 constexpr std::size_t LIST_COST = 3;
+// Buckets ahead whose first node a resize of a subtable fetches.
+constexpr std::size_t RESIZE_AHEAD = 8;
+// Entries ahead whose nodes a scrub of the computed table fetches.
+constexpr std::size_t SCRUB_AHEAD = 8;
 constexpr std::size_t MAX_DENSITY = 1;  // nodes per bucket before a subtable doubles
 // Buckets per node beyond which a subtable shrinks to half its density.
 constexpr std::size_t MIN_SPARSENESS = 32;
@@ -102,7 +106,12 @@ void resizeSubtable(DdSubtable& t, unsigned int k) {
         return;  // longer chains, still correct
     }
     const unsigned int shift = 64 - k;
-    for (DdNode* head : t.buckets) {
+    // Each node is read for its hash: the heads of later buckets are
+    // fetched ahead, so that their misses overlap.
+    const std::size_t slots = t.buckets.size();
+    for (std::size_t i = 0; i < slots; ++i) {
+        if (i + RESIZE_AHEAD < slots) __builtin_prefetch(t.buckets[i + RESIZE_AHEAD]);
+        DdNode* head = t.buckets[i];
         while (head != nullptr) {
             DdNode* following = head->next;
             const std::size_t pos = nodeSlot(head, shift);
@@ -178,7 +187,18 @@ bool isFreed(std::uintptr_t p) {
 // but whose result was freed keeps its key without a result, so that
 // lookups still tell a result that died from a miss (see judgeGarbage).
 void scrubCache(DdManager* dd) {
-    for (DdCacheEntry& e : dd->cache) {
+    // Each entry is checked by reading the nodes it mentions: those of
+    // later entries are fetched ahead, so that their misses overlap.
+    const std::size_t slots = dd->cache.size();
+    for (std::size_t i = 0; i < slots; ++i) {
+        if (i + SCRUB_AHEAD < slots) {
+            const DdCacheEntry& ahead = dd->cache[i + SCRUB_AHEAD];
+            __builtin_prefetch(ahead.f);
+            __builtin_prefetch(ahead.g);
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead.data));
+            if ((ahead.data & DATA_H_IS_NODE) != 0) __builtin_prefetch(reinterpret_cast<const void*>(ahead.h));
+        }
+        DdCacheEntry& e = dd->cache[i];
         if (e.f == nullptr) continue;
         if (isFreed(bits(e.f)) || isFreed(bits(e.g)) ||
             ((e.data & DATA_H_IS_NODE) != 0 && isFreed(e.h & ~std::uintptr_t(0xE)))) {
