@@ -285,8 +285,8 @@ void reserveSlots(DdSubtable& t, std::size_t keys);
 // fewer buckets it should have (not fewer than a new subtable has); 0 when
 // it has not too many.
 unsigned int sparseBucketBits(const DdManager* dd, const DdSubtable& t);
-// The log2 of a number of buckets (a power of two).
-unsigned int bitsOf(std::size_t slots);
+// The least k with 2^k >= n.
+unsigned int log2Ceil(std::size_t n);
 // The node (T, E) of a subtable, or NULL.
 DdNode* findNode(const DdSubtable& sub, const DdNode* T, const DdNode* E);
 // Adds the node (index, T, E) to a subtable (T regular, T != E); NULL when

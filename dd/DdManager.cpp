@@ -85,12 +85,6 @@ void judgeGarbage(DdManager* dd, std::size_t freed) {
     }
 }
 
-unsigned int log2Ceil(std::size_t n) {
-    unsigned int k = 0;
-    while ((std::size_t(1) << k) < n) ++k;
-    return k;
-}
-
 std::uint64_t valueBits(CUDD_VALUE_TYPE value) {
     std::uint64_t b;
     std::memcpy(&b, &value, sizeof b);
@@ -461,7 +455,11 @@ unsigned int sparseBucketBits(const DdManager* dd, const DdSubtable& t) {
     return std::max(log2Ceil(dd->initSlots), log2Ceil(2 * t.keys * MAX_DENSITY));
 }
 
-unsigned int bitsOf(std::size_t slots) { return log2Ceil(slots); }
+unsigned int log2Ceil(std::size_t n) {
+    unsigned int k = 0;
+    while ((std::size_t(1) << k) < n) ++k;
+    return k;
+}
 
 std::size_t retireUnreferenced(DdManager* dd, DdSubtable& sub) {
     std::size_t freed = 0;

@@ -178,9 +178,7 @@ private:
         // At most two new nodes per node of x.
         if (!reserve(2 * (upper.keys - upper.dead))) return false;
         // Room for a rebuild, should the moving nodes be enough for one.
-        if (lower.keys >= LARGE_LEVEL && REBUILD_SHARE * (upper.keys - upper.dead) >= lower.keys) {
-            lower_.resize(lower.keys + 1);
-        }
+        if (worthRebuilding(lower, upper.keys - upper.dead)) lower_.resize(lower.keys + 1);
         const std::size_t freed = sortUpper(upper, y);
         dd_->keys -= freed;
         dd_->dead -= freed;
@@ -188,7 +186,7 @@ private:
         // parents, y's level is rebuilt from its nodes, taken out now while
         // its buckets are dense, rather than searched for each one that
         // dies and scanned later with its buckets mostly empty.
-        rebuilding_ = lower.keys >= LARGE_LEVEL && REBUILD_SHARE * moving_.size() >= lower.keys;
+        rebuilding_ = worthRebuilding(lower, moving_.size());
         if (rebuilding_) takeNodes(lower, lower_.data());
 
         exchangeLevels(i);
@@ -249,15 +247,7 @@ private:
             kept += n->index == y;
         }
         ySub.keys = kept;
-        const unsigned int k = bitsOf(kept + moving_.size() + 1);
-        if (k != bitsOf(ySub.buckets.size())) {
-            try {
-                std::vector<DdNode*>(std::size_t(1) << k, nullptr).swap(ySub.buckets);
-                ySub.shift = 64 - k;
-            } catch (const std::bad_alloc&) {
-                // the emptied buckets serve, with longer chains
-            }
-        }
+        setEmptyBuckets(ySub, log2Ceil(kept + moving_.size() + 1));
         putBack(ySub, nodes, kept);
     }
 
@@ -300,22 +290,12 @@ private:
         // The level keeps the staying nodes and gets the new x-nodes, as a
         // rule at least one for each rewritten node: room for them now
         // saves growing the buckets on the way.
-        const unsigned int had = bitsOf(upper.buckets.size());
-        unsigned int k = had;
+        unsigned int k = log2Ceil(upper.buckets.size());
         if (const unsigned int fewer = sparseBucketBits(dd_, upper)) k = fewer;
         // New x-nodes: at most two per rewritten node.
         const std::size_t keys = staying + (moving >= LARGE_LEVEL / 2 ? 2 : 1) * moving;
-        if (keys >= (std::size_t(1) << k)) k = bitsOf(keys + 1);
-        if (k != had) {
-            std::vector<DdNode*> buckets;
-            try {
-                buckets.assign(std::size_t(1) << k, nullptr);
-                upper.buckets.swap(buckets);
-                upper.shift = 64 - k;
-            } catch (const std::bad_alloc&) {
-                // longer chains, still correct
-            }
-        }
+        if (keys >= (std::size_t(1) << k)) k = log2Ceil(keys + 1);
+        setEmptyBuckets(upper, k);
         putBack(upper, stay_.data(), staying);
         upper.keys = staying;
         upper.dead = 0;
@@ -339,6 +319,24 @@ private:
             count += following != nullptr;
         }
         assert(count == sub.keys);
+    }
+
+    // Gives a subtable whose nodes are out 2^k empty buckets; when memory
+    // runs out, the emptied buckets serve, with longer chains.
+    static void setEmptyBuckets(DdSubtable& sub, unsigned int k) {
+        if (k == log2Ceil(sub.buckets.size())) return;
+        try {
+            std::vector<DdNode*>(std::size_t(1) << k, nullptr).swap(sub.buckets);
+            sub.shift = 64 - k;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+    // Whether a swap rebuilds the lower level rather than search it for
+    // each node that dies: when the moving nodes may leave most of a level
+    // that misses the caches without parents.
+    static bool worthRebuilding(const DdSubtable& lower, std::size_t moving) {
+        return lower.keys >= LARGE_LEVEL && REBUILD_SHARE * moving >= lower.keys;
     }
 
     static void putBack(DdSubtable& sub, DdNode* const* nodes, std::size_t count) {
