@@ -1,5 +1,8 @@
 #pragma once
 
+#include "torvel/datastructures/eda/RecycledMemory.h"
+
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -19,6 +22,10 @@ class SimulationStep {
 public:
     virtual ~SimulationStep() = default;
 
+    // Every step of every trace makes one: their memory is recycled.
+    static void* operator new(std::size_t size) { return recycledmemory::take(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { recycledmemory::give(memory, size); }
+
     // Replays the step on a network.
     virtual void apply(EDANetwork* network) const = 0;
     // The time that passed in the step.
@@ -35,7 +42,9 @@ protected:
 // transition ("tau", "@activation", "fail").
 class DiscreteSimulationStep : public virtual SimulationStep {
 public:
-    using Selection = std::vector<std::pair<EDA*, const RealisedTransition*>>;
+    using TransitionPair = std::pair<EDA*, const RealisedTransition*>;
+    // The network's selection of transitions.
+    using Selection = std::vector<TransitionPair, RecyclingAllocator<TransitionPair>>;
 
     // An empty list throws std::invalid_argument.
     explicit DiscreteSimulationStep(const Selection& transitions);
@@ -47,7 +56,8 @@ public:
     std::ostream& print(std::ostream& stream) const override;
 
     const Selection transitions;
-    const std::string label;
+    // The name of the port, which the realisation keeps.
+    const std::string& label;
 
 protected:
     std::ostream& printEvent(std::ostream& stream) const;

@@ -2,6 +2,7 @@
 
 #include "torvel/datastructures/eda/EDA.h"
 #include "torvel/datastructures/eda/EC.h"
+#include "torvel/datastructures/eda/RecycledMemory.h"
 #include "torvel/datastructures/zarn/syntax/TimeInterval.h"
 
 #include <log4cplus/logger.h>
@@ -41,8 +42,9 @@ public:
     using TransitionPair = std::pair<EDA*, const RealisedTransition*>;
     // An automaton with the transitions it may choose from in one event.
     using Candidates = std::pair<EDA*, std::vector<const RealisedTransition*>>;
-    // One chosen transition per automaton, taken together.
-    using Selection = std::vector<TransitionPair>;
+    // One chosen transition per automaton, taken together. Every step makes
+    // one and its trace keeps it: its memory is recycled.
+    using Selection = std::vector<TransitionPair, RecyclingAllocator<TransitionPair>>;
 
     // Builds every automaton, switches the subcomponents for the initial
     // modes, orders the flows (a cycle of flows throws model_exception),
