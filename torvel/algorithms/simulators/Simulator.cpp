@@ -69,9 +69,13 @@ double delayBetween(double now, double moment) {
 
 }  // namespace
 
-const log4cplus::Logger& Simulator::sLogger() {
-    static const log4cplus::Logger logger = log4cplus::Logger::getInstance("root.sim");
+const StepLogger& Simulator::stepLogger() {
+    static const StepLogger logger("root.sim");
     return logger;
+}
+
+const log4cplus::Logger& Simulator::sLogger() {
+    return stepLogger().logger();
 }
 
 Simulator::Simulator(const ZarnComponentImplementation* root, const SimulationStrategy* prototype)
@@ -142,9 +146,10 @@ CSLResult Simulator::evaluateFormula(const CSLFormula* formula, bool quickSuffic
 }
 
 bool Simulator::performRun(const CSLFormula* formula) {
-    // Asked once per run: the disabled levels cost nothing per step.
-    const bool debug = sLogger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
-    const bool tracing = sLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+    // The levels of every logger a step asks are taken once per run.
+    const RunLogLevels levels;
+    const bool debug = stepLogger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
+    const bool tracing = stepLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
     const bool quickSuffices = formula->quickPassSuffices();
     if (debug) {
         logText(log4cplus::DEBUG_LOG_LEVEL, __LINE__, "Simulator starting new run");

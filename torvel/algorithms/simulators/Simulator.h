@@ -13,6 +13,7 @@
 namespace torvel {
 
 class SimulationStrategy;
+class StepLogger;
 class ZarnComponentImplementation;
 class ZarnComponentRealisation;
 class deadlock_exception;
@@ -83,6 +84,8 @@ public:
     bool ignoreBoundError;
 
 private:
+    // The same logger, for the questions of every step.
+    static const StepLogger& stepLogger();
     // The starting configuration of a run: the initial one, or the one of
     // the innermost nested estimate.
     void prepareRun();

@@ -24,8 +24,8 @@ namespace torvel {
 
 namespace {
 
-log4cplus::Logger& edaLogger() {
-    static log4cplus::Logger logger = log4cplus::Logger::getInstance("root.eda.comp");
+const StepLogger& edaLogger() {
+    static const StepLogger logger("root.eda.comp");
     return logger;
 }
 

@@ -71,6 +71,11 @@ EDANetwork::EDANetwork(ZarnComponentRealisation* root, std::shared_ptr<GlobalVal
 
 EDANetwork::~EDANetwork() = default;
 
+const StepLogger& EDANetwork::stepLogger() {
+    static const StepLogger logger("root.eda.network");
+    return logger;
+}
+
 EDA* EDANetwork::buildEDAs(const ZarnComponentRealisation* realisation) {
     logMessage(logger, log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [realisation](std::ostream& message) {
         message << "Constructing EDA for component realization " << realisation->identifier();
@@ -299,7 +304,7 @@ void EDANetwork::enabledTransitions(const PortPair& port, std::vector<Candidates
     }
     result.emplace_back(port.first, std::move(own));
     appendPartners(result, port.first, port.second);
-    if (logger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
+    if (stepLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
         logMessage(logger, log4cplus::TRACE_LOG_LEVEL, __FILE__, __LINE__, [&port](std::ostream& message) {
             message << "Enabled transitions for trigger ";
             port.second->print(message) << ':';
@@ -319,7 +324,7 @@ void EDANetwork::enabledTransitions(const TransitionPair& transition, std::vecto
     own.push_back(t);
     result.emplace_back(eda, std::move(own));
     appendPartners(result, eda, t->trigger);
-    if (logger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
+    if (stepLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
         logMessage(logger, log4cplus::TRACE_LOG_LEVEL, __FILE__, __LINE__, [t](std::ostream& message) {
             message << "Enabled transitions for trans ";
             t->print(message) << ':';
@@ -377,7 +382,7 @@ TimeInterval EDANetwork::transitionRemainsEnabledFor(const TransitionPair& trans
 }
 
 void EDANetwork::computeActiveEDAs() {
-    logMessage(logger, log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__,
+    logMessage(stepLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__,
                [](std::ostream& message) { message << "Compute active"; });
     reactivationPending = false;
     activeEdas.clear();
@@ -392,7 +397,7 @@ void EDANetwork::computeActiveEDAs() {
 // Edge flags and active flows depend on activity as much as on modes, so a
 // change of activity recomputes both.
 void EDANetwork::computeDynamicAttributes(EDA::TopologyEffect effect) {
-    logMessage(logger, log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [](std::ostream& message) {
+    logMessage(stepLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [](std::ostream& message) {
         message << "Topology has changed. Will recompute active components, event connections & data dependencies.";
     });
     computeActiveEDAs();

@@ -18,6 +18,7 @@ namespace torvel {
 
 class DD;
 class GlobalConfigurationSnapshot;
+class StepLogger;
 class GlobalValuation;
 class RealisedEventPort;
 class RealisedTransition;
@@ -153,6 +154,8 @@ public:
     log4cplus::Logger logger;
 
 private:
+    // "root.eda.network", for the questions of every step.
+    static const StepLogger& stepLogger();
     EDA* buildEDAs(const ZarnComponentRealisation* realisation);
     void storeEventNames();
     // Takes one transition per automaton with `take`, then switches

@@ -1,10 +1,16 @@
 #include "torvel/datastructures/property/CSLFormula.h"
 
+#include "torvel/datastructures/zarn/syntax/LogMessage.h"
+
 namespace torvel {
 
-const log4cplus::Logger& CSLFormula::sLogger() {
-    static const log4cplus::Logger logger = log4cplus::Logger::getInstance("root.formula");
+const StepLogger& CSLFormula::stepLogger() {
+    static const StepLogger logger("root.formula");
     return logger;
+}
+
+const log4cplus::Logger& CSLFormula::sLogger() {
+    return stepLogger().logger();
 }
 
 std::ostream& operator<<(std::ostream& stream, const CSLFormula& formula) {

@@ -6,6 +6,8 @@
 
 namespace torvel {
 
+class StepLogger;
+
 class PropertyVisitor;
 class Simulator;
 
@@ -43,6 +45,9 @@ public:
 
 protected:
     CSLFormula() = default;
+
+    // The same logger, for the questions of every evaluation.
+    static const StepLogger& stepLogger();
 };
 
 // Formulas that hold or fail in a state.

@@ -51,7 +51,7 @@ CSLResult CSLPropositionStateFormula::evaluate(Simulator*, bool) const {
         throw std::logic_error("A proposition without expression cannot be evaluated");
     }
     const bool value = expression->evaluateDirect();
-    logMessage(sLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [this, value](std::ostream& message) {
+    logMessage(stepLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [this, value](std::ostream& message) {
         message << "Checking AP ";
         expression->printZarn(message) << ": " << (value ? 1 : 0);
     });

@@ -23,9 +23,13 @@ SimulationStrategy::SimulationStrategy(const SimulationStrategy& other)
 
 SimulationStrategy::~SimulationStrategy() = default;
 
-const log4cplus::Logger& SimulationStrategy::sLogger() {
-    static const log4cplus::Logger logger = log4cplus::Logger::getInstance("root.sim.strat");
+const StepLogger& SimulationStrategy::stepLogger() {
+    static const StepLogger logger("root.sim.strat");
     return logger;
+}
+
+const log4cplus::Logger& SimulationStrategy::sLogger() {
+    return stepLogger().logger();
 }
 
 void SimulationStrategy::setRandomGenerator(RandomGenerator* newGenerator) {

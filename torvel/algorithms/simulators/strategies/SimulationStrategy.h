@@ -20,6 +20,7 @@ class RealisedEventPort;
 class RealisedMode;
 class SimulationStep;
 class Simulator;
+class StepLogger;
 
 // Decides, step by step, how a run of the network proceeds: how much time
 // passes and which transitions are taken. The strategy owns its random
@@ -84,6 +85,8 @@ public:
 
     // "root.sim.strat", the logger of every strategy.
     static const log4cplus::Logger& sLogger();
+    // The same logger, for the questions of every step.
+    static const StepLogger& stepLogger();
 
     Simulator* simulator;  // not owned
     std::unique_ptr<RandomGenerator> generator;

@@ -11,6 +11,8 @@
 
 namespace torvel {
 
+class StepLogger;
+
 // One typed store of a layer of the value store: the values of type T,
 // addressed by slot index.
 template <class T>
@@ -42,7 +44,7 @@ protected:
 };
 
 // The logger "root.val.dvp", shared by the stores of all types.
-log4cplus::Logger& dynamicValuesLogger();
+const StepLogger& dynamicValuesLogger();
 
 // Reports a slot index outside 1 to `count`: throws std::out_of_range.
 [[noreturn]] void throwMissingSlot(ZarnDataTypeTag type, ValueRef ref, std::size_t count);

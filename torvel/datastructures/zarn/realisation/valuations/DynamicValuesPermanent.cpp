@@ -8,8 +8,8 @@
 
 namespace torvel {
 
-log4cplus::Logger& dynamicValuesLogger() {
-    static log4cplus::Logger logger = log4cplus::Logger::getInstance("root.val.dvp");
+const StepLogger& dynamicValuesLogger() {
+    static const StepLogger logger("root.val.dvp");
     return logger;
 }
 
