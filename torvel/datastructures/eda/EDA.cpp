@@ -66,7 +66,8 @@ EDA::EDA(const ZarnComponentRealisation* realisation, std::shared_ptr<GlobalValu
       currentClocks(nullptr),
       currentModeIndex(realisation->modes.size()),
       currentTransitions(nullptr),
-      timeless(false) {
+      timeless(false),
+      invariants(false) {
     for (const RealisedMode* mode : realisation->modes) {
         if (mode->type == INITIAL || mode->type == ACTIVATION) {
             initialMode = mode;
@@ -113,6 +114,10 @@ EDA::EDA(const ZarnComponentRealisation* realisation, std::shared_ptr<GlobalValu
             connections != realisation->connectionsByMode.end() ? &connections->second : nullptr);
         const auto flows = realisation->flowsByMode.find(mode);
         flowsByModeIndex.push_back(flows != realisation->flowsByMode.end() ? &flows->second : nullptr);
+        const auto transitions = realisation->transitionsByMode.find(mode);
+        transitionsByModeIndex.push_back(
+            transitions != realisation->transitionsByMode.end() ? &transitions->second : nullptr);
+        invariants = invariants || mode->invariant != nullptr;
     }
     timeless = windowExpressions.empty() &&
                std::all_of(clocksByMode.begin(), clocksByMode.end(),
@@ -189,10 +194,14 @@ EDA::TopologyEffect EDA::setMode(const RealisedMode* mode) {
     }
     TopologyEffect effect = NoChange;
     // Lists differ also when they hold the same elements in another order.
-    if (connectionsOf(oldIndex, oldMode) != connectionsOf(currentModeIndex, mode)) {
+    const std::vector<const RealisedConnection*>& oldConnections = connectionsOf(oldIndex, oldMode);
+    const std::vector<const RealisedConnection*>& newConnections = connectionsOf(currentModeIndex, mode);
+    if (&oldConnections != &newConnections && oldConnections != newConnections) {
         effect |= ConnectionsChanged;
     }
-    if (flowsOf(oldIndex, oldMode) != flowsOf(currentModeIndex, mode)) {
+    const std::vector<const RealisedFlow*>& oldFlows = flowsOf(oldIndex, oldMode);
+    const std::vector<const RealisedFlow*>& newFlows = flowsOf(currentModeIndex, mode);
+    if (&oldFlows != &newFlows && oldFlows != newFlows) {
         effect |= FlowsChanged;
     }
     return effect;
@@ -210,18 +219,20 @@ const std::vector<const RealisedFlow*>& EDA::flowsOf(std::size_t index, const Re
 }
 
 void EDA::followCurrentMode() {
-    const auto transitions = realisation->transitionsByMode.find(currentMode);
-    currentTransitions = transitions != realisation->transitionsByMode.end() ? &transitions->second : nullptr;
-    currentClocks = nullptr;
     const auto& modes = realisation->modes;
-    currentModeIndex = modes.size();
     for (std::size_t index = 0; index < modes.size(); ++index) {
         if (modes[index] == currentMode) {
             currentClocks = &clocksByMode[index];
+            currentTransitions = transitionsByModeIndex[index];
             currentModeIndex = index;
             return;
         }
     }
+    // A mode the realisation does not list: only its map may know it.
+    const auto transitions = realisation->transitionsByMode.find(currentMode);
+    currentTransitions = transitions != realisation->transitionsByMode.end() ? &transitions->second : nullptr;
+    currentClocks = nullptr;
+    currentModeIndex = modes.size();
 }
 
 void EDA::increaseTime(double delay) {

@@ -116,6 +116,10 @@ public:
     void invalidateInvariantCache(double delay);
     // Whether any guard or invariant of the automaton caches its window.
     bool cachesWindows() const { return !windowExpressions.empty(); }
+    // Whether time passing changes nothing of the automaton.
+    bool isTimeless() const { return timeless; }
+    // Whether some mode of the automaton has an invariant.
+    bool hasInvariants() const { return invariants; }
 
     State getState() const;
     // Sets mode and flags as they are (no mode-change logic, no values) and
@@ -176,6 +180,9 @@ private:
     // realisation's maps list them; null where they have no entry.
     std::vector<const std::vector<const RealisedConnection*>*> connectionsByModeIndex;
     std::vector<const std::vector<const RealisedFlow*>*> flowsByModeIndex;
+    // Per mode, in the realisation's order, the transitions leaving it as
+    // the realisation's map lists them; null where it has no entry.
+    std::vector<const std::vector<const RealisedTransition*>*> transitionsByModeIndex;
     // The current mode's position in the realisation's modes; their number
     // when it is none of them.
     std::size_t currentModeIndex;
@@ -187,6 +194,7 @@ private:
     // No mode has clocks or trajectory equations and nothing caches a
     // window: time passing changes nothing.
     bool timeless;
+    bool invariants;
     // What assignedDerivatives found so far, per transition.
     std::vector<std::pair<const RealisedTransition*, std::vector<std::pair<ZarnDataTypeTag, ValueRef>>>>
         derivativesAssigned;

@@ -349,7 +349,7 @@ bool EDANetwork::allInvariantsHold() const {
 
 TimeInterval EDANetwork::invariantsRemainValidFor() const {
     TimeInterval window(0.0, TimeInterval::INF_TIME);
-    for (const EDA* eda : activeEdas) {
+    for (const EDA* eda : activeInvariantEdas) {
         // A mode without invariant does not restrict a window within
         // [0, INF_TIME].
         if (eda->currentMode->invariant != nullptr) {
@@ -386,21 +386,39 @@ void EDANetwork::computeActiveEDAs() {
                [](std::ostream& message) { message << "Compute active"; });
     reactivationPending = false;
     activeEdas.clear();
+    activeTimedEdas.clear();
+    activeCachingEdas.clear();
+    activeInvariantEdas.clear();
     for (EDA* eda : edas) {
         if (eda->active) {
             activeEdas.push_back(eda);
             reactivationPending = reactivationPending || eda->reactivationPending;
+            if (!eda->isTimeless()) {
+                activeTimedEdas.push_back(eda);
+            }
+            if (eda->cachesWindows()) {
+                activeCachingEdas.push_back(eda);
+            }
+            if (eda->hasInvariants()) {
+                activeInvariantEdas.push_back(eda);
+            }
         }
     }
 }
 
 // Edge flags and active flows depend on activity as much as on modes, so a
-// change of activity recomputes both.
+// change of activity recomputes both. The pending reactivations change
+// only with activity or by reactivation steps, which say so.
 void EDANetwork::computeDynamicAttributes(EDA::TopologyEffect effect) {
     logMessage(stepLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [](std::ostream& message) {
         message << "Topology has changed. Will recompute active components, event connections & data dependencies.";
     });
-    computeActiveEDAs();
+    if ((effect & EDA::ActivityChanged) != 0) {
+        computeActiveEDAs();
+    } else {
+        logMessage(stepLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__,
+                   [](std::ostream& message) { message << "Compute active"; });
+    }
     if ((effect & (EDA::ConnectionsChanged | EDA::ActivityChanged)) != 0) {
         computeEventConnections();
     }

@@ -102,7 +102,8 @@ public:
     TimeInterval transitionRemainsEnabledFor(const TransitionPair& transition) const;
 
     // Derived state: the active automata, the edge flags of the event
-    // connections, the active flows.
+    // connections, the active flows. The active automata are computed anew
+    // when the effect says that activity changed.
     void computeActiveEDAs();
     void computeDynamicAttributes(EDA::TopologyEffect effect);
     void computeEventConnections();
@@ -175,6 +176,11 @@ private:
     void traceSynchronisation(const std::vector<Candidates>& result) const;
 
     std::vector<std::unique_ptr<EDA>> ownedEdas;
+    // The active automata that time passing changes, that cache windows and
+    // that have invariants, in the order of edas.
+    std::vector<EDA*> activeTimedEdas;
+    std::vector<EDA*> activeCachingEdas;
+    std::vector<const EDA*> activeInvariantEdas;
     // Scratch list of the target queries; no query nests another.
     mutable std::vector<EC::Target> targets;
     // Emptied candidate lists, kept for their storage.

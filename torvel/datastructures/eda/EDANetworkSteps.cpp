@@ -14,8 +14,9 @@
 namespace torvel {
 
 void EDANetwork::takeTimedTransition(double delay) {
+    // Traced, every automaton says that its time passes.
     const bool traced = EDA::timeIsTraced();
-    for (EDA* eda : activeEdas) {
+    for (EDA* eda : traced ? activeEdas : activeTimedEdas) {
         eda->takeTimedTransition(delay, traced);
     }
 }
@@ -26,10 +27,8 @@ void EDANetwork::takeTimedTransition(double delay) {
 // automaton is switched on only by such a step (or a restore, which drops
 // every cache), so its caches are dropped then.
 void EDANetwork::dropWindowCaches() {
-    for (EDA* eda : activeEdas) {
-        if (eda->cachesWindows()) {
-            eda->invalidateInvariantCache(0.0);
-        }
+    for (EDA* eda : activeCachingEdas) {
+        eda->invalidateInvariantCache(0.0);
     }
 }
 
@@ -53,6 +52,10 @@ void EDANetwork::takeSynchronisedStep(const Selection& selection,
         if (eda->active) {
             effect |= eda->updateSubcomponentTopology();
         }
+    }
+    if (take == &EDA::takeReactivationTransition) {
+        // The reactivations that are still pending are counted anew.
+        effect |= EDA::ActivityChanged;
     }
     computeDynamicAttributes(effect);
     dataDependencies->propagateValuesAlongDependencies();

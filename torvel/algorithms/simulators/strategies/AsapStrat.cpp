@@ -16,17 +16,14 @@ constexpr double kInvariantTolerance = 0.000001;
 }  // namespace
 
 SimulationStep* AsapStrat::simulateStep() {
-    network->activeTransitions(transitions);
-    if (transitions.empty()) {
+    if (!network->hasActiveTransition()) {
         throwWithoutActiveTransitions();
     }
 
     double time = TimeInterval::INF_TIME;
     earliest.clear();
+    activeTimedTransitions(transitions);
     for (const TransitionPair& pair : transitions) {
-        if (isProbabilistic(pair.second->trigger)) {
-            continue;
-        }
         const TimeInterval enabled = network->transitionRemainsEnabledFor(pair);
         if (enabled.ranges.empty()) {
             continue;

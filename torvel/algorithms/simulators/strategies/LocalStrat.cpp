@@ -7,8 +7,7 @@
 namespace torvel {
 
 SimulationStep* LocalStrat::simulateStep() {
-    network->activeTransitions(transitions);
-    if (transitions.empty()) {
+    if (!network->hasActiveTransition()) {
         throwWithoutActiveTransitions();
     }
     const double invariantsEnd = holdsUntil(network->invariantsRemainValidFor());

@@ -48,8 +48,24 @@ void SimulationStrategy::registerSimulator(Simulator* newSimulator, EDANetwork* 
     for (EDA* eda : network->edas) {
         for (const RealisedEventPort* port : eda->realisation->eventPorts) {
             if (isProbabilistic(port)) {
+                order.push_back(static_cast<std::uint32_t>(samples.size()));
                 samples.emplace_back(TimeInterval::INF_TIME, EDANetwork::PortPair(eda, port));
+                activity.push_back(PortActivity{nullptr, false, false});
             }
+        }
+    }
+    for (const TransitionPair& source : network->eventConnections->getSourceTransitions()) {
+        if (!isProbabilistic(source.second->trigger)) {
+            timedSources.push_back(source);
+        }
+    }
+}
+
+void SimulationStrategy::activeTimedTransitions(std::vector<TransitionPair>& result) const {
+    result.clear();
+    for (const TransitionPair& transition : timedSources) {
+        if (network->isActive(transition)) {
+            result.push_back(transition);
         }
     }
 }
@@ -83,48 +99,57 @@ SimulationStep* SimulationStrategy::executeStep() {
     return simulateStep();
 }
 
-bool SimulationStrategy::portIsActive(const EDANetwork::PortPair& port, PortActivity& known) const {
-    const EDA* eda = port.first;
-    if (known.port != port.second || known.mode != eda->currentMode || known.automatonActive != eda->active) {
-        known = PortActivity{port.second, eda->currentMode, eda->active, network->isActive(port)};
+bool SimulationStrategy::portIsActive(const Sample& entry, PortActivity& known) const {
+    const EDA* eda = entry.second.first;
+    if (known.mode != eda->currentMode || known.automatonActive != eda->active) {
+        known.mode = eda->currentMode;
+        known.automatonActive = eda->active;
+        known.portActive = network->isActive(entry.second);
     }
     return known.portActive;
 }
 
 void SimulationStrategy::generateSamples() {
     const std::size_t count = samples.size();
-    if (activity.size() != count) {
-        activity.assign(count, PortActivity{nullptr, nullptr, false, false});
+    if (order.size() != count || activity.size() != count) {
+        // Entries were changed by hand: they start in their own order.
+        order.resize(count);
+        for (std::size_t index = 0; index < count; ++index) {
+            order[index] = static_cast<std::uint32_t>(index);
+        }
+        activity.assign(count, PortActivity{nullptr, false, false});
     }
-    // Nothing below resizes either list: their storage stays where it is.
     Sample* const sample = samples.data();
     PortActivity* const known = activity.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const bool active = portIsActive(sample[i].second, known[i]);
-        if (sample[i].first != TimeInterval::INF_TIME) {
-            if (!active && sample[i].second.first->active) {
-                sample[i].first = TimeInterval::INF_TIME;
+    for (const std::uint32_t index : order) {
+        Sample& entry = sample[index];
+        const bool active = portIsActive(entry, known[index]);
+        if (entry.first != TimeInterval::INF_TIME) {
+            if (!active && known[index].automatonActive) {
+                entry.first = TimeInterval::INF_TIME;
             }
         } else if (active) {
-            sample[i].first = generator->exponential(sample[i].second.second->rate);
+            entry.first = generator->exponential(entry.second.second->rate);
         }
     }
-    // Stable, so that ties keep an order that depends on nothing but the
-    // draws; the list is short and mostly sorted already.
+    sortSamples();
+}
+
+// Stable, so that ties keep an order that depends on nothing but the draws;
+// the order is mostly right already.
+void SimulationStrategy::sortSamples() {
+    const Sample* const sample = samples.data();
+    std::uint32_t* const entries = order.data();
+    const std::size_t count = order.size();
     for (std::size_t i = 1; i < count; ++i) {
-        if (!(sample[i].first < sample[i - 1].first)) {
-            continue;
-        }
-        const Sample moving = sample[i];
-        const PortActivity movingActivity = known[i];
+        const std::uint32_t moving = entries[i];
+        const double time = sample[moving].first;
         std::size_t j = i;
-        do {
-            sample[j] = sample[j - 1];
-            known[j] = known[j - 1];
+        while (j > 0 && time < sample[entries[j - 1]].first) {
+            entries[j] = entries[j - 1];
             --j;
-        } while (j > 0 && moving.first < sample[j - 1].first);
-        sample[j] = moving;
-        known[j] = movingActivity;
+        }
+        entries[j] = moving;
     }
 }
 
@@ -154,11 +179,12 @@ void SimulationStrategy::letTimePass(double delay) {
 }
 
 std::size_t SimulationStrategy::firstActiveSample() const {
-    std::size_t index = 0;
-    while (index < samples.size() && !samples[index].second.first->active) {
-        ++index;
+    for (const std::uint32_t index : order) {
+        if (samples[index].second.first->active) {
+            return index;
+        }
     }
-    return index;
+    return samples.size();
 }
 
 SimulationStrategy::Sample SimulationStrategy::getFirstSample() const {

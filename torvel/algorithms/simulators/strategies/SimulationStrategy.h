@@ -8,6 +8,7 @@
 #include <log4cplus/logger.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,8 +46,8 @@ public:
     // Forgets every sample; called at the start of every run.
     virtual void reset();
     // Adds an entry without sample for every probabilistic event port of
-    // the network, automata and ports in the network's order. Called once
-    // per clone.
+    // the network, automata and ports in the network's order, and notes the
+    // transitions that start events on other ports. Called once per clone.
     virtual void registerSimulator(Simulator* simulator, EDANetwork* network);
     // A new strategy of the same class, owned by the caller, with a
     // generator of its own seeded from the device and without samples.
@@ -72,7 +73,7 @@ public:
     // sample stay so.
     void updateSamples(double delay);
     // Drops the samples of inactive ports of active automata, draws one for
-    // every active port without, and sorts the entries by time. Automata
+    // every active port without, and orders the entries by time. Automata
     // that are switched off keep their samples unaged.
     void generateSamples();
     // A time drawn uniformly from the ranges of the interval; 0 without.
@@ -91,6 +92,9 @@ public:
     Simulator* simulator;  // not owned
     std::unique_ptr<RandomGenerator> generator;
     EDANetwork* network;  // not owned
+    // One entry per probabilistic port, in the order of registration. The
+    // entries are taken in the order of their times, ties in the order they
+    // had; draws for several entries at once follow that order too.
     std::vector<Sample> samples;
 
 protected:
@@ -107,6 +111,9 @@ protected:
     // Takes the synchronisation set of the pair, choosing among the
     // candidates of each automaton; empty when the pair cannot be taken now.
     Selection takeSynchronisationSet(const TransitionPair& pair);
+    // The active transitions of the network whose triggers are not
+    // probabilistic, in the network's order, into `result`.
+    void activeTimedTransitions(std::vector<TransitionPair>& result) const;
 
     // No transition is active: a deadlock when no time can pass either,
     // otherwise an action lock.
@@ -123,25 +130,30 @@ protected:
     std::vector<Candidates> synchronised;
 
 private:
-    // What the network said of a port, and in which state of its
-    // automaton. The answer depends on that state alone (activity and
-    // mode); the port and the event graph never change.
+    // What the network last said of the port of an entry, and in which
+    // state of its automaton. The answer depends on that state alone
+    // (activity and mode); the port and the event graph never change.
     struct PortActivity {
-        const RealisedEventPort* port;  // null: not asked yet
-        const RealisedMode* mode;
+        const RealisedMode* mode;  // null: not asked yet
         bool automatonActive;
         bool portActive;
     };
 
-    // Position of the earliest sample of an active automaton, or the size
-    // of the list.
+    // The entry of the earliest sample of an active automaton, or the
+    // number of entries.
     std::size_t firstActiveSample() const;
-    // Whether the port is active, asking the network only when its
-    // automaton changed since `known` was filled.
-    bool portIsActive(const EDANetwork::PortPair& port, PortActivity& known) const;
+    // Whether the entry's port is active, asking the network only when its
+    // automaton changed since it was last asked.
+    bool portIsActive(const Sample& entry, PortActivity& known) const;
+    // Orders the entries by time, ties in the order they had.
+    void sortSamples();
 
-    // Per sample, kept in the order of samples.
+    // Per entry.
     std::vector<PortActivity> activity;
+    // The entries by time.
+    std::vector<std::uint32_t> order;
+    // The transitions that start events and are not probabilistic.
+    std::vector<TransitionPair> timedSources;
 };
 
 }  // namespace torvel
