@@ -30,6 +30,8 @@ public:
     virtual void apply(EDANetwork* network) const = 0;
     // The time that passed in the step.
     virtual double time() const = 0;
+    // Whether the step took transitions (without the cost of a cast).
+    virtual bool takesTransitions() const { return false; }
     virtual std::ostream& print(std::ostream& stream) const = 0;
 
 protected:
@@ -52,6 +54,7 @@ public:
 
     void apply(EDANetwork* network) const override;
     double time() const override { return 0.0; }
+    bool takesTransitions() const override { return true; }
     // "label(first transition)"
     std::ostream& print(std::ostream& stream) const override;
 

@@ -147,6 +147,12 @@ void EC::getTargets(const RealisedEventPort* port, std::vector<Target>& result) 
     if (start == portPaths.end()) {
         return;
     }
+    const ConnPath& first = paths[start->second];
+    if (first.edges.empty()) {
+        // An event that reaches no other port: nothing to walk.
+        result.emplace_back(first.eda, first.port, false);
+        return;
+    }
     visit(result, start->second, false);
     for (const std::size_t node : visitedNodes) {
         visits[node] = Unvisited;

@@ -207,15 +207,12 @@ EDA::TopologyEffect EDA::setMode(const RealisedMode* mode) {
     return effect;
 }
 
-const std::vector<const RealisedConnection*>& EDA::connectionsOf(std::size_t index, const RealisedMode* mode) const {
-    return index < connectionsByModeIndex.size() && connectionsByModeIndex[index] != nullptr
-               ? *connectionsByModeIndex[index]
-               : realisation->connectionsByMode.at(mode);
+const std::vector<const RealisedConnection*>& EDA::listedConnections(const RealisedMode* mode) const {
+    return realisation->connectionsByMode.at(mode);
 }
 
-const std::vector<const RealisedFlow*>& EDA::flowsOf(std::size_t index, const RealisedMode* mode) const {
-    return index < flowsByModeIndex.size() && flowsByModeIndex[index] != nullptr ? *flowsByModeIndex[index]
-                                                                                 : realisation->flowsByMode.at(mode);
+const std::vector<const RealisedFlow*>& EDA::listedFlows(const RealisedMode* mode) const {
+    return realisation->flowsByMode.at(mode);
 }
 
 void EDA::followCurrentMode() {

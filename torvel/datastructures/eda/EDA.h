@@ -161,8 +161,17 @@ private:
     const std::vector<const RealisedTransition*>& listedModeTransitions() const;
     // The lists of the mode at `index` in the realisation's order, or of
     // `mode` as the realisation's maps have them.
-    const std::vector<const RealisedConnection*>& connectionsOf(std::size_t index, const RealisedMode* mode) const;
-    const std::vector<const RealisedFlow*>& flowsOf(std::size_t index, const RealisedMode* mode) const;
+    const std::vector<const RealisedConnection*>& connectionsOf(std::size_t index, const RealisedMode* mode) const {
+        return index < connectionsByModeIndex.size() && connectionsByModeIndex[index] != nullptr
+                   ? *connectionsByModeIndex[index]
+                   : listedConnections(mode);
+    }
+    const std::vector<const RealisedFlow*>& flowsOf(std::size_t index, const RealisedMode* mode) const {
+        return index < flowsByModeIndex.size() && flowsByModeIndex[index] != nullptr ? *flowsByModeIndex[index]
+                                                                                     : listedFlows(mode);
+    }
+    const std::vector<const RealisedConnection*>& listedConnections(const RealisedMode* mode) const;
+    const std::vector<const RealisedFlow*>& listedFlows(const RealisedMode* mode) const;
     // The derivative slots of the clocks and continuous variables that t's
     // effects assign, in effect order; found at the first request.
     const std::vector<std::pair<ZarnDataTypeTag, ValueRef>>& assignedDerivatives(const RealisedTransition* t);

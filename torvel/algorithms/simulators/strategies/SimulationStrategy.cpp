@@ -119,9 +119,16 @@ void SimulationStrategy::generateSamples() {
         }
         activity.assign(count, PortActivity{nullptr, false, false});
     }
+    times.resize(count);
+    unsampled.resize(count);
     Sample* const sample = samples.data();
     PortActivity* const known = activity.data();
-    for (const std::uint32_t index : order) {
+    // The entries without sample go last, in the order they have: where a
+    // stable sort puts them, and the rest needs less sorting.
+    std::size_t sampled = 0;
+    std::size_t without = 0;
+    for (std::size_t position = 0; position < count; ++position) {
+        const std::uint32_t index = order[position];
         Sample& entry = sample[index];
         const bool active = portIsActive(entry, known[index]);
         if (entry.first != TimeInterval::INF_TIME) {
@@ -131,25 +138,42 @@ void SimulationStrategy::generateSamples() {
         } else if (active) {
             entry.first = generator->exponential(entry.second.second->rate);
         }
+        if (entry.first == TimeInterval::INF_TIME) {
+            unsampled[without++] = index;
+        } else {
+            order[sampled] = index;
+            times[sampled++] = entry.first;
+        }
     }
-    sortSamples();
+    std::copy(unsampled.begin(), unsampled.begin() + without, order.begin() + sampled);
+    std::fill(times.begin() + sampled, times.end(), TimeInterval::INF_TIME);
+    sortSamples(sampled);
+    // A time beyond INF_TIME (a rate so small that the draw overflows) goes
+    // after the entries without sample.
+    if (sampled > 0 && times[sampled - 1] > TimeInterval::INF_TIME) {
+        sortSamples(count);
+    }
 }
 
 // Stable, so that ties keep an order that depends on nothing but the draws;
 // the order is mostly right already.
-void SimulationStrategy::sortSamples() {
-    const Sample* const sample = samples.data();
+void SimulationStrategy::sortSamples(std::size_t count) {
+    double* const time = times.data();
     std::uint32_t* const entries = order.data();
-    const std::size_t count = order.size();
     for (std::size_t i = 1; i < count; ++i) {
-        const std::uint32_t moving = entries[i];
-        const double time = sample[moving].first;
+        const double moving = time[i];
+        if (!(moving < time[i - 1])) {
+            continue;
+        }
+        const std::uint32_t entry = entries[i];
         std::size_t j = i;
-        while (j > 0 && time < sample[entries[j - 1]].first) {
+        do {
+            time[j] = time[j - 1];
             entries[j] = entries[j - 1];
             --j;
-        }
-        entries[j] = moving;
+        } while (j > 0 && moving < time[j - 1]);
+        time[j] = moving;
+        entries[j] = entry;
     }
 }
 

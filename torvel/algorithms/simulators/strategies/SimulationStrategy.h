@@ -145,13 +145,17 @@ private:
     // Whether the entry's port is active, asking the network only when its
     // automaton changed since it was last asked.
     bool portIsActive(const Sample& entry, PortActivity& known) const;
-    // Orders the entries by time, ties in the order they had.
-    void sortSamples();
+    // Orders the first `count` entries of `order` by time, ties in the order
+    // they had; `times` holds the time of each entry of `order`.
+    void sortSamples(std::size_t count);
 
     // Per entry.
     std::vector<PortActivity> activity;
-    // The entries by time.
+    // The entries by time, and their times in that order while sorting.
     std::vector<std::uint32_t> order;
+    std::vector<double> times;
+    // The entries without sample while sorting.
+    std::vector<std::uint32_t> unsampled;
     // The transitions that start events and are not probabilistic.
     std::vector<TransitionPair> timedSources;
 };
