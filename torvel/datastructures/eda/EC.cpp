@@ -10,6 +10,7 @@
 #include "torvel/datastructures/zarn/syntax/ZarnEventPort.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace torvel {
 
@@ -103,9 +104,22 @@ void EC::buildTopology(const EDANetwork* network) {
             }
         }
     }
+    startNodes.assign(portPaths.begin(), portPaths.end());
+    std::sort(startNodes.begin(), startNodes.end(), [](const auto& left, const auto& right) {
+        return std::less<const RealisedEventPort*>()(left.first, right.first);
+    });
     visits.assign(paths.size(), Unvisited);
     entryOf.assign(paths.size(), 0);
     visitedNodes.clear();
+}
+
+std::size_t EC::startNode(const RealisedEventPort* port) const {
+    const auto found = std::lower_bound(
+        startNodes.begin(), startNodes.end(), port,
+        [](const std::pair<const RealisedEventPort*, std::size_t>& entry, const RealisedEventPort* wanted) {
+            return std::less<const RealisedEventPort*>()(entry.first, wanted);
+        });
+    return found != startNodes.end() && found->first == port ? found->second : noNode;
 }
 
 void EC::updateTopology() {
@@ -143,17 +157,17 @@ std::vector<EC::Target> EC::getTargets(const RealisedEventPort* port) const {
 
 void EC::getTargets(const RealisedEventPort* port, std::vector<Target>& result) const {
     result.clear();
-    const auto start = portPaths.find(port);
-    if (start == portPaths.end()) {
+    const std::size_t start = startNode(port);
+    if (start == noNode) {
         return;
     }
-    const ConnPath& first = paths[start->second];
+    const ConnPath& first = paths[start];
     if (first.edges.empty()) {
         // An event that reaches no other port: nothing to walk.
         result.emplace_back(first.eda, first.port, false);
         return;
     }
-    visit(result, start->second, false);
+    visit(result, start, false);
     for (const std::size_t node : visitedNodes) {
         visits[node] = Unvisited;
     }

@@ -233,6 +233,25 @@ void EDANetwork::recycle(std::vector<Candidates>& result) const {
     result.clear();
 }
 
+std::vector<const RealisedTransition*>& EDANetwork::restartWith(std::vector<Candidates>& result, EDA* eda) const {
+    if (result.empty()) {
+        result.emplace_back(eda, spareList());
+        return result.front().second;
+    }
+    for (auto entry = result.begin() + 1; entry != result.end(); ++entry) {
+        entry->second.clear();
+        spareLists.push_back(std::move(entry->second));
+    }
+    result.erase(result.begin() + 1, result.end());
+    result.front().first = eda;
+    result.front().second.clear();
+    return result.front().second;
+}
+
+void EDANetwork::giveUp(std::vector<Candidates>& result) const {
+    recycle(result);
+}
+
 std::vector<const RealisedTransition*> EDANetwork::spareList() const {
     if (spareLists.empty()) {
         return {};
@@ -295,14 +314,12 @@ std::vector<EDANetwork::Candidates> EDANetwork::enabledTransitions(const Transit
 }
 
 void EDANetwork::enabledTransitions(const PortPair& port, std::vector<Candidates>& result) const {
-    recycle(result);
-    std::vector<const RealisedTransition*> own = spareList();
+    std::vector<const RealisedTransition*>& own = restartWith(result, port.first);
     appendTakeableTransitions(*port.first, port.second, own);
     if (own.empty()) {
-        spareLists.push_back(std::move(own));
+        giveUp(result);
         return;
     }
-    result.emplace_back(port.first, std::move(own));
     appendPartners(result, port.first, port.second);
     if (stepLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
         logMessage(logger, log4cplus::TRACE_LOG_LEVEL, __FILE__, __LINE__, [&port](std::ostream& message) {
@@ -314,15 +331,13 @@ void EDANetwork::enabledTransitions(const PortPair& port, std::vector<Candidates
 }
 
 void EDANetwork::enabledTransitions(const TransitionPair& transition, std::vector<Candidates>& result) const {
-    recycle(result);
     EDA* eda = transition.first;
     const RealisedTransition* t = transition.second;
     if (!eda->canLocallyTakeEventTransition(t)) {
+        giveUp(result);
         return;
     }
-    std::vector<const RealisedTransition*> own = spareList();
-    own.push_back(t);
-    result.emplace_back(eda, std::move(own));
+    restartWith(result, eda).push_back(t);
     appendPartners(result, eda, t->trigger);
     if (stepLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
         logMessage(logger, log4cplus::TRACE_LOG_LEVEL, __FILE__, __LINE__, [t](std::ostream& message) {

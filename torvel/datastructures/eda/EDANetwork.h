@@ -171,6 +171,12 @@ private:
     void appendPartners(std::vector<Candidates>& result, const EDA* sender, const RealisedEventPort* port) const;
     // Empties `result`, keeping its candidate lists for reuse.
     void recycle(std::vector<Candidates>& result) const;
+    // Leaves only the first entry of `result`, for `eda` with an empty list
+    // that keeps its storage, and returns that list; the other lists are
+    // kept for reuse.
+    std::vector<const RealisedTransition*>& restartWith(std::vector<Candidates>& result, EDA* eda) const;
+    // Empties a `result` whose sender cannot take part.
+    void giveUp(std::vector<Candidates>& result) const;
     // An empty candidate list, with storage of an earlier one when there is.
     std::vector<const RealisedTransition*> spareList() const;
     void traceSynchronisation(const std::vector<Candidates>& result) const;
