@@ -468,10 +468,15 @@ EDA::State EDA::getState() const {
 }
 
 void EDA::setState(const State& state) {
-    currentMode = std::get<0>(state);
+    const RealisedMode* mode = std::get<0>(state);
+    currentMode = mode;
     active = std::get<1>(state);
     reactivationPending = std::get<2>(state);
-    followCurrentMode();
+    // The lookups of the mode stand as long as they point at it.
+    const auto& modes = realisation->modes;
+    if (currentModeIndex >= modes.size() || modes[currentModeIndex] != mode) {
+        followCurrentMode();
+    }
     clearWindowCaches();
 }
 

@@ -75,13 +75,21 @@ std::unique_ptr<GlobalConfigurationSnapshot> EDANetwork::getState() const {
 
 // Modes, activity and values come back as saved; everything derived from
 // them (active list, edge flags, active flows, window caches) is computed
-// anew, so a restored configuration behaves as it did when it was saved.
+// anew where they changed, so a restored configuration behaves as it did
+// when it was saved.
 void EDANetwork::restore(const GlobalConfigurationSnapshot& snapshot) {
+    EDA::TopologyEffect effect = EDA::NoChange;
     for (const auto& [eda, state] : snapshot.edaStates) {
+        if (eda->currentMode != std::get<0>(state)) {
+            effect |= EDA::FlowsChanged | EDA::ConnectionsChanged;
+        }
+        if (eda->active != std::get<1>(state) || eda->reactivationPending != std::get<2>(state)) {
+            effect |= EDA::ActivityChanged;
+        }
         eda->setState(state);
     }
     valuation->revertTo(snapshot.values.get());
-    computeDynamicAttributes(EDA::EverythingChanged);
+    computeDynamicAttributes(effect);
 }
 
 void EDANetwork::setState(const GlobalConfigurationSnapshot* snapshot) {
