@@ -108,12 +108,38 @@ void EC::buildTopology(const EDANetwork* network) {
     std::sort(startNodes.begin(), startNodes.end(), [](const auto& left, const auto& right) {
         return std::less<const RealisedEventPort*>()(left.first, right.first);
     });
+    // The ids of a realisation's ports are small and distinct; where two
+    // ports share one, or one is too large for the table, the search above
+    // decides.
+    startNodeById.clear();
+    startsBeyondIds = false;
+    const std::size_t idLimit = 4 * paths.size() + 64;
+    for (const auto& [port, node] : startNodes) {
+        if (port->id >= idLimit) {
+            startsBeyondIds = true;
+            continue;
+        }
+        if (port->id >= startNodeById.size()) {
+            startNodeById.resize(port->id + std::size_t{1}, noNode);
+        }
+        startNodeById[port->id] = node;
+    }
     visits.assign(paths.size(), Unvisited);
     entryOf.assign(paths.size(), 0);
     visitedNodes.clear();
 }
 
 std::size_t EC::startNode(const RealisedEventPort* port) const {
+    // No port of that id starts events, or this one does; otherwise another
+    // port has the same id and the search decides.
+    if (port->id < startNodeById.size()) {
+        const std::size_t node = startNodeById[port->id];
+        if (node == noNode || paths[node].port == port) {
+            return node;
+        }
+    } else if (!startsBeyondIds) {
+        return noNode;
+    }
     const auto found = std::lower_bound(
         startNodes.begin(), startNodes.end(), port,
         [](const std::pair<const RealisedEventPort*, std::size_t>& entry, const RealisedEventPort* wanted) {

@@ -95,8 +95,12 @@ private:
     // The node where events of the port start, or noNode.
     std::size_t startNode(const RealisedEventPort* port) const;
 
-    // portPaths by the address of the port, for the look-ups of every step.
+    // portPaths by the address of the port, and by the id of the port
+    // (noNode where none starts there), for the look-ups of every step.
     std::vector<std::pair<const RealisedEventPort*, std::size_t>> startNodes;
+    std::vector<std::size_t> startNodeById;
+    // Some port that starts events has an id beyond that table.
+    bool startsBeyondIds = false;
 
     void visit(std::vector<Target>& result, std::size_t node, bool passive) const;
 

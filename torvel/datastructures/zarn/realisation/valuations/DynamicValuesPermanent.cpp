@@ -8,11 +8,6 @@
 
 namespace torvel {
 
-const StepLogger& dynamicValuesLogger() {
-    static const StepLogger logger("root.val.dvp");
-    return logger;
-}
-
 void throwMissingSlot(ZarnDataTypeTag type, ValueRef ref, std::size_t count) {
     std::ostringstream message;
     message << "No value slot " << ref << " of type " << type << " (slots 1 to " << count << ")";
