@@ -48,9 +48,15 @@ void SimulationStrategy::registerSimulator(Simulator* newSimulator, EDANetwork* 
     for (EDA* eda : network->edas) {
         for (const RealisedEventPort* port : eda->realisation->eventPorts) {
             if (isProbabilistic(port)) {
-                order.push_back(static_cast<std::uint32_t>(samples.size()));
+                const auto entry = static_cast<std::uint32_t>(samples.size());
+                order.push_back(entry);
                 samples.emplace_back(TimeInterval::INF_TIME, EDANetwork::PortPair(eda, port));
-                activity.push_back(PortActivity{nullptr, false, false});
+                activity.push_back(PortActivity{false});
+                if (automata.empty() || automata.back().eda != eda) {
+                    automata.push_back(Automaton{eda, entry, entry + 1, nullptr, false});
+                } else {
+                    automata.back().end = entry + 1;
+                }
             }
         }
     }
@@ -99,14 +105,17 @@ SimulationStep* SimulationStrategy::executeStep() {
     return simulateStep();
 }
 
-bool SimulationStrategy::portIsActive(const Sample& entry, PortActivity& known) const {
-    const EDA* eda = entry.second.first;
-    if (known.mode != eda->currentMode || known.automatonActive != eda->active) {
-        known.mode = eda->currentMode;
-        known.automatonActive = eda->active;
-        known.portActive = network->isActive(entry.second);
+void SimulationStrategy::followAutomata() {
+    for (Automaton& automaton : automata) {
+        const EDA* eda = automaton.eda;
+        if (automaton.mode != eda->currentMode || automaton.active != eda->active) {
+            automaton.mode = eda->currentMode;
+            automaton.active = eda->active;
+            for (std::uint32_t entry = automaton.begin; entry < automaton.end; ++entry) {
+                activity[entry].active = network->isActive(samples[entry].second);
+            }
+        }
     }
-    return known.portActive;
 }
 
 void SimulationStrategy::generateSamples() {
@@ -114,43 +123,55 @@ void SimulationStrategy::generateSamples() {
     if (order.size() != count || activity.size() != count) {
         // Entries were changed by hand: they start in their own order.
         order.resize(count);
+        activity.assign(count, PortActivity{false});
+        automata.clear();
         for (std::size_t index = 0; index < count; ++index) {
-            order[index] = static_cast<std::uint32_t>(index);
+            const auto entry = static_cast<std::uint32_t>(index);
+            order[index] = entry;
+            const EDA* eda = samples[index].second.first;
+            if (automata.empty() || automata.back().eda != eda) {
+                automata.push_back(Automaton{eda, entry, entry + 1, nullptr, false});
+            } else {
+                automata.back().end = entry + 1;
+            }
         }
-        activity.assign(count, PortActivity{nullptr, false, false});
     }
+    followAutomata();
     times.resize(count);
     unsampled.resize(count);
+    // Plain pointers: nothing below resizes a list.
     Sample* const sample = samples.data();
-    PortActivity* const known = activity.data();
+    const PortActivity* const known = activity.data();
+    std::uint32_t* const entries = order.data();
+    std::uint32_t* const without = unsampled.data();
+    double* const time = times.data();
     // The entries without sample go last, in the order they have: where a
     // stable sort puts them, and the rest needs less sorting.
     std::size_t sampled = 0;
-    std::size_t without = 0;
+    std::size_t unsampledCount = 0;
     for (std::size_t position = 0; position < count; ++position) {
-        const std::uint32_t index = order[position];
+        const std::uint32_t index = entries[position];
         Sample& entry = sample[index];
-        const bool active = portIsActive(entry, known[index]);
         if (entry.first != TimeInterval::INF_TIME) {
-            if (!active && known[index].automatonActive) {
+            if (!known[index].active && entry.second.first->active) {
                 entry.first = TimeInterval::INF_TIME;
             }
-        } else if (active) {
+        } else if (known[index].active) {
             entry.first = generator->exponential(entry.second.second->rate);
         }
         if (entry.first == TimeInterval::INF_TIME) {
-            unsampled[without++] = index;
+            without[unsampledCount++] = index;
         } else {
-            order[sampled] = index;
-            times[sampled++] = entry.first;
+            entries[sampled] = index;
+            time[sampled++] = entry.first;
         }
     }
-    std::copy(unsampled.begin(), unsampled.begin() + without, order.begin() + sampled);
-    std::fill(times.begin() + sampled, times.end(), TimeInterval::INF_TIME);
+    std::copy(without, without + unsampledCount, entries + sampled);
+    std::fill(time + sampled, time + count, TimeInterval::INF_TIME);
     sortSamples(sampled);
     // A time beyond INF_TIME (a rate so small that the draw overflows) goes
     // after the entries without sample.
-    if (sampled > 0 && times[sampled - 1] > TimeInterval::INF_TIME) {
+    if (sampled > 0 && time[sampled - 1] > TimeInterval::INF_TIME) {
         sortSamples(count);
     }
 }

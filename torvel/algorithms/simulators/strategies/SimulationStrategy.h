@@ -130,26 +130,33 @@ protected:
     std::vector<Candidates> synchronised;
 
 private:
-    // What the network last said of the port of an entry, and in which
-    // state of its automaton. The answer depends on that state alone
-    // (activity and mode); the port and the event graph never change.
-    struct PortActivity {
+    // The adjacent entries of one automaton, and its state when the
+    // activity of their ports was last asked. That activity depends on the
+    // state alone (activity and mode); the ports and the event graph never
+    // change.
+    struct Automaton {
+        const EDA* eda;
+        std::uint32_t begin;
+        std::uint32_t end;
         const RealisedMode* mode;  // null: not asked yet
-        bool automatonActive;
-        bool portActive;
+        bool active;
+    };
+    // Whether the port of an entry is active, as last asked.
+    struct PortActivity {
+        bool active;
     };
 
     // The entry of the earliest sample of an active automaton, or the
     // number of entries.
     std::size_t firstActiveSample() const;
-    // Whether the entry's port is active, asking the network only when its
-    // automaton changed since it was last asked.
-    bool portIsActive(const Sample& entry, PortActivity& known) const;
+    // Asks the network anew for the ports of the automata that changed.
+    void followAutomata();
     // Orders the first `count` entries of `order` by time, ties in the order
     // they had; `times` holds the time of each entry of `order`.
     void sortSamples(std::size_t count);
 
-    // Per entry.
+    // The entries of each automaton, and per entry its port's activity.
+    std::vector<Automaton> automata;
     std::vector<PortActivity> activity;
     // The entries by time, and their times in that order while sorting.
     std::vector<std::uint32_t> order;
