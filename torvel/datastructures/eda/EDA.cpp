@@ -18,7 +18,9 @@
 #include <log4cplus/logger.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
+#include <type_traits>
 
 namespace torvel {
 
@@ -44,6 +46,24 @@ bool isModeElement(const RealisedDataSubcomponent* element, ValueRef slot, Value
 
 bool isTimed(ZarnDataTypeTag type) {
     return type == ZarnClockTag || type == ZarnContinuousTag;
+}
+
+// Equal to the last bit: a write of `wanted` over `held` changes nothing.
+template <class V>
+bool sameValue(const V& held, const V& wanted) {
+    if constexpr (std::is_same_v<V, double>) {
+        return std::memcmp(&held, &wanted, sizeof held) == 0;
+    } else {
+        return held == wanted;
+    }
+}
+
+template <class T>
+void setUnlessHeld(GlobalValuation& store, ValueRef slot, const typename T::AssociatedDataType& wanted,
+                   bool always) {
+    if (always || !sameValue(store.getValueDirect<T>(slot), wanted)) {
+        store.setValue<T>(slot, wanted);
+    }
 }
 
 void printValue(std::ostream& stream, const GlobalValuation& valuation, ZarnDataTypeTag type, ValueRef slot) {
@@ -117,6 +137,9 @@ EDA::EDA(const ZarnComponentRealisation* realisation, std::shared_ptr<GlobalValu
         const auto transitions = realisation->transitionsByMode.find(mode);
         transitionsByModeIndex.push_back(
             transitions != realisation->transitionsByMode.end() ? &transitions->second : nullptr);
+        const auto subcomponents = realisation->subcomponentsByMode.find(mode);
+        subcomponentsByModeIndex.push_back(
+            subcomponents != realisation->subcomponentsByMode.end() ? &subcomponents->second : nullptr);
         invariants = invariants || mode->invariant != nullptr;
     }
     timeless = windowExpressions.empty() &&
@@ -169,14 +192,17 @@ EDA::TopologyEffect EDA::setMode(const RealisedMode* mode) {
     followCurrentMode();
     GlobalValuation& store = *valuation;
     store.setValue<ZarnModeVal>(modeValueIndex, mode);
+    // The rates start from their defaults in every mode. Most slots hold
+    // them already: those are left alone, unless writes are traced.
+    const bool writesTraced = dynamicValuesLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
     for (const auto& [type, slot] : derivativeSlots) {
         if (type == ZarnClockTag) {
-            store.setValue<ZarnClock>(slot, 1.0);
+            setUnlessHeld<ZarnClock>(store, slot, 1.0, writesTraced);
             continue;
         }
-        dispatchOnTag(type, [&store, slot = slot](auto typeOf) {
+        dispatchOnTag(type, [&store, slot = slot, writesTraced](auto typeOf) {
             using T = typename decltype(typeOf)::type;
-            store.setValue<T>(slot, typename T::AssociatedDataType(T::DefaultValue));
+            setUnlessHeld<T>(store, slot, typename T::AssociatedDataType(T::DefaultValue), writesTraced);
         });
     }
     const bool tracing = !mode->trajectories.empty() && isEnabled(log4cplus::TRACE_LOG_LEVEL);
@@ -369,7 +395,10 @@ EDA::TopologyEffect EDA::deactivate() {
 }
 
 EDA::TopologyEffect EDA::updateSubcomponentTopology() {
-    const std::vector<const ZarnComponentRealisation*>& present = realisation->subcomponentsByMode.at(currentMode);
+    const std::vector<const ZarnComponentRealisation*>& present =
+        currentModeIndex < subcomponentsByModeIndex.size() && subcomponentsByModeIndex[currentModeIndex] != nullptr
+            ? *subcomponentsByModeIndex[currentModeIndex]
+            : realisation->subcomponentsByMode.at(currentMode);
     TopologyEffect effect = NoChange;
     for (EDA* sub : subcomponentEDAs) {
         if (std::find(present.begin(), present.end(), sub->realisation) != present.end()) {

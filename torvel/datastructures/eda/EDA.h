@@ -189,9 +189,11 @@ private:
     // realisation's maps list them; null where they have no entry.
     std::vector<const std::vector<const RealisedConnection*>*> connectionsByModeIndex;
     std::vector<const std::vector<const RealisedFlow*>*> flowsByModeIndex;
-    // Per mode, in the realisation's order, the transitions leaving it as
-    // the realisation's map lists them; null where it has no entry.
+    // Per mode, in the realisation's order, the transitions leaving it and
+    // the subcomponents present in it as the realisation's maps list them;
+    // null where they have no entry.
     std::vector<const std::vector<const RealisedTransition*>*> transitionsByModeIndex;
+    std::vector<const std::vector<const ZarnComponentRealisation*>*> subcomponentsByModeIndex;
     // The current mode's position in the realisation's modes; their number
     // when it is none of them.
     std::size_t currentModeIndex;

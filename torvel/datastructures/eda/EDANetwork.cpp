@@ -437,7 +437,7 @@ void EDANetwork::computeDynamicAttributes(EDA::TopologyEffect effect) {
     if ((effect & (EDA::ConnectionsChanged | EDA::ActivityChanged)) != 0) {
         computeEventConnections();
     }
-    if ((effect & (EDA::FlowsChanged | EDA::ActivityChanged)) != 0) {
+    if ((effect & (EDA::FlowsChanged | EDA::ActivityChanged)) != 0 && dataDependencies->hasFlows()) {
         computeDataDependencies();
     }
 }

@@ -58,7 +58,9 @@ void EDANetwork::takeSynchronisedStep(const Selection& selection,
         effect |= EDA::ActivityChanged;
     }
     computeDynamicAttributes(effect);
-    dataDependencies->propagateValuesAlongDependencies();
+    if (dataDependencies->hasFlows()) {
+        dataDependencies->propagateValuesAlongDependencies();
+    }
     dropWindowCaches();
 }
 

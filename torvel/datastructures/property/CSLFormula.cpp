@@ -1,13 +1,6 @@
 #include "torvel/datastructures/property/CSLFormula.h"
 
-#include "torvel/datastructures/zarn/syntax/LogMessage.h"
-
 namespace torvel {
-
-const StepLogger& CSLFormula::stepLogger() {
-    static const StepLogger logger("root.formula");
-    return logger;
-}
 
 const log4cplus::Logger& CSLFormula::sLogger() {
     return stepLogger().logger();

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "torvel/datastructures/zarn/syntax/LogMessage.h"
+
 #include <log4cplus/logger.h>
 
 #include <ostream>
 
 namespace torvel {
-
-class StepLogger;
 
 class PropertyVisitor;
 class Simulator;
@@ -47,7 +47,10 @@ protected:
     CSLFormula() = default;
 
     // The same logger, for the questions of every evaluation.
-    static const StepLogger& stepLogger();
+    static const StepLogger& stepLogger() {
+        static const StepLogger logger("root.formula");
+        return logger;
+    }
 };
 
 // Formulas that hold or fail in a state.
