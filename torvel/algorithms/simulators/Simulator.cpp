@@ -20,10 +20,6 @@ namespace torvel {
 
 namespace {
 
-void progress(char character) {
-    std::cout.put(character);
-}
-
 void logText(log4cplus::LogLevel level, int line, const char* text) {
     logMessage(Simulator::sLogger(), level, __FILE__, line, [text](std::ostream& message) { message << text; });
 }
@@ -83,7 +79,8 @@ Simulator::Simulator(const ZarnComponentImplementation* root, const SimulationSt
       strategy(prototype->clone()),
       stepBound(10000),
       allowDeadlock(true),
-      ignoreBoundError(false) {
+      ignoreBoundError(false),
+      progressText(nullptr) {
     logText(log4cplus::INFO_LOG_LEVEL, __LINE__, "Will now construct model realization...");
     auto [tree, store] = ZarnModelConstructor().realise(root);
     realisation.reset(tree);
@@ -122,6 +119,14 @@ void Simulator::setProperty(const CSLFormula* formula) {
         throw model_exception(message);
     }
     property = std::move(bound);
+}
+
+void Simulator::progress(char character) {
+    if (progressText != nullptr) {
+        progressText->push_back(character);
+    } else {
+        std::cout.put(character);
+    }
 }
 
 void Simulator::reset() {
