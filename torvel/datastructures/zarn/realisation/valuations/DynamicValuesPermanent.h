@@ -56,6 +56,8 @@ public:
     // Makes this store an exact copy of `other`, number of slots included.
     void copy(const DynamicValuesPermanent& other);
     std::size_t size() const override { return values.size(); }
+    // Slot r at position r - 1, valid until the number of slots changes.
+    const TypedZarnValue<T>* data() const { return values.data(); }
 
 private:
     // Logs a write of slot `ref`.
