@@ -97,6 +97,9 @@ public:
     // The window from now in which the invariants of all active automata
     // keep holding.
     TimeInterval invariantsRemainValidFor() const;
+    // Whether some active automaton has a mode with an invariant: without,
+    // the window above is [0, INF_TIME].
+    bool hasActiveInvariants() const { return !activeInvariantEdas.empty(); }
     // The window from now in which the transition stays takeable, and for a
     // blocking trigger at least one non-passive partner transition too.
     TimeInterval transitionRemainsEnabledFor(const TransitionPair& transition) const;

@@ -44,7 +44,7 @@ SimulationStep* AsapStrat::simulateStep() {
     if (time == TimeInterval::INF_TIME || earliest.empty()) {
         throw deadlock_exception("No possible simulation step found: Deadlock");
     }
-    if (time - kInvariantTolerance > holdsUntil(network->invariantsRemainValidFor())) {
+    if (time - kInvariantTolerance > invariantsHoldUntil()) {
         throw deadlock_exception("No possible simulation step found: Action lock");
     }
     letTimePass(time);

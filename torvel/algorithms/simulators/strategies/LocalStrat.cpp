@@ -10,7 +10,7 @@ SimulationStep* LocalStrat::simulateStep() {
     if (!network->hasActiveTransition()) {
         throwWithoutActiveTransitions();
     }
-    const double invariantsEnd = holdsUntil(network->invariantsRemainValidFor());
+    const double invariantsEnd = invariantsHoldUntil();
 
     // Each automaton draws within the stretch of its own invariant that
     // begins now, so that no time passes across a moment where it breaks.

@@ -88,8 +88,12 @@ double SimulationStrategy::holdsUntil(const TimeInterval& window) {
     return first.start <= 0.0 && first.end >= 0.0 ? first.end : 0.0;
 }
 
+double SimulationStrategy::invariantsHoldUntil() const {
+    return network->hasActiveInvariants() ? holdsUntil(network->invariantsRemainValidFor()) : TimeInterval::INF_TIME;
+}
+
 void SimulationStrategy::throwWithoutActiveTransitions() const {
-    if (holdsUntil(network->invariantsRemainValidFor()) == 0.0) {
+    if (invariantsHoldUntil() == 0.0) {
         throw deadlock_exception("No possible simulation step found: Deadlock");
     }
     throw deadlock_exception("No possible simulation step found: Actionlock");
@@ -243,7 +247,7 @@ SimulationStrategy::Sample SimulationStrategy::getFirstSample() const {
 CombinedSimulationStep* SimulationStrategy::useFirstSample() {
     const std::size_t index = firstActiveSample();
     const double time = index < samples.size() ? samples[index].first : TimeInterval::INF_TIME;
-    if (time > holdsUntil(network->invariantsRemainValidFor())) {
+    if (time > invariantsHoldUntil()) {
         throw deadlock_exception("Deadlock detected for probabilistic event: Exceeds invariants");
     }
     // Without any sample, time could pass for ever and nothing would happen.

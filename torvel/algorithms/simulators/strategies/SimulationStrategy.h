@@ -124,6 +124,8 @@ protected:
     // The last moment from now up to which the window holds without a
     // break: the end of its range that contains 0, or 0 when none does.
     static double holdsUntil(const TimeInterval& window);
+    // The same for the invariants of the network, asked every step.
+    double invariantsHoldUntil() const;
 
     // Scratch lists of the network's list queries.
     std::vector<TransitionPair> transitions;
