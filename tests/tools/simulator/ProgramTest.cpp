@@ -141,6 +141,11 @@ TEST(ProgramTest, InputFilesThatCannotBeUsed) {
     const std::string malformed = folder.file("malformed.xml", "<CompileInformation><packages>");
     const std::string noFormulas = folder.file("ltl.xml", "<formulae><ltlFormula/></formulae>");
     const std::string brokenFormulas = folder.file("broken.xml", "<formulae><cslFormula></formulae>");
+    const std::string negativeBound = folder.file(
+        "negative.xml",
+        "<formulae><cslFormula><p><comparisonOperator><lessThan/></comparisonOperator><threshold><value>1</value>"
+        "</threshold><u><lowerBound><value>0</value></lowerBound><upperBound><value>-1</value></upperBound><true/>"
+        "<true/></u></p></cslFormula></formulae>");
     const std::string absent = folder.directory() + "/absent.xml";
     const std::string parsingProperties = "Parsing properties from: ";
 
@@ -171,6 +176,8 @@ TEST(ProgramTest, InputFilesThatCannotBeUsed) {
         {absent, 1, "ERROR - Exception during parsing of properties: Error while parsing: Cannot read file: "},
         {brokenFormulas, 1, "ERROR - Exception during parsing of properties: Error while parsing: Unexpected "
                             "Xercesc exception (Parser failed.)"},
+        {negativeBound, 1, "ERROR - Exception during parsing of properties: Error while parsing: Upper bound must "
+                           "not be negative"},
         {noFormulas, 0, nullptr},
     };
     for (const auto& c : cases) {
