@@ -236,6 +236,15 @@ TEST_F(PropertyReaderTest, FilesThatAreNotReadableXml) {
     EXPECT_EQ(error("<formulae><cslFormula></formulae>"),
               "Error while parsing: Unexpected Xercesc exception (Parser failed.)");
     EXPECT_EQ(error(""), "Error while parsing: Unexpected Xercesc exception (Parser failed.)");
+    EXPECT_EQ(error("<!DOCTYPE formulae []>" + formulae("")),
+              "Error while parsing: A document type declaration with an internal subset is not supported: " +
+                  mFiles.directory() + "/properties.xml (Invalid xml.)");
+    std::string deep;
+    for (int level = 0; level <= 1000; ++level) {
+        deep = element("and", deep);
+    }
+    EXPECT_EQ(error(formulae(deep)),
+              "Error while parsing: XML elements nested deeper than 1000 levels (Xml encoded invalid zarn.)");
     const std::string absent = mFiles.directory() + "/absent.xml";
     EXPECT_EQ(thrownMessage<ZarnXmlException>([&] {
                   parser::XmlContext context;
