@@ -172,6 +172,9 @@ TEST(DftInputDeathTest, ContentErrorsAreStatus1OnStandardOutput) {
          "Line 3 of the rates-input-file gives no number as the rate of event 'B': two per hour"},
         {"negative.rates_map", "single_event.xml",
          "Line 1 of the rates-input-file gives a negative or infinite rate for event 'A': -0.5"},
+        // Read by its start, the rate would be 0 and C would never fail.
+        {"decimal_comma.rates_map", "single_event.xml",
+         "Line 3 of the rates-input-file gives text after the number in the rate of event 'C': 0,3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tree);
