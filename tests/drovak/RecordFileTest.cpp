@@ -243,6 +243,10 @@ TEST_F(RecordFileTest, SyntaxErrorsNameTheLine) {
         {validUpTo(14, {"((ET)(up)):3"}), "Could not add property, property with index 3 could not be parsed.", 14},
         {validUpTo(14, {"((XY) (up)):03"}), "Could not add property, property with index 03 could not be parsed.", 14},
         {validUpTo(14, {"x:3"}), "Could not add property, property with index 3 could not be parsed.", 14},
+        {validUpTo(14, {"((PU [0, 5]) (tt) (down)) junk:3"}),
+         "Could not add property, property with index 3 could not be parsed.", 14},
+        {validUpTo(14, {"((PU [5, 1]) (tt) (down)):3"}),
+         "Could not add property, property with index 3 could not be parsed.", 14},
         {validUpTo(16, {"1,0,mrmc"}), "Expected records to be a comma-seperated 4 tuple", 16},
         {validUpTo(16, {"1,0,mrmc,base,name"}), "Expected records to be a comma-seperated 4 tuple", 16},
         {validUpTo(17, {"", "7,0,mrmc,rudiz2uve_7"}), "Records includes unknown property key", 18},
@@ -263,6 +267,9 @@ TEST_F(RecordFileTest, SyntaxErrorsNameTheLine) {
     // The repeated key is reported before its syntax error.
     errorOf(validUpTo(14, {"((ET) (up)):1"}));
     EXPECT_EQ(errors, "Adding a property with a key that already exists\n");
+    // So is what is wrong with a formula.
+    errorOf(validUpTo(14, {"((PU [0, -5]) (tt) (down)):3"}));
+    EXPECT_EQ(errors, "Negative time bound in formula: '-5'\n");
     // So is an unknown format name.
     errorOf(validUpTo(16, {"1,0,ir,rudiz2uve_1"}));
     EXPECT_EQ(errors, "unknown output type\n");
