@@ -188,7 +188,8 @@ TEST_F(ConverterTest, UnexpectedErrorStillWritesTheResultFile) {
     writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n((ET) (failed)):2\n", "2,1,mrmc, \n", "failed:gone\n");
     const ProgramRun result = run({"-p", "1"});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.err, "Unknown label\nError: the conversion of property 1 stopped: Unknown label\n");
+    const std::string unknown = "Unknown label: down (no label of the record file has it as its simple label)";
+    EXPECT_EQ(result.err, unknown + "\nError: the conversion of property 1 stopped: " + unknown + "\n");
     EXPECT_EQ(readFile(jobFile(kResultFile)), "#INTERMEDIATE\n#RECORDS\n2,1,mrmc, \n");
 }
 
@@ -203,6 +204,16 @@ TEST_F(ConverterTest, ErrorsOfTheRecordFileEndTheRunBeforeAnyFile) {
         {"", {"-p", "1"}, 102, "Could not open file: job/property_checking_record.txt\n"},
         {"", {"-r", "other.txt"}, 102, "Could not open file: job/other.txt\n"},
         {"#TYPE \nSMV\n", {"-p", "1"}, 103, "Parser error: 'expected '#TYPE'' on line 1\n"},
+        {"#TYPE\r\nSMV\r\n",
+         {"-p", "1"},
+         103,
+         "Parser error: 'expected '#TYPE', but the line ends are CR LF; the file must have LF line ends' on line 1\n"},
+        {"#TYPE\nSMV\n#MODEL\nm.xml:\n#BASEFOLDER\n.\n#INTERMEDIATE\n#LABEL_MAP\nup:u\n#PROPERTY_MAP\n"
+         "((PU [0, 5]) (tt) (up)) junk:1\n#RECORDS\n",
+         {"-p", "1"},
+         103,
+         "Unexpected text in formula: 'junk'\n"
+         "Parser error: 'Could not add property, property with index 1 could not be parsed.' on line 11\n"},
         {"#TYPE\nSMV\n#MODEL\nm.xml:\n#BASEFOLDER\n.\n#INTERMEDIATE\n#LABEL_MAP\nup:u\n#PROPERTY_MAP\n"
          "((ET) (up)):x\n#RECORDS\n",
          {},

@@ -217,8 +217,12 @@ TEST_F(RecordFileTest, SyntaxErrorsNameTheLine) {
         unsigned line;
     };
     const std::vector<Case> cases{
-        {"", "expected '#TYPE'", 0},
+        {"", "expected '#TYPE', but the file is empty", 0},
         {joined({"#TYPE ", "SMV"}), "expected '#TYPE'", 1},
+        {"\n", "expected '#TYPE'", 1},
+        {"#TYPE\r\nSMV\r\n", "expected '#TYPE', but the line ends are CR LF; the file must have LF line ends", 1},
+        {validUpTo(3, {"#MODEL\r"}), "expected '#MODEL', but the line ends are CR LF; the file must have LF line ends",
+         3},
         {joined({"#TYPE", "SMV", "plant.xml:"}), "expected '#MODEL'", 3},
         {validUpTo(4, {"plant.xml"}), "Could not find ':' at end of filename", 4},
         {validUpTo(2, {"DFT", "#MODEL", "plant.xml:", "#BASEFOLDER"}), "Could not find ':' at end of filename", 5},

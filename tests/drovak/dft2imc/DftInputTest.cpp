@@ -3,6 +3,8 @@
 
 #include "drovak/dft2imc/DftInput.h"
 
+#include "OutputFiles.h"
+
 #include <gtest/gtest.h>
 #include <libxml/xmlmemory.h>
 
@@ -135,6 +137,35 @@ TEST(DftInputDeathTest, TreeThatIsNoXmlDocumentIsStatus5) {
         SCOPED_TRACE(c.tree);
         EXPECT_EXIT(parseMarked(kRates, fixture(c.tree)), testing::ExitedWithCode(5), c.diagnostic);
     }
+}
+
+// A fault tree of `levels` levels: a line of OR gates down to one event.
+std::string lineOfGates(unsigned levels) {
+    std::string tree = "<dft>";
+    for (unsigned i = 1; i < levels; ++i) tree += "<gate name=\"g" + std::to_string(i) + "\" type=\"OR\">";
+    tree += "<event name=\"A\"></event>";
+    for (unsigned i = 1; i < levels; ++i) tree += "</gate>";
+    return tree + "</dft>\n";
+}
+
+TEST(DftInputDeathTest, TreesNestAtMost256Levels) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const drovaktest::TempFolder folder;
+    const std::string deepest = folder.file("deepest.xml"), tooDeep = folder.file("too_deep.xml");
+    drovaktest::writeFile(deepest, lineOfGates(256));
+    drovaktest::writeFile(tooDeep, lineOfGates(257));
+
+    DftInput reader(0);
+    reader.parse(kRates, deepest);
+    EXPECT_EQ(reader.getDftRootElement()->getName(), "g1");
+
+    // The library's hint names an option that no user can set; the last line
+    // says what the limit is.
+    EXPECT_EXIT(parseMarked(kRates, tooDeep), testing::ExitedWithCode(5),
+                "Excessive depth in document(.|\n)*" +
+                    literal("\nThe fault tree nests deeper than 256 levels (its top element the first), the most "
+                            "that the XML reader takes.\n") +
+                    "$");
 }
 
 void* failingMalloc(std::size_t) { return nullptr; }
