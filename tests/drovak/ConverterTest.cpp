@@ -157,6 +157,23 @@ TEST_F(ConverterTest, MrmcRefusesActionTransitionsAndTheNextFormatIsTried) {
               "#INTERMEDIATE\nbroken:rudiz2uve_1\n#RECORDS\n4,0,imca,rudiz2uve_4\n4,1,mrmc, \n");
 }
 
+TEST_F(ConverterTest, FilesThatCannotBeWrittenAreNamedAndNotListed) {
+    // Writes through links to /dev/full fail as on a full disk.
+    writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n");
+    fs::create_directory(jobFile("ir"));
+    fs::create_symlink("/dev/full", jobFile("ir/rudiz2uve_1.ir"));
+    fs::create_symlink("/dev/full", jobFile("rudiz2uve_1.dot"));
+    const ProgramRun result = run({"-p", "1", "-t", "dot,mrmc"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "Could not write job/ir/rudiz2uve_1.ir: No space left on device\n"
+              "Could not write job/rudiz2uve_1.dot: No space left on device\n");
+    // The intermediate file is gone, so it is not listed.
+    EXPECT_EQ(readFile(jobFile(kResultFile)), "#INTERMEDIATE\n#RECORDS\n1,0,mrmc,rudiz2uve_1\n1,1,dot, \n");
+    EXPECT_EQ(jobFiles(), (std::vector<std::string>{kResultFile, "property_checking_record.txt", "rudiz2uve_1.init",
+                                                     "rudiz2uve_1.lab", "rudiz2uve_1.tra", "two_state.xml"}));
+}
+
 TEST_F(ConverterTest, FormulaWithoutLabelsIsRecordedAsFailed) {
     writeDumpJob("((ET) (tt)):1\n((PU [0, 3]) (tt) (failed)):2\n");
     const ProgramRun result = run({"-p", "1", "-p", "2", "-t", "imca,mrmc", "-b", "true"});
