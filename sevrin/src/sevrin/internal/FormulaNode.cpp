@@ -148,13 +148,14 @@ private:
     }
 
     // (PU [lower, upper]) (left) (right): the lower bound from position 5 to
-    // the first ",", the upper one from one character after the "," to the
-    // "]" that ends the bounds; the ")" after it ends the keyword's group.
+    // the first ",", the upper one from the "," to the "]" that ends the
+    // bounds; the ")" after it ends the keyword's group.
     std::unique_ptr<FormulaNode> parseUntil(std::string_view inner, unsigned depth) const {
         if (inner.size() < 5) return malformed(true, inner);
         const std::string_view::size_type comma = inner.find(',', 5);
-        if (comma == npos || comma + 2 > inner.size()) return malformed(true, inner);
-        const std::string_view::size_type upperStart = comma + 2;
+        if (comma == npos) return malformed(true, inner);
+        // The upper bound is read whether a blank follows the comma or not.
+        const std::string_view::size_type upperStart = comma + 1;
         const std::string_view::size_type headerEnd = inner.find(')', upperStart);
         if (headerEnd == npos) {
             std::cerr << "Missing ')' in formula: '" << inner << "'" << std::endl;

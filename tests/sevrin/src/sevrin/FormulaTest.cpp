@@ -43,8 +43,8 @@ TEST(FormulaTest, AcceptedTexts) {
         const char* labels;  // getLabelsOccurring(3), highest bit first
     } cases[] = {
         {"((PU [0, 10]) (up) (down))", sevrin::FN_PU, 0, 10, 2, sevrin::FN_LABEL, "((PU) (0) U[0, 10] (1))", "011"},
-        // One character is skipped after the comma, whatever it is.
-        {"((PU [3,17]) (up) (down))", sevrin::FN_PU, 3, 7, 2, sevrin::FN_LABEL, "((PU) (0) U[3, 7] (1))", "011"},
+        // No blank after the comma: the upper bound keeps its first digit.
+        {"((PU [3,17]) (up) (down))", sevrin::FN_PU, 3, 17, 2, sevrin::FN_LABEL, "((PU) (0) U[3, 17] (1))", "011"},
         // Blanks around the bounds, around the operands and after the whole.
         {"((PU [ 2 ,  2 ] ) (up)(down))  ", sevrin::FN_PU, 2, 2, 2, sevrin::FN_LABEL, "((PU) (0) U[2, 2] (1))", "011"},
         {"((PU [+0, 5]) (! (up)) (tt))", sevrin::FN_PU, 0, 5, 2, sevrin::FN_NOT, "((PU) (! (0)) U[0, 5] tt)", "001"},
