@@ -118,6 +118,10 @@ protected:
     // No transition is active: a deadlock when no time can pass either,
     // otherwise an action lock.
     [[noreturn]] void throwWithoutActiveTransitions() const;
+    // Where time would pass without end: when nothing but time can ever
+    // happen, throws deadlock_exception instead, so that the simulator lets
+    // time pass only to the moments that its formula needs.
+    void refuseEndlessTime() const;
 
     // The port fires after exponentially distributed delays.
     static bool isProbabilistic(const RealisedEventPort* port);
@@ -156,6 +160,9 @@ private:
     // Orders the first `count` entries of `order` by time, ties in the order
     // they had; `times` holds the time of each entry of `order`.
     void sortSamples(std::size_t count);
+    // Some transition of the automaton's current mode on the port has a
+    // window in the time to come.
+    bool canEverFire(const EDANetwork::PortPair& port) const;
 
     // The entries of each automaton, and per entry its port's activity.
     std::vector<Automaton> automata;
@@ -167,6 +174,9 @@ private:
     std::vector<std::uint32_t> unsampled;
     // The transitions that start events and are not probabilistic.
     std::vector<TransitionPair> timedSources;
+    // Some probabilistic transition has a guard or leads to a mode with an
+    // invariant, so that a sample may find nothing its port can take.
+    bool samplesMayFindNothing = false;
 };
 
 }  // namespace torvel
