@@ -41,6 +41,7 @@ void SimulationStrategy::reset() {
     for (Sample& sample : samples) {
         sample.first = TimeInterval::INF_TIME;
     }
+    order.touchAll();
 }
 
 void SimulationStrategy::registerSimulator(Simulator* newSimulator, EDANetwork* newNetwork) {
@@ -50,11 +51,10 @@ void SimulationStrategy::registerSimulator(Simulator* newSimulator, EDANetwork* 
         for (const RealisedEventPort* port : eda->realisation->eventPorts) {
             if (isProbabilistic(port)) {
                 const auto entry = static_cast<std::uint32_t>(samples.size());
-                order.push_back(entry);
                 samples.emplace_back(TimeInterval::INF_TIME, EDANetwork::PortPair(eda, port));
                 activity.push_back(PortActivity{false});
                 if (automata.empty() || automata.back().eda != eda) {
-                    automata.push_back(Automaton{eda, entry, entry + 1, nullptr, false});
+                    automata.emplace_back(eda, entry);
                 } else {
                     automata.back().end = entry + 1;
                 }
@@ -72,6 +72,7 @@ void SimulationStrategy::registerSimulator(Simulator* newSimulator, EDANetwork* 
             timedSources.push_back(source);
         }
     }
+    order.assign(samples.size());
 }
 
 void SimulationStrategy::activeTimedTransitions(std::vector<TransitionPair>& result) const {
@@ -125,110 +126,84 @@ SimulationStep* SimulationStrategy::executeStep() {
 void SimulationStrategy::followAutomata() {
     for (Automaton& automaton : automata) {
         const EDA* eda = automaton.eda;
-        if (automaton.mode != eda->currentMode || automaton.active != eda->active) {
-            automaton.mode = eda->currentMode;
-            automaton.active = eda->active;
+        if (automaton.mode == eda->currentMode && automaton.active == eda->active) {
+            continue;
+        }
+        automaton.mode = eda->currentMode;
+        automaton.active = eda->active;
+        if (automaton.end - automaton.begin > 64) {
             for (std::uint32_t entry = automaton.begin; entry < automaton.end; ++entry) {
                 activity[entry].active = network->isActive(samples[entry].second);
+                order.touch(entry);
             }
+            continue;
+        }
+        const std::uint64_t ports = automaton.active ? activePorts(automaton) : 0;
+        for (std::uint32_t entry = automaton.begin; entry < automaton.end; ++entry) {
+            activity[entry].active = ((ports >> (entry - automaton.begin)) & 1U) != 0;
+            order.touch(entry);
         }
     }
 }
 
+std::uint64_t SimulationStrategy::activePorts(Automaton& automaton) {
+    for (const auto& [mode, ports] : automaton.activePortsByMode) {
+        if (mode == automaton.mode) {
+            return ports;
+        }
+    }
+    std::uint64_t ports = 0;
+    for (std::uint32_t entry = automaton.begin; entry < automaton.end; ++entry) {
+        if (network->isActive(samples[entry].second)) {
+            ports |= std::uint64_t{1} << (entry - automaton.begin);
+        }
+    }
+    automaton.activePortsByMode.emplace_back(automaton.mode, ports);
+    return ports;
+}
+
+// Only entries the pass visits can change: one that lost its sample, or
+// whose port's activity may have changed. Every other entry already has a
+// sample exactly when its port is active, or keeps the sample of an
+// automaton that is switched off.
 void SimulationStrategy::generateSamples() {
     const std::size_t count = samples.size();
     if (order.size() != count || activity.size() != count) {
         // Entries were changed by hand: they start in their own order.
-        order.resize(count);
+        order.assign(count);
         activity.assign(count, PortActivity{false});
         automata.clear();
         for (std::size_t index = 0; index < count; ++index) {
             const auto entry = static_cast<std::uint32_t>(index);
-            order[index] = entry;
             const EDA* eda = samples[index].second.first;
             if (automata.empty() || automata.back().eda != eda) {
-                automata.push_back(Automaton{eda, entry, entry + 1, nullptr, false});
+                automata.emplace_back(eda, entry);
             } else {
                 automata.back().end = entry + 1;
             }
         }
     }
     followAutomata();
-    times.resize(count);
-    unsampled.resize(count);
-    // Plain pointers: nothing below resizes a list.
-    Sample* const sample = samples.data();
-    const PortActivity* const known = activity.data();
-    std::uint32_t* const entries = order.data();
-    std::uint32_t* const without = unsampled.data();
-    double* const time = times.data();
-    // The entries without sample go last, in the order they have: where a
-    // stable sort puts them, and the rest needs less sorting.
-    std::size_t sampled = 0;
-    std::size_t unsampledCount = 0;
-    for (std::size_t position = 0; position < count; ++position) {
-        const std::uint32_t index = entries[position];
-        Sample& entry = sample[index];
+    for (const std::uint32_t index : order.visits()) {
+        Sample& entry = samples[index];
         if (entry.first != TimeInterval::INF_TIME) {
-            if (!known[index].active && entry.second.first->active) {
+            if (!activity[index].active && entry.second.first->active) {
                 entry.first = TimeInterval::INF_TIME;
             }
-        } else if (known[index].active) {
+        } else if (activity[index].active) {
             entry.first = generator->exponential(entry.second.second->rate);
         }
-        if (entry.first == TimeInterval::INF_TIME) {
-            without[unsampledCount++] = index;
-        } else {
-            entries[sampled] = index;
-            time[sampled++] = entry.first;
-        }
     }
-    std::copy(without, without + unsampledCount, entries + sampled);
-    std::fill(time + sampled, time + count, TimeInterval::INF_TIME);
-    sortSamples(sampled);
-    // A time beyond INF_TIME (a rate so small that the draw overflows) goes
-    // after the entries without sample.
-    if (sampled > 0 && time[sampled - 1] > TimeInterval::INF_TIME) {
-        sortSamples(count);
-    }
-}
-
-// Stable, so that ties keep an order that depends on nothing but the draws;
-// the order is mostly right already.
-void SimulationStrategy::sortSamples(std::size_t count) {
-    double* const time = times.data();
-    std::uint32_t* const entries = order.data();
-    for (std::size_t i = 1; i < count; ++i) {
-        const double moving = time[i];
-        if (!(moving < time[i - 1])) {
-            continue;
-        }
-        const std::uint32_t entry = entries[i];
-        std::size_t j = i;
-        do {
-            time[j] = time[j - 1];
-            entries[j] = entries[j - 1];
-            --j;
-        } while (j > 0 && moving < time[j - 1]);
-        time[j] = moving;
-        entries[j] = entry;
-    }
+    order.settle(samples);
 }
 
 void SimulationStrategy::updateSamples(double delay) {
     if (delay == 0.0) {
         return;
     }
-    for (Sample& sample : samples) {
-        if (sample.first == TimeInterval::INF_TIME || !sample.second.first->active) {
-            continue;
-        }
-        sample.first -= delay;
-        if (sample.first < 0.0) {
-            logMessage(sLogger(), log4cplus::WARN_LOG_LEVEL, __FILE__, __LINE__,
-                       [](std::ostream& message) { message << "Sample became negative!"; });
-            sample.first = TimeInterval::INF_TIME;
-        }
+    for (std::size_t dropped = order.age(samples, delay); dropped > 0; --dropped) {
+        logMessage(sLogger(), log4cplus::WARN_LOG_LEVEL, __FILE__, __LINE__,
+                   [](std::ostream& message) { message << "Sample became negative!"; });
     }
 }
 
@@ -241,12 +216,7 @@ void SimulationStrategy::letTimePass(double delay) {
 }
 
 std::size_t SimulationStrategy::firstActiveSample() const {
-    for (const std::uint32_t index : order) {
-        if (samples[index].second.first->active) {
-            return index;
-        }
-    }
-    return samples.size();
+    return order.firstActive(samples);
 }
 
 SimulationStrategy::Sample SimulationStrategy::getFirstSample() const {
@@ -292,6 +262,7 @@ CombinedSimulationStep* SimulationStrategy::useFirstSample() {
     Selection selection = selectTransitions(synchronised);
     network->takeEventTransition(selection);
     samples[index].first = TimeInterval::INF_TIME;
+    order.touch(static_cast<std::uint32_t>(index));
     return new CombinedSimulationStep(std::move(selection), time);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "torvel/algorithms/simulators/strategies/RandomGenerator.h"
+#include "torvel/algorithms/simulators/strategies/SampleOrder.h"
 #include "torvel/algorithms/simulators/strategies/SimulationExceptions.h"
 #include "torvel/datastructures/eda/EDANetwork.h"
 #include "torvel/datastructures/zarn/syntax/TimeInterval.h"
@@ -32,7 +33,7 @@ class StepLogger;
 class SimulationStrategy {
 public:
     // (time from now, (automaton, port)); INF_TIME marks "no sample".
-    using Sample = std::pair<double, EDANetwork::PortPair>;
+    using Sample = SampleOrder::Sample;
     using TransitionPair = EDANetwork::TransitionPair;
     using Candidates = EDANetwork::Candidates;
     using Selection = EDANetwork::Selection;
@@ -94,7 +95,8 @@ public:
     EDANetwork* network;  // not owned
     // One entry per probabilistic port, in the order of registration. The
     // entries are taken in the order of their times, ties in the order they
-    // had; draws for several entries at once follow that order too.
+    // had; draws for several entries at once follow that order too. The
+    // times are the strategy's to write: it follows which of them changed.
     std::vector<Sample> samples;
 
 protected:
@@ -139,13 +141,17 @@ private:
     // The adjacent entries of one automaton, and its state when the
     // activity of their ports was last asked. That activity depends on the
     // state alone (activity and mode); the ports and the event graph never
-    // change.
+    // change. So it is asked once per mode, and kept per mode as bits, the
+    // first entry's lowest, where the automaton has at most 64 entries.
     struct Automaton {
+        Automaton(const EDA* eda, std::uint32_t entry) : eda(eda), begin(entry), end(entry + 1) {}
+
         const EDA* eda;
         std::uint32_t begin;
         std::uint32_t end;
-        const RealisedMode* mode;  // null: not asked yet
-        bool active;
+        const RealisedMode* mode = nullptr;  // null: not asked yet
+        bool active = false;
+        std::vector<std::pair<const RealisedMode*, std::uint64_t>> activePortsByMode;
     };
     // Whether the port of an entry is active, as last asked.
     struct PortActivity {
@@ -155,11 +161,12 @@ private:
     // The entry of the earliest sample of an active automaton, or the
     // number of entries.
     std::size_t firstActiveSample() const;
-    // Asks the network anew for the ports of the automata that changed.
+    // Asks anew for the ports of the automata that changed, and has the
+    // next pass visit them.
     void followAutomata();
-    // Orders the first `count` entries of `order` by time, ties in the order
-    // they had; `times` holds the time of each entry of `order`.
-    void sortSamples(std::size_t count);
+    // Which ports of the automaton's entries are active in its current mode,
+    // while it is active.
+    std::uint64_t activePorts(Automaton& automaton);
     // Some transition of the automaton's current mode on the port has a
     // window in the time to come.
     bool canEverFire(const EDANetwork::PortPair& port) const;
@@ -167,11 +174,8 @@ private:
     // The entries of each automaton, and per entry its port's activity.
     std::vector<Automaton> automata;
     std::vector<PortActivity> activity;
-    // The entries by time, and their times in that order while sorting.
-    std::vector<std::uint32_t> order;
-    std::vector<double> times;
-    // The entries without sample while sorting.
-    std::vector<std::uint32_t> unsampled;
+    // The entries in the order they are taken.
+    SampleOrder order;
     // The transitions that start events and are not probabilistic.
     std::vector<TransitionPair> timedSources;
     // Some probabilistic transition has a guard or leads to a mode with an

@@ -113,7 +113,10 @@ TEST(SimulationStrategyTest, SamplesAgeOnlyWhileTheirAutomatonIsActive) {
     Harness<AsapStrat> harness(model);
     double& sample = harness.strategy.samples.at(0).first;
 
-    sample = 3.0;
+    // The part can fail from the start: the first pass draws its sample.
+    harness.random->exponentials = {3.0};
+    harness.strategy.generateSamples();
+    EXPECT_EQ(sample, 3.0);
     harness.strategy.updateSamples(0.0);
     EXPECT_EQ(sample, 3.0);
     harness.strategy.updateSamples(1.0);
@@ -149,7 +152,7 @@ TEST(SimulationStrategyTest, SamplesAgeOnlyWhileTheirAutomatonIsActive) {
     harness.network.network->takeEventTransition({{&part, testnetwork::transitionOf(part, "ok", "broken")}});
     harness.strategy.generateSamples();
     EXPECT_EQ(sample, never);
-    EXPECT_TRUE(harness.random->rates.empty());
+    EXPECT_THAT(harness.random->rates, ElementsAre(0.25));
 
     harness.strategy.samples.at(0).first = 4.0;
     harness.strategy.reset();
