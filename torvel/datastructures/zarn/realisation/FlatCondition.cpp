@@ -165,9 +165,11 @@ std::size_t FlatCondition::condition(const TypedZarnExpressionTree<ZarnBool>* tr
 }
 
 std::size_t FlatCondition::sum(const ZarnExpressionTree* tree) {
-    Sum result{0, terms.size(), terms.size()};
+    Sum result{0, terms.size(), terms.size(), false};
     addTerms(typed<ZarnInt>(tree), 1, result);
     result.end = terms.size();
+    result.slotsAlone = std::all_of(terms.begin() + static_cast<std::ptrdiff_t>(result.begin), terms.end(),
+                                    [](const Term& term) { return term.tree == nullptr && term.factor == 1; });
     sums.push_back(result);
     return sums.size() - 1;
 }
@@ -295,6 +297,12 @@ long FlatCondition::evaluateSum(const Sum& sum) const {
     if (store != nullptr && largestIntSlot <= store->size()) {
         // Every slot read lies in the one layer there is.
         const TypedZarnValue<ZarnInt>* const values = store->data();
+        if (sum.slotsAlone) {
+            for (const Term* term = terms.data() + sum.begin; term != end; ++term) {
+                total += bitsOf(values[term->slot - 1].value());
+            }
+            return static_cast<long>(total);
+        }
         for (const Term* term = terms.data() + sum.begin; term != end; ++term) {
             const long value = term->tree != nullptr ? term->tree->evaluateDirect() : values[term->slot - 1].value();
             total += term->factor * bitsOf(value);

@@ -56,11 +56,13 @@ private:
         ValueRef slot;
         const TypedZarnExpressionTree<ZarnInt>* tree;  // null: the slot
     };
-    // constant + the terms [begin, end).
+    // constant + the terms [begin, end). `slotsAlone`: every term is a slot
+    // with factor 1, as in a count of parts in some state.
     struct Sum {
         unsigned long constant;
         std::size_t begin;
         std::size_t end;
+        bool slotsAlone;
     };
     // A mode slot, or a mode.
     struct ModeOperand {
