@@ -95,13 +95,16 @@ std::size_t SampleOrder::age(std::vector<Sample>& samples, double delay) {
     const Slot* const slot = sampled.data();
     Sample* const sample = samples.data();
     const std::size_t slots = used;
+    // INF_TIME minus a delay of magnitude below half its last place rounds
+    // back to INF_TIME: "no sample" then needs no test of its own.
+    const bool keepsNever = delay > -0x1p969 && delay < 0x1p969;
     for (std::size_t at = 0; at < slots; ++at) {
         if (!slot[at].eda->active) {
             everything = true;
             continue;
         }
         double& time = sample[slot[at].entry].first;
-        if (time == never) {
+        if (!keepsNever && time == never) {
             continue;
         }
         time -= delay;

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,8 +125,10 @@ TEST(SimulationStrategyTest, SamplesAgeOnlyWhileTheirAutomatonIsActive) {
 
     // No sample stays no sample, however long the delay.
     sample = never;
-    harness.strategy.updateSamples(1e300);
-    EXPECT_EQ(sample, never);
+    for (const double delay : {1.0, 0x1p968, 0x1p969, 1e300, std::numeric_limits<double>::infinity()}) {
+        harness.strategy.updateSamples(delay);
+        EXPECT_EQ(sample, never) << delay;
+    }
 
     sample = 1.0;
     {
