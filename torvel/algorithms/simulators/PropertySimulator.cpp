@@ -168,6 +168,9 @@ void PropertySimulator::doWork(unsigned int index, const CSLFormula* pathFormula
         simulator.setProperty(pathFormula);
         logMessage(sLogger(), log4cplus::INFO_LOG_LEVEL, __FILE__, __LINE__,
                    [index](std::ostream& message) { message << "Starting simulation thread " << index; });
+        // One run of the step loggers' levels for all traces of the worker:
+        // the levels are asked once per estimate, not once per trace.
+        const RunLogLevels levels;
         if (threadCount == 1) {
             runAlone(simulator, generator);
         } else {
