@@ -38,7 +38,8 @@ double countOf(const EntryCounts& counts, const big_int& action) {
 
 }  // namespace
 
-Dft2Imc::Dft2Imc(const std::map<std::string, unsigned>& inputLabels) : mInputLabels(inputLabels) {}
+Dft2Imc::Dft2Imc(const std::map<std::string, unsigned>& inputLabels, bool minimiseEachStep)
+    : mInputLabels(inputLabels), mMinimiseEachStep(minimiseEachStep) {}
 
 Dft2Imc::~Dft2Imc() = default;
 
@@ -47,7 +48,7 @@ ImcInterface* Dft2Imc::computeImcForDft(const DftElement& top) {
     std::vector<Chain> chains = createImcsForDft(top);
     std::vector<ImcInterface*> list;
     for (const Chain& chain : chains) list.push_back(chain.get());
-    Chain result = composeAndAbstractImcs(list);
+    Chain result = composeAndAbstractImcs(list, mMinimiseEachStep);
     while (!chains.empty()) chains.pop_back();
     // The chains keep the manager alive.
     releaseFactory();
@@ -69,7 +70,7 @@ unsigned Dft2Imc::getMaximalEventId(const DftElement& element) {
     return maximum;
 }
 
-Dft2Imc::Chain Dft2Imc::composeAndAbstractImcs(std::vector<ImcInterface*> imcs) {
+Dft2Imc::Chain Dft2Imc::composeAndAbstractImcs(std::vector<ImcInterface*> imcs, bool minimiseEachStep) {
     assert(!imcs.empty());
     if (imcs.size() == 1) {
         Chain only(imcs.front()->clone());
@@ -116,6 +117,7 @@ Dft2Imc::Chain Dft2Imc::composeAndAbstractImcs(std::vector<ImcInterface*> imcs) 
 
         composed->removeUnreachableParts();
         propagateLabels(*composed);
+        if (minimiseEachStep) composed->aggregate();
         work.push_back({composed.get(), std::move(actions)});
         compositions.emplace(composed.get(), std::move(composed));
     }
