@@ -1,13 +1,10 @@
 // The chains that the converter writes for a fault tree do not depend on
 // whether the translation minimises its compositions as it goes: the MRMC
 // files of both ways are the same up to the numbering of their states, for
-// the properties of the shipped fault tree and for the test fault trees with
-// every element labelled. Only where a sum of rates rounds differently in
-// another order can the two differ, and then they still agree in every
-// probability.
+// the properties of the shipped fault tree, and for it and the test fault
+// trees with every element labelled.
 
 #include "OutputFiles.h"
-#include "Uniformisation.h"
 
 #include "drovak/PropertyCheckingRecordParser.h"
 #include "drovak/dft2imc/Dft2Imc.h"
@@ -201,30 +198,6 @@ TEST(WrittenChainsTest, ChainsAreComparedUpToStateNumbers) {
     EXPECT_FALSE(sameUpToNumbering(cycle, chain("i", labelledCycle + "4 5 1.0\n5 4 1.0\n6 6 1.0\n", "1")));
 }
 
-// The probability that a state with the label has been reached by time t.
-double reachProbability(const MrmcChain& chain, const std::string& label, double t) {
-    std::vector<std::vector<double>> rates(chain.states, std::vector<double>(chain.states, 0.0));
-    std::vector<double> start(chain.states, 0.0);
-    std::vector<bool> goal(chain.states);
-    unsigned initial = 0;
-    for (unsigned s = 0; s < chain.states; ++s) {
-        goal[s] = std::count(chain.labels[s].begin(), chain.labels[s].end(), label) > 0;
-        if (chain.initial[s]) ++initial;
-    }
-    for (unsigned s = 0; s < chain.states; ++s) {
-        if (chain.initial[s]) start[s] = 1.0 / initial;
-    }
-    for (const auto& rate : chain.rates) {
-        if (!goal[std::get<0>(rate)]) rates[std::get<0>(rate)][std::get<1>(rate)] += std::stod(std::get<2>(rate));
-    }
-    const std::vector<double> p = testsupport::transientDistribution(rates, start, t);
-    double reached = 0.0;
-    for (unsigned s = 0; s < chain.states; ++s) {
-        if (goal[s]) reached += p[s];
-    }
-    return reached;
-}
-
 // ---- The fault trees ----
 
 std::string testFile(const std::string& path) { return std::string(DROVAK_TESTS_DIR) + "/" + path; }
@@ -264,6 +237,11 @@ struct Conversion {
         for (unsigned key = 0; key < 100; ++key) {
             if (parser.getProperties().contains(key)) formulas.push_back(parser.getProperties().getProperty(key));
         }
+    }
+
+    void labelTop() {
+        labels.add(top().getName(), "down");
+        formulas.emplace_back("((PU [0, 100]) (tt) (" + top().getName() + "))", labels.getLabelToIdMap());
     }
 
     void labelEveryElement() {
@@ -313,23 +291,6 @@ void expectSameWrittenChains(const Conversion& conversion) {
     }
 }
 
-// The same rates file with every distinct rate replaced by a distinct
-// power of 2, so that sums of rates do not depend on their order.
-std::string dyadicRates(const std::string& ratesPath, const TempFolder& folder) {
-    std::istringstream lines(readFile(ratesPath));
-    std::string line, text;
-    std::map<std::string, unsigned> distinct;
-    while (std::getline(lines, line)) {
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        const unsigned n = distinct.emplace(line.substr(colon + 1), unsigned(distinct.size())).first->second;
-        text += line.substr(0, colon) + ": " + std::to_string(1.0 / double(2u << n)) + "\n";
-    }
-    const std::string path = folder.file("dyadic.rates_map");
-    drovaktest::writeFile(path, text);
-    return path;
-}
-
 TEST(WrittenChainsTest, ShippedExampleKeepsItsChains) {
     Conversion cooling(exampleFile("cooling/cooling.xml"), exampleFile("cooling/cooling.rates_map"));
     cooling.useRecordFile(exampleFile("cooling"));
@@ -337,8 +298,9 @@ TEST(WrittenChainsTest, ShippedExampleKeepsItsChains) {
     expectSameWrittenChains(cooling);
 }
 
-TEST(WrittenChainsTest, TestFaultTreesKeepTheirChainsUnderEveryLabel) {
+TEST(WrittenChainsTest, FaultTreesKeepTheirChainsUnderEveryLabel) {
     const std::vector<std::pair<std::string, std::string>> trees{
+        {exampleFile("cooling/cooling.xml"), exampleFile("cooling/cooling.rates_map")},
         {testFile("fixtures/power_supply.xml"), testFile("fixtures/power_supply.rates_map")},
         {testFile("fixtures/pump_and_valve.xml"), testFile("fixtures/pump_and_valve.rates_map")},
         {testFile("dft2imc/fixtures/and_or_and.xml"), testFile("dft2imc/fixtures/abc.rates_map")},
@@ -353,31 +315,23 @@ TEST(WrittenChainsTest, TestFaultTreesKeepTheirChainsUnderEveryLabel) {
     }
 }
 
-// Rates are compared exactly when states are told apart, so a sum of rates
-// that comes out a rounding step different in another order of summation
-// keeps two states apart; compositions minimised early sum in other orders.
-// With every element of the cooling system labelled that changes the
-// number of states by a few, but never what the chain says.
-TEST(WrittenChainsTest, OnlyRoundingOfRateSumsTellsTheWaysApart) {
+// Alike pairs of events with rates whose sums round differently in
+// different orders: minimised early, the compositions sum them in other
+// orders than the final minimisation does.
+TEST(WrittenChainsTest, AlikeAndPairsKeepTheirChains) {
     TempFolder folder;
-    Conversion dyadic(exampleFile("cooling/cooling.xml"),
-                      dyadicRates(exampleFile("cooling/cooling.rates_map"), folder));
-    dyadic.labelEveryElement();
-    expectSameWrittenChains(dyadic);
-
-    Conversion cooling(exampleFile("cooling/cooling.xml"), exampleFile("cooling/cooling.rates_map"));
-    cooling.labelEveryElement();
-    for (const sevrin::Formula& formula : cooling.formulas) {
-        const MrmcChain minimisedEarly = cooling.writtenChain(formula, true);
-        const MrmcChain minimisedLast = cooling.writtenChain(formula, false);
-        for (const auto& entry : cooling.labels.getIdToSimpleLabelMap()) {
-            for (const double t : {10.0, 100.0}) {
-                EXPECT_NEAR(reachProbability(minimisedEarly, entry.second, t),
-                            reachProbability(minimisedLast, entry.second, t), 1e-12)
-                    << entry.second << " by " << t;
-            }
-        }
+    std::string tree = "<?xml version=\"1.0\"?>\n<faulttree><gate name=\"system\" type=\"OR\">";
+    std::string rates;
+    for (const std::string pair : {"0", "1", "2", "3"}) {
+        tree += "<gate name=\"g" + pair + "\" type=\"AND\"><event name=\"a" + pair + "\"/><event name=\"b" + pair +
+                "\"/></gate>";
+        rates += "a" + pair + ": 0.002\nb" + pair + ": 0.005\n";
     }
+    drovaktest::writeFile(folder.file("pairs.xml"), tree + "</gate></faulttree>\n");
+    drovaktest::writeFile(folder.file("pairs.rates_map"), rates);
+    Conversion pairs(folder.file("pairs.xml"), folder.file("pairs.rates_map"));
+    pairs.labelTop();
+    expectSameWrittenChains(pairs);
 }
 
 }  // namespace

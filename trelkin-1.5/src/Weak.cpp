@@ -2,6 +2,8 @@
 
 #include "trelkin-1.5/src/BDDbasedBisimulationPDep.h"
 #include "trelkin-1.5/src/IMCBisimulation.h"
+#include "trelkin-1.5/src/NearlyEqualRates.h"
+#include "trelkin-1.5/src/Options.h"
 
 namespace trelkin {
 
@@ -44,7 +46,12 @@ ADD Weak<Base>::computeStochasticSignature(const BDD& block) {
     const ADD rates = (block & stableStates).Add() * system.markovTransitions;
     const ADD cumulative = (rates * this->partitionOnT().Add()).ExistAbstract(this->cubeTadd);
     const ADD shifted = this->renameST(cumulative);
-    return ((block & this->tauClosure).Add() * shifted).MaxAbstract(this->cubeTadd);
+    const ADD largest = ((block & this->tauClosure).Add() * shifted).MaxAbstract(this->cubeTadd);
+    // Sums of the same rates in another order must not split a block.
+    this->pauseReordering();
+    const ADD merged = internal::mergeNearlyEqualRates(this->manager, largest, options::epsilon);
+    this->resumeReordering();
+    return merged;
 }
 
 template <typename Base>
