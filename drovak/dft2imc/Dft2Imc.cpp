@@ -117,7 +117,11 @@ Dft2Imc::Chain Dft2Imc::composeAndAbstractImcs(std::vector<ImcInterface*> imcs, 
 
         composed->removeUnreachableParts();
         propagateLabels(*composed);
-        if (minimiseEachStep) composed->aggregate();
+        if (minimiseEachStep) {
+            composed->aggregate();
+            // The next product then grows by the bits of the blocks.
+            composed->dropUnusedStateBits();
+        }
         work.push_back({composed.get(), std::move(actions)});
         compositions.emplace(composed.get(), std::move(composed));
     }

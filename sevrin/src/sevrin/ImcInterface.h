@@ -94,6 +94,11 @@ public:
     virtual void hideAllActions() = 0;
     // Minimisation by weak stochastic bisimulation.
     virtual void aggregate() = 0;
+    // Drops the most significant state bits that no active state and no
+    // labelled state uses, as after a minimisation, whose states are small
+    // block numbers; every state keeps its number, every enumeration its
+    // order, only the capacity shrinks.
+    virtual void dropUnusedStateBits() {}
     // Parallel composition, a new chain owned by the caller; without a
     // list of synchronisation actions the chains synchronise on the
     // visible actions they share.

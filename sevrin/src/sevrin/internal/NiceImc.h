@@ -81,6 +81,7 @@ public:
     void hideAction(big_int action) override;
     void hideAllActions() override;
     void aggregate() override;
+    void dropUnusedStateBits() override;
     ImcInterface* composeWith(const ImcInterface& other,
                               const std::vector<big_int>* synchronisationActions) const override;
     std::vector<big_int> getStatesSatisfyingFormula(const Formula& formula) const override;

@@ -82,6 +82,41 @@ void NiceImc::XXXpropagateLabel(label_type label) {
     entry->second = d.swapDomainsInBdd(closure, imc.varT, imc.varS);
 }
 
+void NiceImc::dropUnusedStateBits() {
+    trelkin::IMC& imc = wrappedImc;
+    BDD used = getActiveStatesBdd();
+    for (const auto& entry : labeledStatesBdds) used |= entry.second;
+    // From the top bit down: a bit that no used encoding sets goes.
+    std::size_t width = imc.varS.size();
+    while (width > 0 && (used & imc.varS[width - 1]).IsZero()) --width;
+    if (width == imc.varS.size()) return;
+
+    BDD droppedS = cuddManager->bddOne();
+    BDD droppedST = droppedS;
+    for (std::size_t i = width; i < imc.varS.size(); ++i) {
+        droppedS &= ~imc.varS[i];
+        droppedST &= ~imc.varS[i] & ~imc.varT[i];
+    }
+    imc.transitions = imc.transitions.Cofactor(droppedST);
+    imc.markovTransitions = imc.markovTransitions.Cofactor(droppedST.Add());
+    imc.initialStates = imc.initialStates.Cofactor(droppedS);
+    imc.states = imc.states.Cofactor(droppedS);
+    std::vector<BDD> blocks;
+    for (const BDD& block : imc.initialPartition) {
+        const BDD narrowed = block.Cofactor(droppedS);
+        if (!narrowed.IsZero()) blocks.push_back(narrowed);
+    }
+    imc.initialPartition = blocks;
+    for (auto& entry : labeledStatesBdds) entry.second = entry.second.Cofactor(droppedS);
+
+    const auto narrow = [width](std::vector<BDD> domain) {
+        domain.resize(width);
+        return domain;
+    };
+    imc.setVariables(narrow(imc.varS), narrow(imc.varT), narrow(imc.varX), imc.varA, narrow(imc.varK));
+    saveBddVariableInfo();
+}
+
 std::unique_ptr<NiceImc> NiceImc::cloneWithNewBddVariables() const {
     // No label ids of its own: the copy carries exactly this chain's labels.
     auto copy = std::make_unique<NiceImc>(cuddManager, wrappedImc.varA, getStateSpaceSize(), 0, getInternalAction());
