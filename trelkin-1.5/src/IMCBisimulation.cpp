@@ -160,15 +160,20 @@ void IMCBisimulation<Base>::minimize() {
     // The numbers of the blocks that meet a set of encodings.
     const auto blocksMeeting = [&](const BDD& set) { return onS(set.AndAbstract(partition, cubeS)); };
 
+    // Target blocks stay on K and source blocks go onto T, so that both meet
+    // in diagrams over blocks only, which are small; only those are moved
+    // onto S and T, instead of every encoding's relation to the blocks.
     const BDD partitionT = this->renameST(partition);
-    const BDD toBlocks = internal::renameVariables(manager, system.varK, system.varT,
-                                                   system.transitions.AndAbstract(partitionT, this->cubeT));
-    system.transitions = onS(toBlocks.AndAbstract(partition, cubeS));
+    const BDD sourceBlocks = internal::renameVariables(manager, system.varK, system.varT, partition);
+    const auto ontoQuotient = [&](const auto& overTK) {
+        return internal::rotateVariables(manager, system.varT, system.varS, system.varK, overTK);
+    };
 
-    const ADD cumulative = internal::renameVariables(
-        manager, system.varK, system.varT, (partitionT.Add() * system.markovTransitions).ExistAbstract(cubeTadd));
-    system.markovTransitions = internal::renameVariables(manager, system.varK, system.varS,
-                                                         (partition.Add() * cumulative).MaxAbstract(cubeSadd));
+    const BDD toBlocks = system.transitions.AndAbstract(partitionT, this->cubeT);
+    system.transitions = ontoQuotient(toBlocks.AndAbstract(sourceBlocks, cubeS));
+
+    const ADD cumulative = (partitionT.Add() * system.markovTransitions).ExistAbstract(cubeTadd);
+    system.markovTransitions = ontoQuotient((sourceBlocks.Add() * cumulative).MaxAbstract(cubeSadd));
 
     const BDD states = onS(partition.ExistAbstract(cubeS));
     system.initialStates = blocksMeeting(system.initialStates);
