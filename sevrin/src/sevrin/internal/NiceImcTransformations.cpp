@@ -23,22 +23,19 @@ void NiceImc::removeUnreachableParts() {
     const BDD internalSources = (imc.transitions & imc.tau).ExistAbstract(cubeA).ExistAbstract(d.getCube(imc.varT));
     imc.markovTransitions *= internalSources.Add().Cmpl();
 
+    // Breadth first over one relation of both kinds of step, from the states
+    // found last only: a long chain of states would otherwise cost its
+    // whole reached part at every step.
+    const BDD steps = imc.transitions.ExistAbstract(cubeA) | imc.markovTransitions.BddPattern();
     BDD reached = imc.initialStates;
-    BDD previous = d.bddZero();
-    BDD transitionsFromReached = d.bddZero();
-    ADD ratesFromReached = cuddManager->addZero();
-    while (reached != previous) {
-        previous = reached;
-        transitionsFromReached = imc.transitions & reached;
-        ratesFromReached = imc.markovTransitions * reached.Add();
-        const BDD actionSuccessors =
-            d.swapDomainsInBdd(transitionsFromReached.ExistAbstract(cubeS & cubeA), imc.varT, imc.varS);
-        const BDD markovianSuccessors =
-            d.swapDomainsInBdd(ratesFromReached.BddPattern().ExistAbstract(cubeS), imc.varT, imc.varS);
-        reached = imc.initialStates | actionSuccessors | markovianSuccessors;
+    BDD frontier = reached;
+    while (!frontier.IsZero()) {
+        const BDD successors = d.swapDomainsInBdd(steps.AndAbstract(frontier, cubeS), imc.varT, imc.varS);
+        frontier = successors & !reached;
+        reached |= frontier;
     }
-    imc.transitions = transitionsFromReached;
-    imc.markovTransitions = ratesFromReached;
+    imc.transitions &= reached;
+    imc.markovTransitions *= reached.Add();
     // Labels that lose all their states stay listed.
     for (auto& entry : labeledStatesBdds) entry.second &= reached;
 }
