@@ -67,6 +67,7 @@ public:
     ActionTransitionsIteratorAdaptor getActionTransitionsIteratorEnd() const override;
     big_int getNumberOfActionTransitions() const override;
     big_int getNumberOfActionTransitionsByAction(big_int action) const override;
+    std::vector<big_int> getNumbersOfActionTransitionsByActions(const std::vector<big_int>& actions) const override;
     bool checkHasActionTransitions() const override;
     MarkovianTransitionsIteratorAdaptor getMarkovianTransitionsIteratorBegin() const override;
     MarkovianTransitionsIteratorAdaptor getMarkovianTransitionsIteratorEnd() const override;
