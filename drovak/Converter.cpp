@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,8 @@ std::string currentExceptionText() {
         throw;
     } catch (const trelkin::ParseError& e) {
         return e.what();
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
@@ -58,8 +61,7 @@ public:
             try {
                 convertCurrent(queue);
             } catch (...) {
-                std::cerr << "Error: the conversion of property " << property
-                          << " stopped: " << currentExceptionText() << std::endl;
+                std::cerr << stoppedConversionText(property) << std::endl;
                 return false;
             }
         }
@@ -143,6 +145,17 @@ private:
 };
 
 }  // namespace
+
+std::string stoppedConversionText(unsigned property) {
+    const std::string conversion = "Error: the conversion of property " + std::to_string(property);
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return conversion + " ran out of memory";
+    } catch (...) {
+        return conversion + " stopped: " + currentExceptionText();
+    }
+}
 
 int convert(const ConverterSettings& settings) {
     RequestedOutputTypes requestedTypes;

@@ -20,10 +20,6 @@ namespace torvel {
 
 namespace {
 
-void progress(char character) {
-    std::cout.put(character);
-}
-
 void logText(log4cplus::LogLevel level, int line, const char* text) {
     logMessage(Simulator::sLogger(), level, __FILE__, line, [text](std::ostream& message) { message << text; });
 }
@@ -69,9 +65,13 @@ double delayBetween(double now, double moment) {
 
 }  // namespace
 
-const log4cplus::Logger& Simulator::sLogger() {
-    static const log4cplus::Logger logger = log4cplus::Logger::getInstance("root.sim");
+const StepLogger& Simulator::stepLogger() {
+    static const StepLogger logger("root.sim");
     return logger;
+}
+
+const log4cplus::Logger& Simulator::sLogger() {
+    return stepLogger().logger();
 }
 
 Simulator::Simulator(const ZarnComponentImplementation* root, const SimulationStrategy* prototype)
@@ -79,7 +79,8 @@ Simulator::Simulator(const ZarnComponentImplementation* root, const SimulationSt
       strategy(prototype->clone()),
       stepBound(10000),
       allowDeadlock(true),
-      ignoreBoundError(false) {
+      ignoreBoundError(false),
+      progressText(nullptr) {
     logText(log4cplus::INFO_LOG_LEVEL, __LINE__, "Will now construct model realization...");
     auto [tree, store] = ZarnModelConstructor().realise(root);
     realisation.reset(tree);
@@ -120,6 +121,14 @@ void Simulator::setProperty(const CSLFormula* formula) {
     property = std::move(bound);
 }
 
+void Simulator::progress(char character) {
+    if (progressText != nullptr) {
+        progressText->push_back(character);
+    } else {
+        std::cout.put(character);
+    }
+}
+
 void Simulator::reset() {
     network->reset();
     strategy->reset();
@@ -142,9 +151,10 @@ CSLResult Simulator::evaluateFormula(const CSLFormula* formula, bool quickSuffic
 }
 
 bool Simulator::performRun(const CSLFormula* formula) {
-    // Asked once per run: the disabled levels cost nothing per step.
-    const bool debug = sLogger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
-    const bool tracing = sLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+    // The levels of every logger a step asks are taken once per run.
+    const RunLogLevels levels;
+    const bool debug = stepLogger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
+    const bool tracing = stepLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
     const bool quickSuffices = formula->quickPassSuffices();
     if (debug) {
         logText(log4cplus::DEBUG_LOG_LEVEL, __LINE__, "Simulator starting new run");
@@ -167,15 +177,16 @@ bool Simulator::performRun(const CSLFormula* formula) {
         }
         if (evaluations > 0) {
             if (!timeOnly) {
-                // Asked before the strategy: some strategies would let all of
-                // time pass in one step there and skip the formula's windows.
-                if (timePassesForEver()) {
+                // Without any active transition this is cheap to see before
+                // the strategy is asked. Otherwise a strategy that finds
+                // nothing but time to let pass says so by a deadlock.
+                if (!network->hasActiveTransition() && network->onlyTimeCanPass()) {
                     timeOnly = true;
                 } else {
                     try {
                         trace.addStep(strategy->executeStep());
                     } catch (const deadlock_exception& deadlock) {
-                        if (!timePassesForEver()) {
+                        if (!network->onlyTimeCanPass()) {
                             return endAtDeadlock(deadlock);
                         }
                         timeOnly = true;
@@ -204,18 +215,6 @@ bool Simulator::performRun(const CSLFormula* formula) {
         }
     }
     return endAtStepBound();
-}
-
-bool Simulator::timePassesForEver() {
-    if (network->reactivationPending) {
-        return false;
-    }
-    if (network->hasActiveTransition()) {
-        return false;
-    }
-    const TimeInterval invariants = network->invariantsRemainValidFor();
-    return !invariants.ranges.empty() && invariants.ranges.front().start <= 0.0 &&
-           invariants.ranges.front().end == TimeInterval::INF_TIME;
 }
 
 bool Simulator::passToNextMoment(const CSLFormula* formula) {

@@ -8,11 +8,13 @@
 #include <log4cplus/logger.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace torvel {
 
 class SimulationStrategy;
+class StepLogger;
 class ZarnComponentImplementation;
 class ZarnComponentRealisation;
 class deadlock_exception;
@@ -81,16 +83,21 @@ public:
     // Reaching the step bound counts the trace as not satisfied instead of
     // aborting.
     bool ignoreBoundError;
+    // Where the progress characters go: standard output when null, else
+    // the end of this text.
+    std::string* progressText;
 
 private:
+    // The same logger, for the questions of every step.
+    static const StepLogger& stepLogger();
+    // Writes one progress character.
+    void progress(char character);
     // The starting configuration of a run: the initial one, or the one of
     // the innermost nested estimate.
     void prepareRun();
     // The quick pass, and the full pass when the quick one is UNDECIDED and
     // does not suffice.
     CSLResult evaluateFormula(const CSLFormula* formula, bool quickSuffices);
-    // No transition can ever be taken, and the invariants hold for ever.
-    bool timePassesForEver();
     // Lets time pass to the next moment at which a window of the formula
     // opens or closes; false when none is left.
     bool passToNextMoment(const CSLFormula* formula);

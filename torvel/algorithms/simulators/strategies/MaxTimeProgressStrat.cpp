@@ -7,9 +7,12 @@
 namespace torvel {
 
 SimulationStep* MaxTimeProgressStrat::simulateStep() {
-    const double delay = holdsUntil(network->invariantsRemainValidFor());
+    const double delay = invariantsHoldUntil();
     if (delay > getFirstSample().first) {
         return useFirstSample();
+    }
+    if (delay == TimeInterval::INF_TIME) {
+        refuseEndlessTime();
     }
     letTimePass(delay);
     network->enabledTransitions(transitions);
