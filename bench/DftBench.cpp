@@ -224,9 +224,11 @@ void registerRegular() {
 }
 
 void registerLarge() {
-    for (const unsigned k : {16, 20}) registerCase("Large/OrOfAndPairs/" + std::to_string(k), pairs(k, "AND"));
-    for (const unsigned m : {16, 20}) registerCase("Large/OrOfThreeAnds/" + std::to_string(m), threeAnds(m));
-    registerCase("Large/OrOfEvents/5000", events(5000));
+    for (const unsigned k : {16, 20}) {
+        registerCase("Large/OrOfAndPairs/" + std::to_string(k), pairs(k, "AND"));
+        registerCase("Large/OrOfPandPairs/" + std::to_string(k), pairs(k, "PAND"));
+    }
+    registerCase("Large/OrOfEvents/2000", events(2000));
 }
 
 }  // namespace
