@@ -3,7 +3,8 @@
 // converts its properties to MRMC files in process, as the program does
 // (progress on standard output discarded). The families:
 // - an OR of k pairs, each an AND of two events with the rates 0.002 and
-//   0.005 (the pairs alike);
+//   0.005 (the pairs alike), and with distinct rates throughout (4^k
+//   states that no minimisation can merge);
 // - the same with PAND pairs (the first event must fail before the second);
 // - an OR of three AND gates of m events each, the events of gate g with
 //   the rate 0.001 (g + 1);
@@ -78,6 +79,23 @@ FaultTree pairs(unsigned k, const char* gateType) {
                                                                    failed(kPairFirst + kPairSecond, t)
                                     : failed(kPairFirst, t) * failed(kPairSecond, t);
         return 1.0 - std::pow(1.0 - pair, double(k));
+    };
+    return tree;
+}
+
+// Pair i of 0.001 (2i + 1) and 0.001 (2i + 2): no two states alike.
+FaultTree distinctAndPairs(unsigned k) {
+    FaultTree tree;
+    for (unsigned i = 0; i < k; ++i) {
+        tree.xml += "<gate name=\"g" + std::to_string(i) + "\" type=\"AND\">";
+        tree.event("a" + std::to_string(i), 0.001 * (2 * i + 1));
+        tree.event("b" + std::to_string(i), 0.001 * (2 * i + 2));
+        tree.xml += "</gate>";
+    }
+    tree.unreliability = [k](double t) {
+        double up = 1.0;
+        for (unsigned i = 0; i < k; ++i) up *= 1.0 - failed(0.001 * (2 * i + 1), t) * failed(0.001 * (2 * i + 2), t);
+        return 1.0 - up;
     };
     return tree;
 }
@@ -218,6 +236,7 @@ void registerCase(const std::string& name, FaultTree tree, unsigned properties =
 void registerRegular() {
     for (const unsigned k : {2, 4, 6, 8, 10, 12}) registerCase("OrOfAndPairs/" + std::to_string(k), pairs(k, "AND"));
     for (const unsigned k : {2, 4, 6, 8, 10, 12}) registerCase("OrOfPandPairs/" + std::to_string(k), pairs(k, "PAND"));
+    for (const unsigned k : {2, 4, 6}) registerCase("OrOfDistinctAndPairs/" + std::to_string(k), distinctAndPairs(k));
     for (const unsigned m : {2, 4, 6, 8, 10, 12}) registerCase("OrOfThreeAnds/" + std::to_string(m), threeAnds(m));
     registerCase("OrOfThreeAnds/8/TwoProperties", threeAnds(8), 2);
     for (const unsigned n : {10, 100, 1000}) registerCase("OrOfEvents/" + std::to_string(n), events(n));

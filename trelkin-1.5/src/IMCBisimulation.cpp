@@ -160,19 +160,21 @@ void IMCBisimulation<Base>::minimize() {
     // The numbers of the blocks that meet a set of encodings.
     const auto blocksMeeting = [&](const BDD& set) { return onS(set.AndAbstract(partition, cubeS)); };
 
-    // Target blocks stay on K and source blocks go onto T, so that both meet
-    // in diagrams over blocks only, which are small; only those are moved
-    // onto S and T, instead of every encoding's relation to the blocks.
-    const BDD partitionT = this->renameST(partition);
+    // Source blocks go onto T, and from there the target blocks onto X with
+    // a move between neighbouring levels (S onto T, T onto X): source and
+    // target blocks meet on T and X, next to S and T where the quotient
+    // wants them, and only the partition moves up from K.
     const BDD sourceBlocks = internal::renameVariables(manager, system.varK, system.varT, partition);
-    const auto ontoQuotient = [&](const auto& overTK) {
-        return internal::rotateVariables(manager, system.varT, system.varS, system.varK, overTK);
+    const BDD targetBlocks =
+        internal::rotateVariables(manager, system.varS, system.varT, system.varX, sourceBlocks);
+    const auto ontoQuotient = [&](const auto& overTX) {
+        return internal::rotateVariables(manager, system.varT, system.varS, system.varX, overTX);
     };
 
-    const BDD toBlocks = system.transitions.AndAbstract(partitionT, this->cubeT);
+    const BDD toBlocks = system.transitions.AndAbstract(targetBlocks, this->cubeT);
     system.transitions = ontoQuotient(toBlocks.AndAbstract(sourceBlocks, cubeS));
 
-    const ADD cumulative = (partitionT.Add() * system.markovTransitions).ExistAbstract(cubeTadd);
+    const ADD cumulative = (targetBlocks.Add() * system.markovTransitions).ExistAbstract(cubeTadd);
     system.markovTransitions = ontoQuotient((sourceBlocks.Add() * cumulative).MaxAbstract(cubeSadd));
 
     const BDD states = onS(partition.ExistAbstract(cubeS));
