@@ -70,7 +70,9 @@ ADD mergeNearlyEqualRates(Cudd* manager, const ADD& rates, double relativeTolera
     values.erase(std::unique(values.begin(), values.end()), values.end());
     std::unordered_map<double, double> replacements;
     for (std::size_t i = 1, first = 0; i < values.size(); ++i) {
-        if (values[i] - values[i - 1] <= relativeTolerance * std::abs(values[i])) {
+        // An infinite value stays apart: any difference is within infinity.
+        const bool finite = std::isfinite(values[i - 1]) && std::isfinite(values[i]);
+        if (finite && values[i] - values[i - 1] <= relativeTolerance * std::abs(values[i])) {
             replacements.emplace(values[i], values[first]);
         } else {
             first = i;

@@ -12,8 +12,8 @@ namespace trelkin {
 namespace internal {
 
 // rates with every run of leaf values in which each value lies within
-// relativeTolerance of the next larger one (b - a <= relativeTolerance * b)
-// replaced by the least value of the run. Automatic reordering must be
+// relativeTolerance of the next larger one (b - a <= relativeTolerance * b,
+// both finite) replaced by the least value of the run. Automatic reordering must be
 // off.
 ADD mergeNearlyEqualRates(Cudd* manager, const ADD& rates, double relativeTolerance);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -27,6 +28,9 @@ TEST(NearlyEqualRatesTest, RunsOfCloseValuesTakeTheirLeastValue) {
     // A run of neighbours joins as a whole; zero never joins a positive rate.
     EXPECT_EQ(mergeNearlyEqualRates(&mgr, rates(1.0, 1.0 + 0.8e-10, 1.0 + 1.6e-10), 1e-10), rates(1.0, 1.0, 1.0));
     EXPECT_EQ(mergeNearlyEqualRates(&mgr, rates(1e-300, 0.0, 0.0), 1e-10), rates(1e-300, 0.0, 0.0));
+    // Infinity is no neighbour of anything.
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(mergeNearlyEqualRates(&mgr, rates(5.0, infinity, 0.0), 1e-10), rates(5.0, infinity, 0.0));
     // Nothing to merge: the same diagram.
     const ADD distinct = rates(1.0, 2.0, 3.0);
     EXPECT_EQ(mergeNearlyEqualRates(&mgr, distinct, 1e-10).getNode(), distinct.getNode());
