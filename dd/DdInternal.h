@@ -65,6 +65,11 @@ constexpr std::size_t CACHE_SAMPLE_SETS = 64;
 void sampleCacheLookup(DdManager* dd, std::uint64_t hash, const DdNode* f, const DdNode* g, std::uintptr_t h);
 // An entry stored in a sampled slot.
 void sampleCacheInsert(DdManager* dd, std::uint64_t hash, const DdCacheEntry& entry);
+// A lookup met the key of an entry whose result was dropped, which is
+// computed again (see judgeRetired in the manager); finishLostResult at its
+// end.
+void noteLostResult(DdManager* dd, std::uint64_t hash);
+void finishLostResult(DdManager* dd, std::uint64_t hash);
 
 // Level of a regular node; constants lie below every variable.
 inline int levelOf(const DdManager* dd, const DdNode* regular) {
@@ -104,6 +109,7 @@ inline DdNode* cacheLookup(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g
         // the entry's key kept (see scrubCache).
         if (data == nullptr) {
             dd->cacheLostHits += 1;
+            noteLostResult(dd, hash);
             return nullptr;
         }
         if (Cudd_Regular(data)->index == FREE_INDEX) {
@@ -132,6 +138,7 @@ inline void cacheInsert(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g, D
     e.h = h;
     e.data = bits(data) | (hIsNode ? DATA_H_IS_NODE : 0);
     if (slot % CACHE_SAMPLE_SETS == 0) sampleCacheInsert(dd, hash, e);
+    if (dd->lostRecomputation.hash == hash) finishLostResult(dd, hash);
 }
 
 // Cofactors of f with respect to the variable on level top, the complement

@@ -51,6 +51,11 @@ constexpr std::size_t CACHE_TO_NODES = 16;
 // Retired nodes are reused once they reach this share of the computed
 // table, whose entries that mention them are then dropped.
 constexpr std::size_t RETIRED_SHARE = 2;
+// More retired nodes are kept while computing again the results that
+// reusing them lost takes at least RECOMPUTED_TO_KEEP of the lookups, up to
+// RETIRED_TO_NODES times the most nodes stored (see judgeRetired).
+constexpr double RECOMPUTED_TO_KEEP = 0.1;
+constexpr std::size_t RETIRED_TO_NODES = 4;
 constexpr std::size_t MIN_DEAD_LIST = 1024;
 constexpr std::size_t MIN_KEYS_FOR_LIST = std::size_t(1) << 16;
 // Costs per node of finding the dead nodes, against one per allocated node
@@ -91,6 +96,20 @@ void judgeGarbage(DdManager* dd, std::size_t freed) {
     } else if (lost * LOST_TO_DROP < double(freed)) {
         dd->keepGarbage = false;
     }
+}
+
+// Called when the retired nodes reach the number kept: whether to keep
+// more. Reusing them drops the results that they hold from the computed
+// table; when computing those again took at least RECOMPUTED_TO_KEEP of the
+// lookups since the last judgement, twice as many are kept from now on.
+void judgeRetired(DdManager* dd) {
+    const double lookups = dd->cacheLookups - dd->retiredJudgedAt;
+    const double recomputed = dd->lostRecomputed;
+    dd->retiredJudgedAt = dd->cacheLookups;
+    dd->lostRecomputed = 0;
+    if (recomputed < RECOMPUTED_TO_KEEP * lookups) return;
+    const std::size_t kept = std::max(dd->cache.size() / RETIRED_SHARE, dd->retiredAllowance);
+    dd->retiredAllowance = std::max(kept, std::min(2 * kept, RETIRED_TO_NODES * dd->peakKeys));
 }
 
 std::uint64_t valueBits(CUDD_VALUE_TYPE value) {
@@ -656,7 +675,18 @@ DdNode* restoreRetired(DdManager* dd, DdNode* retired) {
 }
 
 bool manyRetired(const DdManager* dd) {
-    return dd->retiredNodes > 0 && dd->retiredNodes >= dd->cache.size() / RETIRED_SHARE;
+    return dd->retiredNodes > 0 && dd->retiredNodes >= std::max(dd->cache.size() / RETIRED_SHARE, dd->retiredAllowance);
+}
+
+void noteLostResult(DdManager* dd, std::uint64_t hash) {
+    if (dd->lostRecomputation.hash == 0) dd->lostRecomputation = DdManager::Recomputation{hash, dd->cacheLookups};
+}
+
+void finishLostResult(DdManager* dd, std::uint64_t hash) {
+    DdManager::Recomputation& r = dd->lostRecomputation;
+    if (r.hash != hash) return;
+    dd->lostRecomputed += dd->cacheLookups - r.start;
+    r.hash = 0;
 }
 
 void reuseRetired(DdManager* dd) {
@@ -996,8 +1026,11 @@ int cuddGarbageCollect(DdManager* dd, int clearCache) {
         flushCache(dd);
         reuseRetired(dd);
     } else if (manyRetired(dd)) {
-        scrubCache(dd);
-        reuseRetired(dd);
+        judgeRetired(dd);
+        if (manyRetired(dd)) {
+            scrubCache(dd);
+            reuseRetired(dd);
+        }
     }
     return int(freed);
 }

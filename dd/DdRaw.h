@@ -197,6 +197,11 @@ struct DdManager {
     // Lookups that met an entry whose result a collection had freed.
     double cacheLostHits = 0;
     double cacheLostHitsAtCollection = 0;
+    // The lookups that computing again results whose entries had lost them
+    // took since the retired nodes were last judged (see judgeRetired).
+    double lostRecomputed = 0;
+    double retiredJudgedAt = 0;
+    Recomputation lostRecomputation;
 
     // Node storage: blocks that never move, with a free list.
     // Blocks of the same size; some share a chunk of memory that its first
@@ -212,6 +217,9 @@ struct DdManager {
     DdNode* retired = nullptr;  // freed nodes not yet reused, see retireNode
     DdNode* retiredTail = nullptr;  // the last of them, to hand them all over at once
     std::size_t retiredNodes = 0;
+    // Retired nodes kept before they are reused when that is more than the
+    // share of the computed table (see judgeRetired).
+    std::size_t retiredAllowance = 0;
 
     // Garbage collection.
     std::size_t gcThreshold = 0;

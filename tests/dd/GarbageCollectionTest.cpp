@@ -86,6 +86,23 @@ protected:
         return lookups;
     }
 
+    // Garbage that nothing asks for again: a random path made node by node,
+    // which takes no lookup in the computed table, and dropped.
+    void dropPath() {
+        DdManager* dd = mgr.getManager();
+        DdNode* f = Cudd_ReadOne(dd);
+        Cudd_Ref(f);
+        for (int v = kBits; v-- > 0;) {
+            DdNode* const other = (rng() & 1) != 0 ? Cudd_ReadOne(dd) : Cudd_ReadLogicZero(dd);
+            DdNode* g = cuddUniqueInter(dd, v, f, other);
+            ASSERT_NE(g, nullptr);
+            Cudd_Ref(g);
+            Cudd_RecursiveDeref(dd, f);
+            f = g;
+        }
+        Cudd_RecursiveDeref(dd, f);
+    }
+
     std::size_t threshold() const { return mgr.getManager()->gcThreshold; }
 
     // The garbage allowed before the next collection, right after one.
@@ -211,21 +228,9 @@ TEST_F(KeptGarbageTest, GarbageIsKeptWhileTheComputedTableAsksForIt) {
     const std::size_t slots = Cudd_ReadCacheSlots(dd);
     EXPECT_LE(std::size_t(mgr.ReadPeakNodeCount()), std::size_t(mgr.ReadPeakLiveNodeCount()) + slots);
 
-    // Garbage that nothing asks for again: paths made node by node, which
-    // takes no lookup in the computed table.
     for (int i = 0; mgr.ReadGarbageCollections() < collections + 2; ++i) {
         ASSERT_LT(i, 100000);
-        DdNode* f = Cudd_ReadOne(dd);
-        Cudd_Ref(f);
-        for (int v = kBits; v-- > 0;) {
-            DdNode* const other = (rng() & 1) != 0 ? Cudd_ReadOne(dd) : Cudd_ReadLogicZero(dd);
-            DdNode* g = cuddUniqueInter(dd, v, f, other);
-            ASSERT_NE(g, nullptr);
-            Cudd_Ref(g);
-            Cudd_RecursiveDeref(dd, f);
-            f = g;
-        }
-        Cudd_RecursiveDeref(dd, f);
+        dropPath();
     }
     EXPECT_EQ(allowanceAfterCollection(), allowance(std::size_t(Cudd_ReadKeys(dd))));
     for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -278,6 +283,41 @@ TEST_F(RemadeResultTest, FreedResultsAreMadeAgainFromTheFreedNodes) {
             ASSERT_EQ(evalBdd(h, random), holds(p, random) != holds(q, random));
         }
     }
+}
+
+class RetiredNodesTest : public GarbageCollectionTest {
+protected:
+    RetiredNodesTest() : GarbageCollectionTest(1u << 12) {}
+};
+
+// A product dropped and asked for again between collections that free it:
+// while few freed nodes are kept, reusing them drops the product from the
+// computed table and it is computed afresh after most collections; once
+// that is seen to cost, more freed nodes are kept, so that the product is
+// made again from them instead, within four times the most nodes stored.
+TEST_F(RetiredNodesTest, MoreFreedNodesAreKeptWhileComputingTheirResultsAgainCosts) {
+    DdManager* dd = mgr.getManager();
+    const Pairing p = randomPairing(), q = randomPairing();
+    const BDD f = build(p), g = build(q);
+    std::vector<int> computed;  // rounds that computed the product afresh
+    constexpr int rounds = 40;
+    for (int round = 0; round < rounds; ++round) {
+        const double before = mgr.ReadCacheLookUps();
+        {
+            const BDD product = f ^ g;
+            ASSERT_GT(product.nodeCount(), 1000);
+            const std::uint32_t a = std::uint32_t(rng()) & ((1u << kBits) - 1);
+            ASSERT_EQ(evalBdd(product, a), holds(p, a) != holds(q, a));
+        }
+        if (mgr.ReadCacheLookUps() - before > 100) computed.push_back(round);
+        for (int i = 0; i < 1000; ++i) dropPath();
+        ASSERT_LE(dd->retiredNodes, 5 * std::size_t(mgr.ReadPeakNodeCount()));
+    }
+    ASSERT_GE(mgr.ReadGarbageCollections(), 10);
+    const auto late = std::count_if(computed.begin(), computed.end(), [](int round) { return round >= rounds / 2; });
+    EXPECT_GE(computed.size(), 4u);
+    EXPECT_LE(late, 3);
+    EXPECT_LE(dd->retiredAllowance, 4 * std::size_t(mgr.ReadPeakNodeCount()));
 }
 
 // A freed result whose variable a reordering has moved below its children
