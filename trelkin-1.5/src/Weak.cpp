@@ -40,10 +40,7 @@ BDD Weak<Base>::computeSignature(const BDD& block) {
 
 template <typename Base>
 ADD Weak<Base>::computeStochasticSignature(const BDD& block) {
-    const auto& system = this->system;
-    const ADD rates = (block & stableStates).Add() * system.markovTransitions;
-    const ADD cumulative = (rates * this->partitionOnT().Add()).ExistAbstract(this->cubeTadd);
-    const ADD shifted = this->renameST(cumulative);
+    const ADD shifted = this->renameST(this->cumulativeRates(block & stableStates));
     return ((block & this->tauClosure).Add() * shifted).MaxAbstract(this->cubeTadd);
 }
 
