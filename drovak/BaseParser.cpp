@@ -28,7 +28,14 @@ void BaseParser::parse_error(const std::string& message) const {
 }
 
 bool BaseParser::change_mode(const std::string& line, const std::string& header) {
-    if (line != header) parse_error("expected '" + header + "'");
+    if (line != header) {
+        // Say why where the header is there but cannot be seen as such.
+        if (mLineNumber == 0) parse_error("expected '" + header + "', but the file is empty");
+        if (line == header + '\r') {
+            parse_error("expected '" + header + "', but the line ends are CR LF; the file must have LF line ends");
+        }
+        parse_error("expected '" + header + "'");
+    }
     mMode = header.substr(1);
     return true;
 }

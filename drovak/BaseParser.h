@@ -30,7 +30,8 @@ protected:
     // "' on line " + the number of the line just read.
     [[noreturn]] void parse_error(const std::string& message) const;
     // The line must be exactly the header; the current section becomes the
-    // header without its first character.
+    // header without its first character. The error says when the file is
+    // empty or the header ends in CR (Windows line ends).
     bool change_mode(const std::string& line, const std::string& header);
 
     const std::string& getMode() const { return mMode; }

@@ -14,6 +14,7 @@
 
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace drovak {
@@ -27,6 +28,8 @@ std::string currentExceptionText() {
         throw;
     } catch (const trelkin::ParseError& e) {
         return e.what();
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
@@ -53,8 +56,7 @@ public:
             try {
                 convertCurrent(queue);
             } catch (...) {
-                std::cerr << "Error: the conversion of property " << property
-                          << " stopped: " << currentExceptionText() << std::endl;
+                std::cerr << stoppedConversionText(property) << std::endl;
                 return false;
             }
         }
@@ -108,6 +110,17 @@ private:
 };
 
 }  // namespace
+
+std::string stoppedConversionText(unsigned property) {
+    const std::string conversion = "Error: the conversion of property " + std::to_string(property);
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return conversion + " ran out of memory";
+    } catch (...) {
+        return conversion + " stopped: " + currentExceptionText();
+    }
+}
 
 int convert(const ConverterSettings& settings) {
     RequestedOutputTypes requestedTypes;

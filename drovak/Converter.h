@@ -15,6 +15,8 @@
 
 #include "drovak/ConverterCommandLine.h"
 
+#include <string>
+
 namespace drovak {
 
 // The whole program; returns the exit code.
@@ -22,6 +24,10 @@ int runConverter(int argc, const char* const* argv);
 
 // The run after the options are read.
 int convert(const ConverterSettings& settings);
+
+// The report of a property whose conversion an exception stopped; called
+// while that exception is handled.
+std::string stoppedConversionText(unsigned property);
 
 }  // namespace drovak
 

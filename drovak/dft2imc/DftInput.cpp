@@ -4,13 +4,19 @@
 #include "drovak/dft2imc/DftXmlReader.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <fstream>
 #include <iostream>
+#include <string>
 
 namespace drovak {
 
 namespace {
+
+// libxml2's limit on the nesting of elements below the document element: the
+// levels of a fault tree, its top element the first.
+const unsigned kMaxTreeDepth = 256;
 
 struct ParserContextDeleter {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
@@ -28,6 +34,16 @@ struct ParserStateCleanup {
     ParserStateCleanup& operator=(const ParserStateCleanup&) = delete;
     ~ParserStateCleanup() { xmlCleanupParser(); }
 };
+
+// What to add to libxml2's own report of a file it could not read.
+std::string unreadableTreeText(xmlParserCtxt& context) {
+    const xmlError* error = xmlCtxtGetLastError(&context);
+    const bool tooDeep = error != nullptr && error->code == XML_ERR_INTERNAL_ERROR && error->message != nullptr &&
+                         std::string(error->message).find("Excessive depth") != std::string::npos;
+    if (!tooDeep) return "";
+    return "The fault tree nests deeper than " + std::to_string(kMaxTreeDepth) +
+           " levels (its top element the first), the most that the XML reader takes.";
+}
 
 }  // namespace
 
@@ -66,8 +82,9 @@ bool DftInput::parseFaultTree(const std::string& path) {
         // neither, and both let a file reach beyond itself.
         const std::unique_ptr<xmlDoc, DocumentDeleter> document(
             xmlCtxtReadFile(context.get(), path.c_str(), nullptr, XML_PARSE_NOBLANKS | XML_PARSE_NONET));
-        // libxml2 has reported what it found wrong.
-        if (!document) throw DftInputError(5, "", DftInputError::STANDARD_ERROR);
+        // libxml2 has reported what it found wrong; its hint on its depth
+        // limit names an option that the user cannot set.
+        if (!document) throw DftInputError(5, unreadableTreeText(*context), DftInputError::STANDARD_ERROR);
         const xmlNode& documentElement = getDftDocumentElement(*document);
         if (mVerbosity >= 1) std::cout << "finished." << std::endl << "Creating DFT data structure ..." << std::endl;
         mRootElement = createDft(documentElement, mRateMap, mElements);

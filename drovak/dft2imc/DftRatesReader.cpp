@@ -56,6 +56,11 @@ double readRate(const std::string& name, const std::string& text, unsigned lineN
     if (length == 0) {
         throw lineError(lineNumber, "gives no number as the rate of event '" + name + "': " + text);
     }
+    // Read by its start alone, "0,3" or "0x1p-2" would be the rate 0: the
+    // event would never fail. The text is trimmed, so nothing may follow.
+    if (length != text.size()) {
+        throw lineError(lineNumber, "gives text after the number in the rate of event '" + name + "': " + text);
+    }
     // The prefix is plain decimal, so strtod reads exactly it; an overflow
     // gives infinity.
     const double rate = std::strtod(text.substr(0, length).c_str(), nullptr);

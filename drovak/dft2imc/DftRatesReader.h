@@ -3,8 +3,7 @@
 
 // The rates file of a fault tree: one line per basic event, the event's name
 // and its failure rate separated by colons ("pump: 0.002"). White space
-// around both parts and blank lines are ignored; text after the number is
-// ignored too, so a unit may follow the rate. A later line for a name
+// around both parts and blank lines are ignored. A later line for a name
 // replaces an earlier one.
 
 #include <iosfwd>
@@ -16,8 +15,8 @@ namespace drovak {
 typedef std::map<std::string, double> DftRateMap;
 
 // Stores the rate of every line in rates. A line that is not of the form
-// name:rate, or whose rate is not a decimal number, is negative or is
-// infinite, raises a DftInputError with status 1 that names the line; a
+// name:rate, or whose rate is not a decimal number (with nothing after it),
+// is negative or is infinite, raises a DftInputError with status 1 that names the line; a
 // stream that cannot be read raises one with status 102.
 void readDftRates(std::istream& in, DftRateMap& rates);
 

@@ -67,14 +67,14 @@ bool CreateOutput::checkDirectory(const std::string& folder) {
     return true;
 }
 
-bool CreateOutput::createAndOpenFile(const std::string& folder, const std::string& extension, std::ofstream& stream) {
+bool CreateOutput::createAndOpenFile(const std::string& folder, const std::string& extension,
+                                     OutputFileStream& stream) {
     return openFile((fs::path(folder) / (mBaseName + extension)).string(), extension, stream);
 }
 
-bool CreateOutput::openFile(const std::string& path, const std::string& extension, std::ofstream& stream) {
+bool CreateOutput::openFile(const std::string& path, const std::string& extension, OutputFileStream& stream) {
     assert(!stream.is_open());
-    stream.open(path, std::ios::out | std::ios::trunc);
-    if (!stream.is_open()) {
+    if (!stream.open(path)) {
         std::cerr << "The " << extension << "-output-file could not be opened.\n";
         return false;
     }
@@ -82,7 +82,9 @@ bool CreateOutput::openFile(const std::string& path, const std::string& extensio
     return true;
 }
 
-bool CreateOutput::closeFile(std::ofstream& stream) {
-    if (stream.is_open()) stream.close();
-    return !stream.fail();
+bool CreateOutput::closeFile(OutputFileStream& stream) {
+    if (!stream.is_open()) return !stream.fail();
+    if (stream.close()) return true;
+    std::cerr << "Could not write " << stream.getPath() << ": " << stream.getErrorText() << std::endl;
+    return false;
 }

@@ -2,12 +2,12 @@
 #define DROVAK_OUTPUTS_CREATEOUTPUT_H
 
 #include "drovak/imc_output/ChainSections.h"
+#include "drovak/outputs/OutputFileStream.h"
 #include "drovak/outputs/OutputFormatType.h"
 
 #include "sevrin/Formula.h"
 #include "sevrin/ImcInterface.h"
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +28,8 @@ public:
     // parents) when it is missing; false when that fails.
     virtual bool createFiles(const std::string& folder) = 0;
     virtual bool writeOutput(const sevrin::ImcInterface& chain, const imc_output::LabelNames& labelNames) = 0;
-    // Closes the files; false when any of them was not written completely.
+    // Closes the files; false when any of them was not written completely,
+    // which is reported on standard error with the file and the reason.
     virtual bool closeFiles() = 0;
     virtual void setFormula(const sevrin::Formula& formula);
     virtual bool isSupported(const sevrin::ImcInterface& chain) const;
@@ -53,13 +54,14 @@ protected:
     // standard error otherwise.
     static bool checkDirectory(const std::string& folder);
     // Opens base name + extension in the folder.
-    bool createAndOpenFile(const std::string& folder, const std::string& extension, std::ofstream& stream);
+    bool createAndOpenFile(const std::string& folder, const std::string& extension, OutputFileStream& stream);
     // Opens the path for writing, emptying it; reported on standard error when
     // that fails.
-    bool openFile(const std::string& path, const std::string& extension, std::ofstream& stream);
+    bool openFile(const std::string& path, const std::string& extension, OutputFileStream& stream);
     // Closes the stream when it is open; whether everything written reached
-    // the file.
-    static bool closeFile(std::ofstream& stream);
+    // the file. A file that did not get everything is reported on standard
+    // error: "Could not write " + path + ": " + the system's reason.
+    static bool closeFile(OutputFileStream& stream);
 
 private:
     OutputFormatType mType;

@@ -3,8 +3,6 @@
 
 #include "drovak/outputs/CreateOutput.h"
 
-#include <fstream>
-
 // The chain as a Graphviz graph (".dot"): one node per active state, labelled
 // with its number and the names of its labels, then the Markovian edges
 // labelled with their rates and the action edges labelled with their actions.
@@ -21,7 +19,7 @@ public:
     bool writeDotFile(const sevrin::ImcInterface& chain, const imc_output::LabelNames& labelNames);
 
 private:
-    std::ofstream mFileStream;
+    OutputFileStream mFileStream;
 };
 
 #endif

@@ -13,7 +13,6 @@
 
 #include "sevrin/Formula.h"
 
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -35,7 +34,7 @@ public:
     bool writeTransitions();
 
 protected:
-    std::ofstream mFileStream;
+    OutputFileStream mFileStream;
 
 private:
     std::ostringstream mTransitionBuffer;

@@ -22,25 +22,36 @@ bool Intermediates::createIntermediateForLabelSet(const sevrin::ImcInterface& ch
     const auto recorded = mLabelSets.find(labelSet);
     if (recorded != mLabelSets.end()) {
         // Written again under its recorded name, so that the name listed for
-        // the set is the file written for it.
-        writeIrToFile(chain, inputLabels, recorded->second.fileNumber);
+        // the set is the file written for it. A failed attempt has removed
+        // the file: the set is listed no more, and its number is not handed
+        // out again.
+        std::string baseName;
+        if (!writeIrFile(chain, inputLabels, recorded->second.fileNumber, baseName)) mLabelSets.erase(recorded);
         return true;
     }
-    const unsigned fileNumber = nrNonFullModelIrs() + 1;
-    mLabelSets.emplace(labelSet, RecordedFile{fileNumber, writeIrToFile(chain, inputLabels, fileNumber)});
+    // Only a file that was written is listed; a failed one leaves its number
+    // to the next label set.
+    std::string baseName;
+    if (writeIrFile(chain, inputLabels, mNextFileNumber, baseName)) {
+        mLabelSets.emplace(labelSet, RecordedFile{mNextFileNumber, baseName});
+        ++mNextFileNumber;
+    }
     return true;
 }
 
 std::string Intermediates::writeIrToFile(const sevrin::ImcInterface& chain, const imc_output::LabelNames& labelNames) {
-    return writeIrToFile(chain, labelNames, nrNonFullModelIrs() + 1);
+    std::string baseName;
+    writeIrFile(chain, labelNames, mNextFileNumber, baseName);
+    return baseName;
 }
 
-std::string Intermediates::writeIrToFile(const sevrin::ImcInterface& chain, const imc_output::LabelNames& labelNames,
-                                         unsigned fileNumber) {
+bool Intermediates::writeIrFile(const sevrin::ImcInterface& chain, const imc_output::LabelNames& labelNames,
+                                unsigned fileNumber, std::string& baseName) {
     ModelCreation creation(OFT_IR, chain);
     creation.setFileNumber(fileNumber);
     creation.create(mWorkingDirectory, labelNames);
-    return creation.getBasename();
+    baseName = creation.getBasename();
+    return creation.getStatus() == 0;
 }
 
 unsigned Intermediates::nrNonFullModelIrs() const { return unsigned(mLabelSets.size()); }

@@ -29,11 +29,13 @@ public:
     // Writes the intermediate file of the chain and records it for the label
     // set. A new label set gets the next file number (1 for the first of a
     // run); a label set already recorded keeps its file and name, which are
-    // written again. An empty label set ends the program with exit code 1.
+    // written again. Only label sets whose file was written are recorded: a
+    // file that could not be written (reported by the writer) is not listed.
+    // An empty label set ends the program with exit code 1.
     bool createIntermediateForLabelSet(const sevrin::ImcInterface& chain, const boost::dynamic_bitset<>& labelSet);
     // Writes an intermediate file under the next file number and returns its
     // base name, also when the file could not be written (reported by the
-    // writer).
+    // writer); nothing is recorded.
     std::string writeIrToFile(const sevrin::ImcInterface& chain, const imc_output::LabelNames& labelNames);
     // The number of recorded label sets.
     unsigned nrNonFullModelIrs() const;
@@ -47,10 +49,15 @@ private:
         std::string baseName;
     };
 
-    std::string writeIrToFile(const sevrin::ImcInterface& chain, const imc_output::LabelNames& labelNames,
-                              unsigned fileNumber);
+    // Writes the file under the number and gives its base name; whether it
+    // was written.
+    bool writeIrFile(const sevrin::ImcInterface& chain, const imc_output::LabelNames& labelNames, unsigned fileNumber,
+                     std::string& baseName);
 
     std::string mWorkingDirectory;
+    // The number of the next new label set's file; numbers of files that
+    // were written are never handed out twice in a run.
+    unsigned mNextFileNumber = 1;
     // Sets of equal length compare by their value.
     std::map<boost::dynamic_bitset<>, RecordedFile> mLabelSets;
     LabelMap mLabelMap;

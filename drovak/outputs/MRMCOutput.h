@@ -6,8 +6,6 @@
 
 #include "sevrin/Formula.h"
 
-#include <fstream>
-
 // The three input files of the Markov reward model checker MRMC: ".tra"
 // (Markovian transitions), ".lab" (label declaration and state labels) and
 // ".init" (initial states). States are numbered densely from 1: the initial
@@ -29,9 +27,9 @@ public:
 
 private:
     sevrin::Formula mFormula;
-    std::ofstream mTraFileStream;
-    std::ofstream mLabFileStream;
-    std::ofstream mInitStatesFileStream;
+    OutputFileStream mTraFileStream;
+    OutputFileStream mLabFileStream;
+    OutputFileStream mInitStatesFileStream;
 };
 
 #endif

@@ -456,7 +456,10 @@ std::map<unsigned, BDD> SMVParser::buildLabelSets(const std::map<std::string, un
         const BDD states = buildBDD(prop.second);
         std::cout << prop.first << std::endl;
         const auto id = labels.find(prop.first);
-        if (id == labels.end()) throw trelkin::ParseError("Unknown label");
+        if (id == labels.end()) {
+            throw trelkin::ParseError("Unknown label: " + prop.first +
+                                      " (no label of the record file has it as its simple label)");
+        }
         labelSets.emplace(id->second, states);  // the first set of a label stays
     }
     return labelSets;

@@ -157,6 +157,23 @@ TEST_F(ConverterTest, MrmcRefusesActionTransitionsAndTheNextFormatIsTried) {
               "#INTERMEDIATE\nbroken:rudiz2uve_1\n#RECORDS\n4,0,imca,rudiz2uve_4\n4,1,mrmc, \n");
 }
 
+TEST_F(ConverterTest, FilesThatCannotBeWrittenAreNamedAndNotListed) {
+    // Writes through links to /dev/full fail as on a full disk.
+    writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n");
+    fs::create_directory(jobFile("ir"));
+    fs::create_symlink("/dev/full", jobFile("ir/rudiz2uve_1.ir"));
+    fs::create_symlink("/dev/full", jobFile("rudiz2uve_1.dot"));
+    const ProgramRun result = run({"-p", "1", "-t", "dot,mrmc"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "Could not write job/ir/rudiz2uve_1.ir: No space left on device\n"
+              "Could not write job/rudiz2uve_1.dot: No space left on device\n");
+    // The intermediate file is gone, so it is not listed.
+    EXPECT_EQ(readFile(jobFile(kResultFile)), "#INTERMEDIATE\n#RECORDS\n1,0,mrmc,rudiz2uve_1\n1,1,dot, \n");
+    EXPECT_EQ(jobFiles(), (std::vector<std::string>{kResultFile, "property_checking_record.txt", "rudiz2uve_1.init",
+                                                     "rudiz2uve_1.lab", "rudiz2uve_1.tra", "two_state.xml"}));
+}
+
 TEST_F(ConverterTest, FormulaWithoutLabelsIsRecordedAsFailed) {
     writeDumpJob("((ET) (tt)):1\n((PU [0, 3]) (tt) (failed)):2\n");
     const ProgramRun result = run({"-p", "1", "-p", "2", "-t", "imca,mrmc", "-b", "true"});
@@ -188,7 +205,8 @@ TEST_F(ConverterTest, UnexpectedErrorStillWritesTheResultFile) {
     writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n((ET) (failed)):2\n", "2,1,mrmc, \n", "failed:gone\n");
     const ProgramRun result = run({"-p", "1"});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.err, "Unknown label\nError: the conversion of property 1 stopped: Unknown label\n");
+    const std::string unknown = "Unknown label: down (no label of the record file has it as its simple label)";
+    EXPECT_EQ(result.err, unknown + "\nError: the conversion of property 1 stopped: " + unknown + "\n");
     EXPECT_EQ(readFile(jobFile(kResultFile)), "#INTERMEDIATE\n#RECORDS\n2,1,mrmc, \n");
 }
 
@@ -203,6 +221,16 @@ TEST_F(ConverterTest, ErrorsOfTheRecordFileEndTheRunBeforeAnyFile) {
         {"", {"-p", "1"}, 102, "Could not open file: job/property_checking_record.txt\n"},
         {"", {"-r", "other.txt"}, 102, "Could not open file: job/other.txt\n"},
         {"#TYPE \nSMV\n", {"-p", "1"}, 103, "Parser error: 'expected '#TYPE'' on line 1\n"},
+        {"#TYPE\r\nSMV\r\n",
+         {"-p", "1"},
+         103,
+         "Parser error: 'expected '#TYPE', but the line ends are CR LF; the file must have LF line ends' on line 1\n"},
+        {"#TYPE\nSMV\n#MODEL\nm.xml:\n#BASEFOLDER\n.\n#INTERMEDIATE\n#LABEL_MAP\nup:u\n#PROPERTY_MAP\n"
+         "((PU [0, 5]) (tt) (up)) junk:1\n#RECORDS\n",
+         {"-p", "1"},
+         103,
+         "Unexpected text in formula: 'junk'\n"
+         "Parser error: 'Could not add property, property with index 1 could not be parsed.' on line 11\n"},
         {"#TYPE\nSMV\n#MODEL\nm.xml:\n#BASEFOLDER\n.\n#INTERMEDIATE\n#LABEL_MAP\nup:u\n#PROPERTY_MAP\n"
          "((ET) (up)):x\n#RECORDS\n",
          {},

@@ -217,8 +217,12 @@ TEST_F(RecordFileTest, SyntaxErrorsNameTheLine) {
         unsigned line;
     };
     const std::vector<Case> cases{
-        {"", "expected '#TYPE'", 0},
+        {"", "expected '#TYPE', but the file is empty", 0},
         {joined({"#TYPE ", "SMV"}), "expected '#TYPE'", 1},
+        {"\n", "expected '#TYPE'", 1},
+        {"#TYPE\r\nSMV\r\n", "expected '#TYPE', but the line ends are CR LF; the file must have LF line ends", 1},
+        {validUpTo(3, {"#MODEL\r"}), "expected '#MODEL', but the line ends are CR LF; the file must have LF line ends",
+         3},
         {joined({"#TYPE", "SMV", "plant.xml:"}), "expected '#MODEL'", 3},
         {validUpTo(4, {"plant.xml"}), "Could not find ':' at end of filename", 4},
         {validUpTo(2, {"DFT", "#MODEL", "plant.xml:", "#BASEFOLDER"}), "Could not find ':' at end of filename", 5},
@@ -243,6 +247,10 @@ TEST_F(RecordFileTest, SyntaxErrorsNameTheLine) {
         {validUpTo(14, {"((ET)(up)):3"}), "Could not add property, property with index 3 could not be parsed.", 14},
         {validUpTo(14, {"((XY) (up)):03"}), "Could not add property, property with index 03 could not be parsed.", 14},
         {validUpTo(14, {"x:3"}), "Could not add property, property with index 3 could not be parsed.", 14},
+        {validUpTo(14, {"((PU [0, 5]) (tt) (down)) junk:3"}),
+         "Could not add property, property with index 3 could not be parsed.", 14},
+        {validUpTo(14, {"((PU [5, 1]) (tt) (down)):3"}),
+         "Could not add property, property with index 3 could not be parsed.", 14},
         {validUpTo(16, {"1,0,mrmc"}), "Expected records to be a comma-seperated 4 tuple", 16},
         {validUpTo(16, {"1,0,mrmc,base,name"}), "Expected records to be a comma-seperated 4 tuple", 16},
         {validUpTo(17, {"", "7,0,mrmc,rudiz2uve_7"}), "Records includes unknown property key", 18},
@@ -263,6 +271,9 @@ TEST_F(RecordFileTest, SyntaxErrorsNameTheLine) {
     // The repeated key is reported before its syntax error.
     errorOf(validUpTo(14, {"((ET) (up)):1"}));
     EXPECT_EQ(errors, "Adding a property with a key that already exists\n");
+    // So is what is wrong with a formula.
+    errorOf(validUpTo(14, {"((PU [0, -5]) (tt) (down)):3"}));
+    EXPECT_EQ(errors, "Negative time bound in formula: '-5'\n");
     // So is an unknown format name.
     errorOf(validUpTo(16, {"1,0,ir,rudiz2uve_1"}));
     EXPECT_EQ(errors, "unknown output type\n");

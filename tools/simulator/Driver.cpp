@@ -6,6 +6,7 @@
 #include "torvel/algorithms/parser/ZarnXmlParser.h"
 #include "torvel/algorithms/simulators/PropertySimulator.h"
 #include "torvel/algorithms/simulators/SimulationGenerator.h"
+#include "torvel/algorithms/simulators/Simulator.h"
 #include "torvel/algorithms/simulators/strategies/AsapStrat.h"
 #include "torvel/algorithms/simulators/strategies/EventsFirstStrat.h"
 #include "torvel/algorithms/simulators/strategies/InputStrat.h"
@@ -197,6 +198,31 @@ std::unique_ptr<torvel::PropertySimulator> simulator(const torvel::ZarnComponent
     return result;
 }
 
+std::unique_ptr<torvel::Simulator> realiseModel(const torvel::ZarnComponentImplementation* root,
+                                                const torvel::SimulationStrategy& strategy) {
+    try {
+        return std::make_unique<torvel::Simulator>(root, &strategy);
+    } catch (const std::exception& e) {
+        log(log4cplus::FATAL_LOG_LEVEL, __LINE__,
+            [&](std::ostream& message) { message << "The model cannot be simulated: " << e.what(); });
+        return nullptr;
+    }
+}
+
+bool bindProperties(torvel::Simulator& realisation, const PropertyList& formulas) {
+    for (const auto& formula : formulas) {
+        try {
+            realisation.setProperty(formula->pathFormula.get());
+        } catch (const std::exception& e) {
+            log(log4cplus::FATAL_LOG_LEVEL, __LINE__, [&](std::ostream& message) {
+                message << "Property " << *formula << ": " << e.what();
+            });
+            return false;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<torvel::QuantitativeGenerator> makeGenerator(const torvel::Settings& settings) {
     if (settings.numTraces != 0) {
         return std::make_unique<torvel::StaticGenerator>(settings.numTraces);
@@ -220,12 +246,21 @@ int simulate(const torvel::Settings& settings, torvel::QuantitativeGenerator& ge
         std::cerr << "Error: " << e.what() << "\n";
         return exitFailure;
     }
+    // The workers would meet the same errors each, and only once they run.
+    std::unique_ptr<torvel::Simulator> realisation = realiseModel(estimation->rootImplementation, *estimation->strategy);
+    if (realisation == nullptr) {
+        return exitFailure;
+    }
     const std::optional<PropertyList> formulas = parseProperty(settings.propertyFile);
     if (!formulas || formulas->empty()) {
         log(log4cplus::WARN_LOG_LEVEL, __LINE__,
             [](std::ostream& message) { message << "No properties were loaded, no simulation performed"; });
         return formulas ? exitSuccess : exitFailure;
     }
+    if (!bindProperties(*realisation, *formulas)) {
+        return exitFailure;
+    }
+    realisation.reset();
     for (const auto& formula : *formulas) {
         log(log4cplus::INFO_LOG_LEVEL, __LINE__,
             [&](std::ostream& message) { message << "Evaluating property " << *formula; });

@@ -1,8 +1,8 @@
 #pragma once
 
 // The steps of a torvel run, called by main in this order: setupLogging,
-// the command line, parseModel, getRoot, simulator, parseProperty, then the
-// estimation of every formula.
+// the command line, parseModel, getRoot, simulator, realiseModel,
+// parseProperty, bindProperties, then the estimation of every formula.
 
 #include "tools/simulator/Settings.h"
 
@@ -20,6 +20,7 @@ class CSLProbabilityStateFormula;
 class PropertySimulator;
 class QuantitativeGenerator;
 class SimulationStrategy;
+class Simulator;
 class ZarnComponentImplementation;
 class ZarnSpecification;
 }  // namespace torvel
@@ -29,7 +30,7 @@ using PropertyList = std::vector<std::unique_ptr<torvel::CSLProbabilityStateForm
 // Exit statuses of torvel.
 inline constexpr int exitSuccess = 0;
 // An option error, "help", an input file that cannot be read or is invalid,
-// an unexpected failure.
+// a model or property that cannot be simulated, an unexpected failure.
 inline constexpr int exitFailure = 1;
 // The simulation of a property was aborted.
 inline constexpr int exitAborted = 2;
@@ -75,6 +76,14 @@ unsigned int consoleThreads(unsigned int requested);
 // bound, deadlock handling and seed.
 std::unique_ptr<torvel::PropertySimulator> simulator(const torvel::ZarnComponentImplementation* root,
                                                      const torvel::Settings& settings);
+// The model realised once on this thread, with its network, as every worker
+// will realise it; null, with a FATAL line, when that fails. Made before any
+// worker starts, so that a model that cannot be simulated is an input error.
+std::unique_ptr<torvel::Simulator> realiseModel(const torvel::ZarnComponentImplementation* root,
+                                                const torvel::SimulationStrategy& strategy);
+// Whether the path formula of every property binds to the realisation, as it
+// will in every worker; a FATAL line for the first one that does not.
+bool bindProperties(torvel::Simulator& realisation, const PropertyList& formulas);
 // A fixed count of traces when the settings give one, otherwise the
 // Chernoff-Hoeffding count; std::invalid_argument when that count cannot be
 // had.

@@ -3,6 +3,8 @@
 
 #include "drovak/dft2imc/DftInput.h"
 
+#include "OutputFiles.h"
+
 #include <gtest/gtest.h>
 #include <libxml/xmlmemory.h>
 
@@ -137,6 +139,35 @@ TEST(DftInputDeathTest, TreeThatIsNoXmlDocumentIsStatus5) {
     }
 }
 
+// A fault tree of `levels` levels: a line of OR gates down to one event.
+std::string lineOfGates(unsigned levels) {
+    std::string tree = "<dft>";
+    for (unsigned i = 1; i < levels; ++i) tree += "<gate name=\"g" + std::to_string(i) + "\" type=\"OR\">";
+    tree += "<event name=\"A\"></event>";
+    for (unsigned i = 1; i < levels; ++i) tree += "</gate>";
+    return tree + "</dft>\n";
+}
+
+TEST(DftInputDeathTest, TreesNestAtMost256Levels) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const drovaktest::TempFolder folder;
+    const std::string deepest = folder.file("deepest.xml"), tooDeep = folder.file("too_deep.xml");
+    drovaktest::writeFile(deepest, lineOfGates(256));
+    drovaktest::writeFile(tooDeep, lineOfGates(257));
+
+    DftInput reader(0);
+    reader.parse(kRates, deepest);
+    EXPECT_EQ(reader.getDftRootElement()->getName(), "g1");
+
+    // The library's hint names an option that no user can set; the last line
+    // says what the limit is.
+    EXPECT_EXIT(parseMarked(kRates, tooDeep), testing::ExitedWithCode(5),
+                "Excessive depth in document(.|\n)*" +
+                    literal("\nThe fault tree nests deeper than 256 levels (its top element the first), the most "
+                            "that the XML reader takes.\n") +
+                    "$");
+}
+
 void* failingMalloc(std::size_t) { return nullptr; }
 void* failingRealloc(void*, std::size_t) { return nullptr; }
 char* failingStrdup(const char*) { return nullptr; }
@@ -172,6 +203,9 @@ TEST(DftInputDeathTest, ContentErrorsAreStatus1OnStandardOutput) {
          "Line 3 of the rates-input-file gives no number as the rate of event 'B': two per hour"},
         {"negative.rates_map", "single_event.xml",
          "Line 1 of the rates-input-file gives a negative or infinite rate for event 'A': -0.5"},
+        // Read by its start, the rate would be 0 and C would never fail.
+        {"decimal_comma.rates_map", "single_event.xml",
+         "Line 3 of the rates-input-file gives text after the number in the rate of event 'C': 0,3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tree);

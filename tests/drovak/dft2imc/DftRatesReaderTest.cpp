@@ -1,5 +1,5 @@
-// The rates file: line syntax, the number at the start of the rate part,
-// later lines replacing earlier ones, and the lines that are refused.
+// The rates file: line syntax, the number that is the rate part, later lines
+// replacing earlier ones, and the lines that are refused.
 
 #include "drovak/dft2imc/DftInputError.h"
 #include "drovak/dft2imc/DftRatesReader.h"
@@ -32,8 +32,7 @@ TEST(DftRatesReaderTest, AcceptedLines) {
         {"  pump   :\t 0.5  \n\n   \t\nvalve:::2\r\n", {{"pump", 0.5}, {"valve", 2.0}}},
         // Names keep their inner blanks.
         {"main pump: 1\n", {{"main pump", 1.0}}},
-        // A unit after the number is ignored, so is an exponent without digits.
-        {"pump: 3.5/h\nvalve: 4e\nfan: 2.5e-1 per hour\n", {{"pump", 3.5}, {"valve", 4.0}, {"fan", 0.25}}},
+        {"pump: 3.5\nfan: 2.5e-1\n", {{"pump", 3.5}, {"fan", 0.25}}},
         {"a: .5\nb: 5.\nc: +1E2\nd: 0\ne: -0\n", {{"a", 0.5}, {"b", 5.0}, {"c", 100.0}, {"d", 0.0}, {"e", 0.0}}},
         // The later line for a name wins.
         {"pump: 1\nvalve: 2\npump: 3\n", {{"pump", 3.0}, {"valve", 2.0}}},
@@ -62,6 +61,13 @@ TEST(DftRatesReaderTest, RefusedLinesNameTheLine) {
         {"pump: nan\n", "Line 1 of the rates-input-file gives no number as the rate of event 'pump': nan"},
         {"pump: -0.5\n", "Line 1 of the rates-input-file gives a negative or infinite rate for event 'pump': -0.5"},
         {"pump: 1e999\n", "Line 1 of the rates-input-file gives a negative or infinite rate for event 'pump': 1e999"},
+        // Read by their start, these would be other rates than written.
+        {"C: 0,3\n", "Line 1 of the rates-input-file gives text after the number in the rate of event 'C': 0,3"},
+        {"C: 0x1p-2\n", "Line 1 of the rates-input-file gives text after the number in the rate of event 'C': 0x1p-2"},
+        {"pump: 3.5/h\n", "Line 1 of the rates-input-file gives text after the number in the rate of event 'pump': 3.5/h"},
+        {"valve: 4e\n", "Line 1 of the rates-input-file gives text after the number in the rate of event 'valve': 4e"},
+        {"fan: 2.5 per hour\n",
+         "Line 1 of the rates-input-file gives text after the number in the rate of event 'fan': 2.5 per hour"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

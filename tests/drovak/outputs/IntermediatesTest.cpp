@@ -1,5 +1,6 @@
 // Intermediate files per label set: numbering, the listing for the result
-// file, repeated label sets and the empty label set.
+// file, repeated label sets, the empty label set and files that could not be
+// written.
 
 #include "drovak/outputs/Intermediates.h"
 
@@ -87,14 +88,36 @@ TEST_F(IntermediatesTest, EmptyLabelSetEndsTheProgramBeforeWriting) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 }
 
-TEST_F(IntermediatesTest, UnwritableFileIsStillListed) {
+TEST_F(IntermediatesTest, OnlyFilesThatWereWrittenAreListed) {
     drovaktest::writeFile(folder.file("blocked"), "");
     intermediates.setWorkingDirectory(folder.file("blocked"));
     testing::internal::CaptureStderr();
     EXPECT_TRUE(intermediates.createIntermediateForLabelSet(chain, labelSet({0, 2})));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Not a valid directory.\n");
-    EXPECT_EQ(listing(), "a,c:rudiz2uve_1\n");
-    EXPECT_EQ(intermediates.writeIrToFile(chain, {}), "rudiz2uve_2");
+    EXPECT_EQ(intermediates.nrNonFullModelIrs(), 0u);
+    EXPECT_EQ(listing(), "");
+    // The number of the file that was not written goes to the next set.
+    intermediates.setWorkingDirectory(folder.path());
+    EXPECT_EQ(intermediates.writeIrToFile(chain, labels.getIdToInputLabelMap()), "rudiz2uve_1");
+    intermediates.createIntermediateForLabelSet(chain, labelSet({2}));
+    EXPECT_EQ(listing(), "c:rudiz2uve_1\n");
+}
+
+TEST_F(IntermediatesTest, LabelSetWhoseFileFailsWhenWrittenAgainIsListedNoMore) {
+    intermediates.createIntermediateForLabelSet(chain, labelSet({1}));
+    intermediates.createIntermediateForLabelSet(chain, labelSet({0}));
+    // Writes to the first file now fail as on a full disk.
+    boost::filesystem::remove(folder.file("rudiz2uve_1.ir"));
+    boost::filesystem::create_symlink("/dev/full", folder.file("rudiz2uve_1.ir"));
+    testing::internal::CaptureStderr();
+    intermediates.createIntermediateForLabelSet(chain, labelSet({1}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Could not write " + folder.file("rudiz2uve_1.ir") + ": No space left on device\n");
+    // Its number is not handed out again: the next set gets a file of its own.
+    intermediates.createIntermediateForLabelSet(chain, labelSet({2}));
+    EXPECT_EQ(intermediates.nrNonFullModelIrs(), 2u);
+    EXPECT_EQ(listing(), "a:rudiz2uve_2\nc:rudiz2uve_3\n");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"rudiz2uve_2.ir", "rudiz2uve_3.ir"}));
 }
 
 }  // namespace

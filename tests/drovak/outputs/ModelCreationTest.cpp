@@ -144,18 +144,37 @@ TEST(ModelCreationTest, PartlyOpenedAttemptRemovesWhatItOpened) {
     EXPECT_EQ(readFile(folder.file("rudiz2uve_1.init")), "earlier\n");
 }
 
-TEST(ModelCreationTest, FullDiskIsAFailure) {
-    // Writes through a link to /dev/full fail as on a full disk.
+TEST(ModelCreationTest, FullDiskIsAFailureThatNamesTheFileAndTheReason) {
+    // Writes through a link to /dev/full fail as on a full disk. Every file
+    // of the attempt is removed; the one that failed is named.
     const auto chain = markovianChain();
     for (const auto& type : {std::make_pair(OFT_DOT, ".dot"), std::make_pair(OFT_IMCA, ".ma"),
-                             std::make_pair(OFT_IR, ".ir"), std::make_pair(OFT_MRMC, ".lab")}) {
+                             std::make_pair(OFT_IR, ".ir"), std::make_pair(OFT_MRMC, ".lab"),
+                             std::make_pair(OFT_MRMC, ".tra"), std::make_pair(OFT_MRMC, ".init")}) {
         SCOPED_TRACE(type.second);
         TempFolder folder;
-        fs::create_symlink("/dev/full", folder.file(std::string("rudiz2uve_1") + type.second));
+        const std::string full = folder.file(std::string("rudiz2uve_1") + type.second);
+        fs::create_symlink("/dev/full", full);
         std::string errors;
         EXPECT_EQ(attempt(type.first, *chain, folder.path(), errors), 1u);
+        EXPECT_EQ(errors, "Could not write " + full + ": No space left on device\n");
         EXPECT_EQ(folder.entries(), kNothing);
     }
+}
+
+TEST(ModelCreationTest, FileLargerThanItsBufferFailsWhileItIsWritten) {
+    // A chain whose file outgrows the stream's buffer: the write fails before
+    // the file is closed, and still names its reason.
+    TestChain chain(5000, 1);
+    chain.addInitialState(0);
+    for (unsigned state = 0; state + 1 < 5000; ++state) chain.addMarkovianTransition(state, state + 1, 0.5);
+    TempFolder folder;
+    const std::string full = folder.file("rudiz2uve_1.dot");
+    fs::create_symlink("/dev/full", full);
+    std::string errors;
+    EXPECT_EQ(attempt(OFT_DOT, chain, folder.path(), errors), 1u);
+    EXPECT_EQ(errors, "Could not write " + full + ": No space left on device\n");
+    EXPECT_EQ(folder.entries(), kNothing);
 }
 
 TEST(ModelCreationTest, MissingFolderIsCreatedAndOldFilesAreReplaced) {

@@ -407,8 +407,9 @@ TEST(SMVParserTest, UnknownLabelIsRefusedAfterItIsPrinted) {
     testing::internal::CaptureStderr();
     const std::string message = testsupport::thrownMessage<trelkin::ParseError>(
         [&] { parse(parser, fixture("malformed/unknown_label.xml"), Labels{{"failed", 0}}, printed); });
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unknown label\n");
-    EXPECT_EQ(message, "Unknown label");
+    const std::string expected = "Unknown label: burning (no label of the record file has it as its simple label)";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected + "\n");
+    EXPECT_EQ(message, expected);
     EXPECT_EQ(printed, "burning\n");
 }
 

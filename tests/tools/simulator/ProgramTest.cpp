@@ -49,6 +49,33 @@ std::string model(const std::vector<std::string>& subpackages) {
     return text + "</Package></packages></CompileInformation>";
 }
 
+// A component "Pump" with the modes and transitions, the root of a model.
+std::string pump(const std::string& modes, const std::string& transitions = "") {
+    return model({"<types><ComponentType><name>Pump</name><category>6</category></ComponentType></types>"
+                  "<implementations><ComponentImplementation><name>Pump.impl</name><modes>" + modes +
+                  "</modes><normal_mode_transitions>" + transitions +
+                  "</normal_mode_transitions><data_port_connections/><event_port_connections/><flows/>"
+                  "<non_data_subcomponents/><data_subcomponents/></ComponentImplementation></implementations>"});
+}
+std::string mode(const std::string& name, int type) {
+    return "<Mode><name>" + name + "</name><type>" + std::to_string(type) + "</type></Mode>";
+}
+// A property file with P<1 (true U[0,1] condition).
+std::string reaching(const std::string& condition) {
+    return "<formulae><cslFormula><p><comparisonOperator><lessThan/></comparisonOperator><threshold><value>1"
+           "</value></threshold><u><lowerBound><value>0</value></lowerBound><upperBound><value>1</value>"
+           "</upperBound><true/><atomicProposition>" + condition + "</atomicProposition></u></p></cslFormula>"
+           "</formulae>";
+}
+// `left` = `right`, with the node types of the two operands.
+std::string equals(int leftType, const std::string& left, int rightType, const std::string& right) {
+    return "<e type='BinaryOperatorTreeNode'><node_type>0</node_type><left type='IdentifierTreeNode'><node_type>" +
+           std::to_string(leftType) + "</node_type><name>" + left + "</name></left><right type='" +
+           (rightType == 13 ? "IdentifierTreeNode" : "NumberTreeNode") + "'><node_type>" +
+           std::to_string(rightType) + "</node_type>" + (rightType == 13 ? "<name>" : "<number>") + right +
+           (rightType == 13 ? "</name>" : "</number>") + "</right><operator>4</operator></e>";
+}
+
 // The progress line of a property: everything up to its line end.
 std::string progressOf(const std::string& out) { return out.substr(0, out.find('\n')); }
 
@@ -141,6 +168,11 @@ TEST(ProgramTest, InputFilesThatCannotBeUsed) {
     const std::string malformed = folder.file("malformed.xml", "<CompileInformation><packages>");
     const std::string noFormulas = folder.file("ltl.xml", "<formulae><ltlFormula/></formulae>");
     const std::string brokenFormulas = folder.file("broken.xml", "<formulae><cslFormula></formulae>");
+    const std::string negativeBound = folder.file(
+        "negative.xml",
+        "<formulae><cslFormula><p><comparisonOperator><lessThan/></comparisonOperator><threshold><value>1</value>"
+        "</threshold><u><lowerBound><value>0</value></lowerBound><upperBound><value>-1</value></upperBound><true/>"
+        "<true/></u></p></cslFormula></formulae>");
     const std::string absent = folder.directory() + "/absent.xml";
     const std::string parsingProperties = "Parsing properties from: ";
 
@@ -171,6 +203,8 @@ TEST(ProgramTest, InputFilesThatCannotBeUsed) {
         {absent, 1, "ERROR - Exception during parsing of properties: Error while parsing: Cannot read file: "},
         {brokenFormulas, 1, "ERROR - Exception during parsing of properties: Error while parsing: Unexpected "
                             "Xercesc exception (Parser failed.)"},
+        {negativeBound, 1, "ERROR - Exception during parsing of properties: Error while parsing: Upper bound must "
+                           "not be negative"},
         {noFormulas, 0, nullptr},
     };
     for (const auto& c : cases) {
@@ -181,6 +215,61 @@ TEST(ProgramTest, InputFilesThatCannotBeUsed) {
         EXPECT_EQ(c.error != nullptr && contains(run.out, c.error), c.error != nullptr) << run.out;
         EXPECT_FALSE(contains(run.out, "Evaluating property"));
     }
+}
+
+// What only a realisation of the model finds is found once, before any
+// worker starts: an input error like any other.
+TEST(ProgramTest, AModelOrPropertyThatCannotBeSimulatedIsFoundBeforeTheSimulation) {
+    const TestFolder folder;
+    // on -> off when the clock "ghost", which the model lacks, reaches 2.
+    const std::string ghostGuard =
+        "<ModeTransition><source_mode>on</source_mode><target_mode>off</target_mode><label><guard "
+        "type='BinaryOperatorTreeNode'><node_type>0</node_type><left type='IdentifierTreeNode'><node_type>5"
+        "</node_type><name>ghost</name></left><right type='NumberTreeNode'><node_type>2</node_type><number>2"
+        "</number></right><operator>3</operator></guard><clauses><Clause><equations><LinExp><constant "
+        "type='NumberTreeNode'><node_type>2</node_type><number>2</number></constant><operator>3</operator><terms>"
+        "<Term><factor type='NumberTreeNode'><node_type>2</node_type><number>1</number></factor><var "
+        "type='IdentifierTreeNode'><node_type>5</node_type><name>ghost</name></var></Term></terms></LinExp>"
+        "</equations></Clause></clauses></label></ModeTransition>";
+    const std::string good = folder.file("good.xml", pump(mode("on", 0) + mode("off", 3)));
+    const std::string reachesOff = folder.file("off.xml", reaching(equals(12, "mode", 13, "mode:off")));
+    const std::string noFormula = folder.file("none.xml", "<formulae/>");
+    const char* const noInitialMode = "FATAL - The model cannot be simulated: Error during EDA construction: The "
+                                      "model for main does not contain an initial/activation mode";
+    const struct {
+        const char* name;
+        std::string model;
+        std::string properties;
+        const char* fatal;
+    } cases[] = {
+        {"no initial mode", folder.file("no-initial.xml", pump(mode("on", 3))), reachesOff, noInitialMode},
+        {"no initial mode, no formula", folder.file("no-initial.xml", pump(mode("on", 3))), noFormula,
+         noInitialMode},
+        {"an unknown variable in a guard",
+         folder.file("ghost-guard.xml", pump(mode("on", 0) + mode("off", 3), ghostGuard)), reachesOff,
+         "FATAL - The model cannot be simulated: Unable to find id linked to variable ghost in condition \"ghost "
+         ">= 2\" of main (Pump.impl)"},
+        {"a property over an unknown variable", good, folder.file("ghost.xml", reaching(equals(1, "ghost", 1, "3"))),
+         "FATAL - Property P[<1]trueU[0,1]ghost = 3: The property cannot be bound to the model: ghost = 3: Unable "
+         "to find id linked to variable ghost"},
+        {"a property over an unknown mode", good,
+         folder.file("nowhere.xml", reaching(equals(12, "mode", 13, "mode:nowhere"))),
+         "FATAL - Property P[<1]trueU[0,1]mode = mode:nowhere: The property cannot be bound to the model: mode = "
+         "mode:nowhere: Unable to find mode nowhere of the mode literal mode:nowhere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = runTorvel({"-n", "10", "-t", "2", c.model, c.properties}, folder.directory());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(contains(run.out, c.fatal)) << run.out;
+        EXPECT_FALSE(contains(run.out, "Starting simulations")) << run.out;
+        EXPECT_EQ(intervals(run.out).size(), 0u);
+    }
+
+    // The model and the property that fit are estimated.
+    const ProgramRun run = runTorvel({"-n", "10", "-t", "2", good, reachesOff}, folder.directory());
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(intervals(run.out), (std::vector<std::pair<double, double>>{{0.0, 0.0}})) << run.out;
 }
 
 TEST(ProgramTest, AnAbortedSimulationSkipsTheRemainingProperties) {

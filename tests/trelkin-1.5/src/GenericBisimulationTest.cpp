@@ -149,11 +149,15 @@ TEST(GenericBisimulationTest, ReorderingKeepsTriplesAndReportsOnlyWhenVerbose) {
     EXPECT_EQ(trelkin::internal::nodes_before, 0u);
 }
 
+// The bisimulation's preconditions are assertions: refused only where
+// assertions are compiled in.
+#ifndef NDEBUG
 TEST(GenericBisimulationTest, VectorsOfDifferentLengthAreRefused) {
     SymbolicChain chain(fourStates());
     chain.imc.varK.pop_back();
     EXPECT_DEATH(trelkin::WeakStochasticBisimulation bisim(chain.imc), "varK.size\\(\\)");
 }
+#endif
 
 }  // namespace
 

@@ -34,9 +34,12 @@ TEST_F(NumberDiagramsTest, CubesPutBitIOnPositionI) {
     EXPECT_TRUE(makeNumberBDD(mgr.get(), 0, {}).IsOne());
 }
 
+// A precondition, checked by an assertion where assertions are compiled in.
+#ifndef NDEBUG
 TEST_F(NumberDiagramsTest, ANumberTooWideForItsVariablesIsRefused) {
     EXPECT_DEATH(makeNumberBDD(mgr.get(), 8, vars({0, 1, 2})), "nr == 0");
 }
+#endif
 
 TEST_F(NumberDiagramsTest, NumbersAreReadFromThePathThatPrefersOnes) {
     const std::vector<BDD> bits = vars({0, 1, 2});

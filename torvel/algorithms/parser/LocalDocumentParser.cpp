@@ -1,8 +1,10 @@
 #include "torvel/algorithms/parser/LocalDocumentParser.h"
 
+#include "torvel/algorithms/parser/ReferenceExpansion.h"
 #include "torvel/algorithms/parser/ZarnXmlException.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,45 @@
 
 namespace torvel {
 namespace parser {
+
+class LocalDocumentParser::CheckingParser : public xercesc::XercesDOMParser {
+public:
+    // Before each document; `name` stands for it in messages.
+    void prepare(const std::string& name) {
+        mName = name;
+        mDepth = 0;
+    }
+
+    void doctypeDecl(const xercesc::DTDElementDecl& root, const XMLCh* const publicId, const XMLCh* const systemId,
+                     const bool hasIntSubset, const bool hasExtSubset) override {
+        if (hasIntSubset) {
+            throw ZarnInvalidXmlException("A document type declaration with an internal subset is not supported: " +
+                                          mName);
+        }
+        XercesDOMParser::doctypeDecl(root, publicId, systemId, hasIntSubset, hasExtSubset);
+    }
+
+    // The depth is counted here, before the library builds the whole
+    // document: its namespace handling costs time quadratic in the depth.
+    void startElement(const xercesc::XMLElementDecl& element, const unsigned int urlId, const XMLCh* const prefix,
+                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, const XMLSize_t attributeCount,
+                      const bool isEmpty, const bool isRoot) override {
+        if (++mDepth > maxNestingDepth) {
+            refuseNestingDepth();
+        }
+        XercesDOMParser::startElement(element, urlId, prefix, attributes, attributeCount, isEmpty, isRoot);
+    }
+
+    void endElement(const xercesc::XMLElementDecl& element, const unsigned int urlId, const bool isRoot,
+                    const XMLCh* const prefix) override {
+        --mDepth;
+        XercesDOMParser::endElement(element, urlId, isRoot, prefix);
+    }
+
+private:
+    std::string mName;
+    std::size_t mDepth = 0;
+};
 
 xercesc::InputSource* LocalDocumentParser::NoExternalEntities::resolveEntity(const XMLCh* /*publicId*/,
                                                                              const XMLCh* systemId) {
@@ -21,7 +62,7 @@ LocalDocumentParser::LocalDocumentParser() {
     if (!mLibrary.granted()) {
         throw ZarnXmlParserException("Failure initializing xerces");
     }
-    mParser = std::make_unique<xercesc::XercesDOMParser>();
+    mParser = std::make_unique<CheckingParser>();
     mParser->setValidationScheme(xercesc::XercesDOMParser::Val_Always);
     mParser->setDoNamespaces(true);
     mParser->cacheGrammarFromParse(true);
@@ -56,6 +97,7 @@ xercesc::DOMDocument* LocalDocumentParser::parseFile(const std::string& path) {
 xercesc::DOMDocument* LocalDocumentParser::parseText(const std::string& text, const std::string& name) {
     xercesc::MemBufInputSource input(reinterpret_cast<const XMLByte*>(text.data()), text.size(), name.c_str(),
                                      false);
+    mParser->prepare(name);
     mParser->parse(input);
     return mParser->getDocument();
 }

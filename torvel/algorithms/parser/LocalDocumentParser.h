@@ -3,7 +3,6 @@
 #include "torvel/algorithms/parser/XmlUtil.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/EntityResolver.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -24,6 +23,13 @@ namespace parser {
 // and an error handler that ends the parse at a fatal error with a
 // SAXParseException while recoverable errors and warnings are ignored.
 //
+// Two kinds of document are refused while they are read, as soon as what
+// refuses them is met: elements nested deeper than maxNestingDepth
+// (ZarnXmlCorruptedZarnException "XML elements nested deeper than 1000
+// levels"), and a document type declaration with an internal subset, which
+// the cached grammar cannot take (ZarnInvalidXmlException "A document type
+// declaration with an internal subset is not supported: <name>").
+//
 // Holds one use of the XML library, so it may be made on its own or as part
 // of a reader.
 class LocalDocumentParser {
@@ -40,15 +46,18 @@ public:
     // Parses the regular file at `path`. The document belongs to this parser
     // and lives until the next parse or the parser's end. A path that is not
     // a readable regular file raises ZarnXmlParserException "Cannot read
-    // file: <path>"; the library's own exceptions (XMLException,
-    // DOMException, SAXParseException) pass through for the caller to
-    // translate.
+    // file: <path>"; the two refusals above name the path; the library's own
+    // exceptions (XMLException, DOMException, SAXParseException) pass
+    // through for the caller to translate.
     xercesc::DOMDocument* parseFile(const std::string& path);
     // The same for a document held in memory; `name` stands for it in the
     // library's messages.
     xercesc::DOMDocument* parseText(const std::string& text, const std::string& name);
 
 private:
+    // The library's parser with the two refusals.
+    class CheckingParser;
+
     // Answers every request for an external entity or DTD with empty input.
     class NoExternalEntities : public xercesc::EntityResolver {
     public:
@@ -60,7 +69,7 @@ private:
     NoExternalEntities mEntityResolver;
     xercesc::HandlerBase mErrorHandler;
     xercesc::SecurityManager mSecurityManager;
-    std::unique_ptr<xercesc::XercesDOMParser> mParser;
+    std::unique_ptr<CheckingParser> mParser;
 };
 
 }  // namespace parser

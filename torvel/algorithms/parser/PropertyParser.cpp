@@ -45,6 +45,18 @@ constexpr bool local = true;
 
 bool is(const DOMElement* element, const XMLCh* tag) { return elemMatchesTag(element, tag, local); }
 
+// A time bound of a path formula: a number (finite, as every number read)
+// of at least 0. `name` says which bound it is.
+double timeBound(const DOMElement* value, const std::string& name) {
+    const double bound = getRealNumberContent(value, name + " must be double");
+    if (bound < 0.0) {
+        throw parser::ZarnXmlUnexpectedValueException("A number larger than or equal 0",
+                                                      getStringContent(value),
+                                                      name + " must not be negative");
+    }
+    return bound;
+}
+
 void logSkipped(const char* text, const DOMElement* element, int line) {
     logMessage(parser::AbstractZarnXmlParser::logger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, line,
                [&](std::ostream& message) { message << text << nodeName(element, local); });
@@ -150,8 +162,8 @@ std::unique_ptr<CSLPathFormula> ZarnXmlParser::PropertyParser::parsePathFormula(
     const DOMElement* upperValue =
         expectChildNode(expectChildNode(element, upperBoundTag, "Path formula missing upper bound", local),
                         tags().value, "Path formula missing upper bound", local);
-    const double lower = getRealNumberContent(lowerValue, "Lower bound must be double");
-    const double upper = getRealNumberContent(upperValue, "Upper bound must be double");
+    const double lower = timeBound(lowerValue, "Lower bound");
+    const double upper = timeBound(upperValue, "Upper bound");
     if (is(element, untilTag)) {
         std::unique_ptr<CSLStateFormula> left = parseStateFormula(indexChild(element, 2));
         std::unique_ptr<CSLStateFormula> right = parseStateFormula(indexChild(element, 3));

@@ -34,11 +34,6 @@ void addChild(Expansion& sum, const Expansion& child, bool byReference) {
     sum.throughReferences = capped(sum.throughReferences + (byReference ? child.size : child.throughReferences));
 }
 
-[[noreturn]] void tooDeep() {
-    throw ZarnXmlCorruptedZarnException("XML elements nested deeper than " + std::to_string(maxNestingDepth) +
-                                        " levels");
-}
-
 struct Frame {
     const DOMElement* element;
     const DOMElement* nextChild;
@@ -70,7 +65,7 @@ public:
                                                     util::transcode(child->getAttribute(objrefAttribute)));
             } else {
                 if (mPath.size() + known->second.expansion.height > maxNestingDepth) {
-                    tooDeep();
+                    refuseNestingDepth();
                 }
                 addChild(top.children, known->second.expansion, byReference);
             }
@@ -93,7 +88,7 @@ private:
 
     void enter(const DOMElement* element, bool byReference) {
         if (mPath.size() >= maxNestingDepth) {
-            tooDeep();
+            refuseNestingDepth();
         }
         mState[element] = State{true, Expansion()};
         mPath.push_back(Frame{element, util::firstElement(element->getFirstChild()), byReference, Expansion()});
@@ -120,6 +115,11 @@ private:
 };
 
 }  // namespace
+
+void refuseNestingDepth() {
+    throw ZarnXmlCorruptedZarnException("XML elements nested deeper than " + std::to_string(maxNestingDepth) +
+                                        " levels");
+}
 
 void checkReferenceExpansion(const DOMElement* root, const XmlContext& context) {
     if (root != nullptr) {

@@ -18,6 +18,10 @@ namespace parser {
 inline constexpr std::size_t maxNestingDepth = 1000;
 inline constexpr std::uint64_t maxElementsThroughReferences = 1000000;
 
+// Raises ZarnXmlCorruptedZarnException "XML elements nested deeper than 1000
+// levels".
+[[noreturn]] void refuseNestingDepth();
+
 // Walks the tree below `root` as the readers see it: every element child that
 // carries "objref" is replaced by the element the context records under that
 // text (one step, as the readers' lookups do). Raises

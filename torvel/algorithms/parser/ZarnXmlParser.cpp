@@ -36,7 +36,7 @@ const DOMElement* ZarnXmlParser::parseDocument(const std::string& path, Document
     try {
         document = mDocumentParser.parseFile(path);
     } catch (const ZarnXmlException&) {
-        throw;  // the file could not be read
+        throw;  // the file could not be read, or was refused while read
     } catch (const xercesc::XMLException& e) {
         throw parser::ZarnXmlParserException(transcode(e.getMessage()));
     } catch (const xercesc::DOMException& e) {

@@ -167,15 +167,16 @@ bool Simulator::performRun(const CSLFormula* formula) {
         }
         if (evaluations > 0) {
             if (!timeOnly) {
-                // Asked before the strategy: some strategies would let all of
-                // time pass in one step there and skip the formula's windows.
-                if (timePassesForEver()) {
+                // Without any active transition this is cheap to see before
+                // the strategy is asked. Otherwise a strategy that finds
+                // nothing but time to let pass says so by a deadlock.
+                if (!network->hasActiveTransition() && network->onlyTimeCanPass()) {
                     timeOnly = true;
                 } else {
                     try {
                         trace.addStep(strategy->executeStep());
                     } catch (const deadlock_exception& deadlock) {
-                        if (!timePassesForEver()) {
+                        if (!network->onlyTimeCanPass()) {
                             return endAtDeadlock(deadlock);
                         }
                         timeOnly = true;
@@ -204,18 +205,6 @@ bool Simulator::performRun(const CSLFormula* formula) {
         }
     }
     return endAtStepBound();
-}
-
-bool Simulator::timePassesForEver() {
-    if (network->reactivationPending) {
-        return false;
-    }
-    if (network->hasActiveTransition()) {
-        return false;
-    }
-    const TimeInterval invariants = network->invariantsRemainValidFor();
-    return !invariants.ranges.empty() && invariants.ranges.front().start <= 0.0 &&
-           invariants.ranges.front().end == TimeInterval::INF_TIME;
 }
 
 bool Simulator::passToNextMoment(const CSLFormula* formula) {

@@ -89,8 +89,6 @@ private:
     // The quick pass, and the full pass when the quick one is UNDECIDED and
     // does not suffice.
     CSLResult evaluateFormula(const CSLFormula* formula, bool quickSuffices);
-    // No transition can ever be taken, and the invariants hold for ever.
-    bool timePassesForEver();
     // Lets time pass to the next moment at which a window of the formula
     // opens or closes; false when none is left.
     bool passToNextMoment(const CSLFormula* formula);

@@ -376,6 +376,21 @@ TimeInterval EDANetwork::transitionRemainsEnabledFor(const TransitionPair& trans
     return own.intersect(partners);
 }
 
+bool EDANetwork::onlyTimeCanPass() const {
+    if (reactivationPending) {
+        return false;
+    }
+    const TimeInterval invariants = invariantsRemainValidFor();
+    if (invariants.ranges.empty() || invariants.ranges.front().start > 0.0 ||
+        invariants.ranges.front().end != TimeInterval::INF_TIME) {
+        return false;
+    }
+    const std::vector<TransitionPair>& sources = eventConnections->getSourceTransitions();
+    return std::none_of(sources.begin(), sources.end(), [this](const TransitionPair& transition) {
+        return isActive(transition) && !transitionRemainsEnabledFor(transition).ranges.empty();
+    });
+}
+
 void EDANetwork::computeActiveEDAs() {
     logMessage(logger, log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__,
                [](std::ostream& message) { message << "Compute active"; });

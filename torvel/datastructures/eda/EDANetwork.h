@@ -97,6 +97,10 @@ public:
     // The window from now in which the transition stays takeable, and for a
     // blocking trigger at least one non-passive partner transition too.
     TimeInterval transitionRemainsEnabledFor(const TransitionPair& transition) const;
+    // Nothing but time can ever happen: no reactivation is pending, the
+    // invariants hold from now on without end, and no active transition,
+    // probabilistic or not, has a window in the time to come.
+    bool onlyTimeCanPass() const;
 
     // Derived state: the active automata, the edge flags of the event
     // connections, the active flows.

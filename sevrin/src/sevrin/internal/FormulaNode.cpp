@@ -30,25 +30,46 @@ std::string_view::size_type matchingClosingBrace(std::string_view::size_type pos
     return npos;
 }
 
-// The bracketed group from the first "(" at or after `from` to its
-// matching ")", or to the end of the text when it is not closed; `end` is
-// the position of that ")" or npos. False when no "(" follows.
-bool cutGroup(std::string_view text, std::string_view::size_type from, std::string_view& group,
-              std::string_view::size_type& end) {
-    const std::string_view::size_type start = text.find('(', from);
-    if (start == npos) return false;
-    end = matchingClosingBrace(start, text);
-    group = text.substr(start, end == npos ? npos : end - start + 1);
-    return true;
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
-// As stream extraction of an unsigned int reads it: blanks skipped, 0
-// without a number, the largest value when out of range.
-unsigned readBound(std::string_view text) {
-    std::istringstream in{std::string(text)};
-    unsigned value = 0;
-    in >> value;
-    return value;
+// Whether text[from, to) holds blanks only (to may be npos); anything else is
+// reported as text that the formula does not expect there.
+bool onlyBlanks(std::string_view text, std::string_view::size_type from, std::string_view::size_type to) {
+    if (from >= text.size()) return true;
+    const std::string_view part = trimmed(text.substr(from, to == npos ? npos : to - from));
+    if (part.empty()) return true;
+    std::cerr << "Unexpected text in formula: '" << part << "'" << std::endl;
+    return false;
+}
+
+// A time bound: a whole number with blanks around it, read as stream
+// extraction of an unsigned int reads one, so that a number beyond the range
+// gives the largest value. False, reported, for anything else.
+bool readBound(std::string_view text, unsigned& bound) {
+    const std::string_view number = trimmed(text);
+    std::string_view digits = number;
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
+    const bool allDigits =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!allDigits) {
+        std::cerr << "Time bound is not a number in formula: '" << number << "'" << std::endl;
+        return false;
+    }
+    if (negative && digits.find_first_not_of('0') != std::string_view::npos) {
+        std::cerr << "Negative time bound in formula: '" << number << "'" << std::endl;
+        return false;
+    }
+    std::istringstream in{std::string(digits)};
+    bound = 0;
+    in >> bound;
+    return true;
 }
 
 typedef std::map<std::string, unsigned> LabelMap;
@@ -62,21 +83,63 @@ const unsigned kMaxDepth = 1000;
 // no copies of itself per level.
 class Parser {
 public:
-    explicit Parser(const LabelMap& labelToId) : labelToId(labelToId) {}
+    // The text is the one that parse is first called with; all others are
+    // views into it.
+    Parser(const LabelMap& labelToId, std::string_view text) : labelToId(labelToId), whole(text), closing(text.size(), npos) {
+        // Every bracket is matched once, so that deep formulas cost no scan
+        // of their text per level.
+        std::vector<std::string_view::size_type> open;
+        for (std::string_view::size_type i = 0; i < text.size(); ++i) {
+            if (text[i] == '(') {
+                open.push_back(i);
+            } else if (text[i] == ')' && !open.empty()) {
+                closing[open.back()] = i;
+                open.pop_back();
+            }
+        }
+    }
 
-    // depth: the number of groups that enclose the text.
+    // depth: the number of groups that enclose the text. The text is one
+    // bracketed group; at the root, blanks may follow it.
     std::unique_ptr<FormulaNode> parse(std::string_view text, bool isRoot, unsigned depth = 0) const {
         if (text.empty()) return malformed(isRoot, text);
         if (depth >= kMaxDepth) {
             std::cerr << "The formula is nested more than " << kMaxDepth << " levels deep." << std::endl;
             return nullptr;
         }
-        // Without the first and the last character, whatever they are.
-        const std::string_view inner = text.substr(1, text.size() - 2);
+        if (text.front() != '(') return malformed(isRoot, text);
+        const std::string_view::size_type close = closingBrace(text, 0);
+        if (close == npos) {
+            std::cerr << "Missing ')' in formula: '" << text << "'" << std::endl;
+            return nullptr;
+        }
+        if (!onlyBlanks(text, close + 1, npos)) return nullptr;
+        const std::string_view inner = text.substr(1, close - 1);
         return isRoot ? parseRoot(inner, depth + 1) : parseStateFormula(inner, depth + 1);
     }
 
 private:
+    // The position of the ")" in text that closes the "(" at position, npos
+    // when the text ends first.
+    std::string_view::size_type closingBrace(std::string_view text, std::string_view::size_type position) const {
+        const std::string_view::size_type offset = std::string_view::size_type(text.data() - whole.data());
+        const std::string_view::size_type close = closing[offset + position];
+        return close == npos || close >= offset + text.size() ? npos : close - offset;
+    }
+
+    // The bracketed group from the first "(" at or after `from` to its
+    // matching ")", or to the end of the text when it is not closed; `start`
+    // is the position of that "(", `end` that of the ")" or npos. False when
+    // no "(" follows.
+    bool cutGroup(std::string_view text, std::string_view::size_type from, std::string_view& group,
+                  std::string_view::size_type& start, std::string_view::size_type& end) const {
+        start = text.find('(', from);
+        if (start == npos) return false;
+        end = closingBrace(text, start);
+        group = text.substr(start, end == npos ? npos : end - start + 1);
+        return true;
+    }
+
     std::unique_ptr<FormulaNode> parseRoot(std::string_view inner, unsigned depth) const {
         if (startsWith(inner, "(PU")) return parseUntil(inner, depth);
         if (startsWith(inner, "(ET)")) return parseAltRoot(inner.substr(4), FN_ET, depth);
@@ -84,25 +147,50 @@ private:
         return malformed(true, inner);
     }
 
-    // (PU [lower, upper]) (left) (right): the bounds from position 5 to the
-    // first "," and from one character after the "," to the next ")".
+    // (PU [lower, upper]) (left) (right): the lower bound from position 5 to
+    // the first ",", the upper one from the "," to the "]" that ends the
+    // bounds; the ")" after it ends the keyword's group.
     std::unique_ptr<FormulaNode> parseUntil(std::string_view inner, unsigned depth) const {
         if (inner.size() < 5) return malformed(true, inner);
         const std::string_view::size_type comma = inner.find(',', 5);
-        if (comma == npos || comma + 2 > inner.size()) return malformed(true, inner);
-        const unsigned lower = readBound(inner.substr(5, comma - 5));
-        const std::string_view::size_type upperStart = comma + 2;
-        const std::string_view::size_type upperEnd = inner.find(')', upperStart);
-        const unsigned upper = readBound(inner.substr(upperStart, upperEnd == npos ? npos : upperEnd - upperStart));
+        if (comma == npos) return malformed(true, inner);
+        // The upper bound is read whether a blank follows the comma or not.
+        const std::string_view::size_type upperStart = comma + 1;
+        const std::string_view::size_type headerEnd = inner.find(')', upperStart);
+        if (headerEnd == npos) {
+            std::cerr << "Missing ')' in formula: '" << inner << "'" << std::endl;
+            return nullptr;
+        }
+        const std::string_view upperText = inner.substr(upperStart, headerEnd - upperStart);
+        const std::string_view::size_type bracket = upperText.find(']');
+        if (bracket == npos) {
+            std::cerr << "Missing ']' in formula: '" << inner.substr(0, headerEnd + 1) << "'" << std::endl;
+            return nullptr;
+        }
+        unsigned lower = 0, upper = 0;
+        if (!readBound(inner.substr(5, comma - 5), lower) || !readBound(upperText.substr(0, bracket), upper) ||
+            !onlyBlanks(upperText, bracket + 1, npos)) {
+            return nullptr;
+        }
+        if (lower > upper) {
+            std::cerr << "Lower time bound " << lower << " is above the upper time bound " << upper
+                      << " in formula." << std::endl;
+            return nullptr;
+        }
 
+        // Below a closed root every group is closed.
         std::string_view left, right;
-        std::string_view::size_type leftEnd = npos, rightEnd = npos;
-        if (!cutGroup(inner, 1, left, leftEnd)) return malformed(true, inner);
+        std::string_view::size_type leftStart = npos, leftEnd = npos, rightStart = npos, rightEnd = npos;
+        if (!cutGroup(inner, headerEnd + 1, left, leftStart, leftEnd)) return malformed(true, inner);
+        if (!onlyBlanks(inner, headerEnd + 1, leftStart)) return nullptr;
         std::unique_ptr<FormulaNode> lhs = parse(left, false, depth);
         if (!lhs) return nullptr;
-        if (leftEnd == npos || !cutGroup(inner, leftEnd + 1, right, rightEnd)) return malformed(true, inner);
+        if (leftEnd == npos || !cutGroup(inner, leftEnd + 1, right, rightStart, rightEnd)) {
+            return malformed(true, inner);
+        }
+        if (!onlyBlanks(inner, leftEnd + 1, rightStart)) return nullptr;
         std::unique_ptr<FormulaNode> rhs = parse(right, false, depth);
-        if (!rhs) return nullptr;
+        if (!rhs || rightEnd == npos || !onlyBlanks(inner, rightEnd + 1, npos)) return nullptr;
 
         auto node = std::make_unique<ProbabilisticUntilNode>(lower, upper);
         node->setLhsNode(lhs.release());
@@ -111,13 +199,14 @@ private:
     }
 
     // The operand is the first group from position 1 of the rest, so that
-    // at least one character separates it from the root's keyword.
+    // at least one blank separates it from the root's keyword.
     std::unique_ptr<FormulaNode> parseAltRoot(std::string_view rest, FormulaNodeType type, unsigned depth) const {
         std::string_view operand;
-        std::string_view::size_type end = npos;
-        if (!cutGroup(rest, 1, operand, end)) return malformed(true, rest);
+        std::string_view::size_type start = npos, end = npos;
+        if (!cutGroup(rest, 1, operand, start, end)) return malformed(true, rest);
+        if (!onlyBlanks(rest, 0, start)) return nullptr;
         std::unique_ptr<FormulaNode> child = parse(operand, false, depth);
-        if (!child) return nullptr;
+        if (!child || end == npos || !onlyBlanks(rest, end + 1, npos)) return nullptr;
         auto node = std::make_unique<AltRootNode>(type);
         node->setChildNode(child.release());
         return node;
@@ -127,6 +216,7 @@ private:
         if (!inner.empty() && inner[0] == '!') {
             const std::string_view::size_type start = inner.find('(');
             if (start == npos) return malformed(false, inner);
+            if (!onlyBlanks(inner, 1, start)) return nullptr;
             std::unique_ptr<FormulaNode> child = parse(inner.substr(start), false, depth);
             if (!child) return nullptr;
             return std::make_unique<NotNode>(child.release());
@@ -147,12 +237,16 @@ private:
     std::unique_ptr<FormulaNode> parseBinary(std::string_view inner, std::unique_ptr<FormulaNode> node,
                                              unsigned depth) const {
         std::string_view first, second;
-        std::string_view::size_type firstEnd = npos, secondEnd = npos;
-        if (!cutGroup(inner, 0, first, firstEnd)) return malformed(false, inner);
+        std::string_view::size_type firstStart = npos, firstEnd = npos, secondStart = npos, secondEnd = npos;
+        if (!cutGroup(inner, 0, first, firstStart, firstEnd)) return malformed(false, inner);
+        if (!onlyBlanks(inner, 2, firstStart)) return nullptr;
         std::unique_ptr<FormulaNode> a = parse(first, false, depth);
-        if (firstEnd == npos || !cutGroup(inner, firstEnd + 1, second, secondEnd)) return malformed(false, inner);
+        if (firstEnd == npos || !cutGroup(inner, firstEnd + 1, second, secondStart, secondEnd)) {
+            return malformed(false, inner);
+        }
+        if (!onlyBlanks(inner, firstEnd + 1, secondStart)) return nullptr;
         std::unique_ptr<FormulaNode> b = parse(second, false, depth);
-        if (!a || !b) return nullptr;
+        if (!a || !b || secondEnd == npos || !onlyBlanks(inner, secondEnd + 1, npos)) return nullptr;
         node->addChildNode(a.release());
         node->addChildNode(b.release());
         return node;
@@ -172,6 +266,9 @@ private:
     }
 
     const LabelMap& labelToId;
+    const std::string_view whole;
+    // Per "(" of the whole text the position of its ")", npos for all else.
+    std::vector<std::string_view::size_type> closing;
 };
 
 }  // namespace
@@ -221,7 +318,7 @@ bool FormulaNode::hasNestedPUNode() const {
 
 FormulaNode* FormulaNode::createNode(const std::string& text, const std::map<std::string, unsigned>& labelToId,
                                      bool isRoot) {
-    return Parser(labelToId).parse(text, isRoot).release();
+    return Parser(labelToId, text).parse(text, isRoot).release();
 }
 
 const FormulaNode* FormulaNode::childAt(std::size_t position) const {

@@ -7,7 +7,9 @@
 // every operand a bracketed group of its own:
 //   ((PU [lower, upper]) (left) (right))   ((ET) (operand))   ((LRA) (operand))
 // with state formulas (label name), (tt), (ff), (! (f)), (&& (f) (g)),
-// (|| (f) (g)). Label names are looked up exactly, blanks included. A text
+// (|| (f) (g)). Label names are looked up exactly, blanks included. Only
+// blanks may stand between the groups and after the whole text; the time
+// bounds are whole numbers, the lower one not above the upper one. A text
 // whose groups nest more than 1000 deep is rejected.
 
 #include "sevrin/FormulaNodeType.h"

@@ -83,8 +83,11 @@ void NiceImc::XXXpropagateLabel(label_type label) {
 }
 
 std::unique_ptr<NiceImc> NiceImc::cloneWithNewBddVariables() const {
-    // No label ids of its own: the copy carries exactly this chain's labels.
-    auto copy = std::make_unique<NiceImc>(cuddManager, wrappedImc.varA, getStateSpaceSize(), 0, getInternalAction());
+    // Like a chain of a factory, the copy starts with the label ids 0 to n - 1
+    // (n this chain's number of labels) on empty sets; this chain's own sets
+    // then take their ids.
+    auto copy = std::make_unique<NiceImc>(cuddManager, wrappedImc.varA, getStateSpaceSize(), getNumberOfStateLabels(),
+                                          getInternalAction());
     const BddDomainManager& d = bddDomainManager;
     const trelkin::IMC& from = wrappedImc;
     trelkin::IMC& to = copy->wrappedImc;

@@ -43,9 +43,11 @@ TEST(FormulaTest, AcceptedTexts) {
         const char* labels;  // getLabelsOccurring(3), highest bit first
     } cases[] = {
         {"((PU [0, 10]) (up) (down))", sevrin::FN_PU, 0, 10, 2, sevrin::FN_LABEL, "((PU) (0) U[0, 10] (1))", "011"},
-        // One character is skipped after the comma, whatever it is.
-        {"((PU [3,17]) (up) (down))", sevrin::FN_PU, 3, 7, 2, sevrin::FN_LABEL, "((PU) (0) U[3, 7] (1))", "011"},
-        {"((PU [x, 5]) (up) (down))", sevrin::FN_PU, 0, 5, 2, sevrin::FN_LABEL, "((PU) (0) U[0, 5] (1))", "011"},
+        // No blank after the comma: the upper bound keeps its first digit.
+        {"((PU [3,17]) (up) (down))", sevrin::FN_PU, 3, 17, 2, sevrin::FN_LABEL, "((PU) (0) U[3, 17] (1))", "011"},
+        // Blanks around the bounds, around the operands and after the whole.
+        {"((PU [ 2 ,  2 ] ) (up)(down))  ", sevrin::FN_PU, 2, 2, 2, sevrin::FN_LABEL, "((PU) (0) U[2, 2] (1))", "011"},
+        {"((PU [+0, 5]) (! (up)) (tt))", sevrin::FN_PU, 0, 5, 2, sevrin::FN_NOT, "((PU) (! (0)) U[0, 5] tt)", "001"},
         {"((PU [2, 99999999999]) (tt) (up))", sevrin::FN_PU, 2, int(UINT_MAX), 2, sevrin::FN_BOOLEAN,
          "((PU) tt U[2, 4294967295] (0))", "001"},
         {"((PU [0, 10]) (up) (&& (down) (! (tt))))", sevrin::FN_PU, 0, 10, 2, sevrin::FN_LABEL,
@@ -53,6 +55,7 @@ TEST(FormulaTest, AcceptedTexts) {
         {"((ET) (&& (up) (! (down))))", sevrin::FN_ET, -1, -1, 1, sevrin::FN_AND, "((ET) (&& (0) (! (1))))", "011"},
         {"((LRA) (tt))", sevrin::FN_LRA, -1, -1, 1, sevrin::FN_BOOLEAN, "((LRA) tt)", "000"},
         {"((LRA) (|| (ff) ( up )))", sevrin::FN_LRA, -1, -1, 1, sevrin::FN_OR, "((LRA) (|| ff (2)))", "100"},
+        {"((ET)\t(&&(up)(!(down))) )", sevrin::FN_ET, -1, -1, 1, sevrin::FN_AND, "((ET) (&& (0) (! (1))))", "011"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -89,14 +92,38 @@ TEST(FormulaTest, RejectedTextsGiveTheEmptyFormulaAndTheirMessages) {
         {"((ET) ( down ))", "Invalid label in formula:  down \n"},
         // Texts that cannot be cut into their parts.
         {"", kRootMessage},
-        {"((PU)", kRootMessage},
+        {"((PU)", "Missing ')' in formula: '((PU)'\n"},
         {"((ET)(up))", kRootMessage},
         {"((PU [0 5]) (up) (down))", kRootMessage},
         {"((PU [0, 5]) (up))", kRootMessage},
         {"((LRA) (! up))", "Invalid label in formula: ! up\n"},
         {"((ET) (&& (up)))", "Invalid label in formula: && (up)\n"},
         {"((ET) (|| up down))", "Invalid label in formula: || up down\n"},
-        {"(", kRootMessage},
+        {"(", "Missing ')' in formula: '('\n"},
+        // Text the grammar has no place for, and bounds that are no time
+        // interval, would convert another formula than the one written.
+        {"((PU [0, 5]) (tt) (up)) junk", "Unexpected text in formula: 'junk'\n"},
+        {"((PU [0, 5]) (tt) (up)", "Missing ')' in formula: '((PU [0, 5]) (tt) (up)'\n"},
+        {"((PU [0, 5]) (tt) (up) (down))", "Unexpected text in formula: '(down)'\n"},
+        {"((PU [0, 5]) x (tt) (up))", "Unexpected text in formula: 'x'\n"},
+        {"((PU [0, 5]) (tt) x (up))", "Unexpected text in formula: 'x'\n"},
+        {"((PU [0, 5] x) (tt) (up))", "Unexpected text in formula: 'x'\n"},
+        {"((PU [0, 5) (tt) (up))", "Missing ']' in formula: '(PU [0, 5)'\n"},
+        {"((PU [0, 5)) (tt) (up))", "Unexpected text in formula: '(tt) (up))'\n"},
+        {"((PU [a, 5]) (up) (down))", "Time bound is not a number in formula: 'a'\n"},
+        {"((PU [0, 5h]) (up) (down))", "Time bound is not a number in formula: '5h'\n"},
+        {"((PU [, 5]) (up) (down))", "Time bound is not a number in formula: ''\n"},
+        {"((PU [0, 1.5]) (up) (down))", "Time bound is not a number in formula: '1.5'\n"},
+        {"((PU [0, -5]) (up) (down))", "Negative time bound in formula: '-5'\n"},
+        {"((PU [-1, 5]) (up) (down))", "Negative time bound in formula: '-1'\n"},
+        {"((PU [5, 1]) (up) (down))", "Lower time bound 5 is above the upper time bound 1 in formula.\n"},
+        {"((ET)x(up))", "Unexpected text in formula: 'x'\n"},
+        {"((ET) (up) (down))", "Unexpected text in formula: '(down)'\n"},
+        {"((LRA) (! (up) junk))", "Unexpected text in formula: 'junk'\n"},
+        {"((LRA) (! x (up)))", "Unexpected text in formula: 'x'\n"},
+        {"((ET) (&& (up) (down) (up)))", "Unexpected text in formula: '(up)'\n"},
+        {"((ET) (|| x (up) (down)))", "Unexpected text in formula: 'x'\n"},
+        {"((ET) (|| (up) x (down)))", "Unexpected text in formula: 'x'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

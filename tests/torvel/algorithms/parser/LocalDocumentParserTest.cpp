@@ -2,6 +2,7 @@
 #include "XmlTestDocument.h"
 
 #include "torvel/algorithms/parser/LocalDocumentParser.h"
+#include "torvel/algorithms/parser/ReferenceExpansion.h"
 #include "torvel/algorithms/parser/XmlUtil.h"
 
 #include <gtest/gtest.h>
@@ -55,14 +56,65 @@ TEST(LocalDocumentParserTest, NoNetworkForExternalEntities) {
     EXPECT_EQ(util::getStringContent(document->getDocumentElement()), "ok");
 }
 
-TEST(LocalDocumentParserTest, EntitiesOfAnInternalSubsetAreRefused) {
+// An internal subset is refused with a message that says so, even an empty
+// one; a DOCTYPE without one is read.
+TEST(LocalDocumentParserTest, InternalSubsetsAreRefused) {
     const LocalFiles files;
     const std::string secret = files.write("secret.txt", "secret");
-    const std::string text = "<?xml version='1.0'?>\n"
-                             "<!DOCTYPE root [<!ENTITY leak SYSTEM '" + secret + "'>]>\n"
-                             "<root>&leak;</root>";
+    const std::string refused = "Error while parsing: A document type declaration with an internal subset is not "
+                                "supported: test (Invalid xml.)";
+    for (const std::string& doctype : {"<!DOCTYPE root [<!ENTITY leak SYSTEM '" + secret + "'>]>",
+                                       std::string("<!DOCTYPE root []>"), std::string("<!DOCTYPE root [\n]>")}) {
+        SCOPED_TRACE(doctype);
+        LocalDocumentParser parser;
+        EXPECT_EQ(thrownMessage<ZarnInvalidXmlException>(
+                      [&] { parser.parseText("<?xml version='1.0'?>\n" + doctype + "\n<root>&leak;</root>", "test"); }),
+                  refused);
+    }
     LocalDocumentParser parser;
-    EXPECT_THROW(parser.parseText(text, "test"), xercesc::SAXParseException);
+    const std::string model = files.write("model.xml", "<!DOCTYPE root [ ]><root/>");
+    EXPECT_EQ(thrownMessage<ZarnInvalidXmlException>([&] { parser.parseFile(model); }),
+              "Error while parsing: A document type declaration with an internal subset is not supported: " + model +
+                  " (Invalid xml.)");
+    // The parser reads the next document as usual.
+    EXPECT_EQ(util::nodeName(parser.parseText("<!DOCTYPE root><root/>", "test")->getDocumentElement(), false),
+              "root");
+}
+
+// Elements nested in each other: `depth` levels.
+std::string nested(std::size_t depth) {
+    std::string text;
+    text.reserve(depth * 7);
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += "<e>";
+    }
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += "</e>";
+    }
+    return text;
+}
+
+TEST(LocalDocumentParserTest, NestingDeeperThanTheLimitIsRefusedWhileReading) {
+    const std::string tooDeep = "Error while parsing: XML elements nested deeper than 1000 levels (Xml encoded "
+                                "invalid zarn.)";
+    LocalDocumentParser parser;
+    EXPECT_EQ(util::nodeName(parser.parseText(nested(maxNestingDepth), "test")->getDocumentElement(), false), "e");
+    EXPECT_EQ(thrownMessage<ZarnXmlCorruptedZarnException>([&] { parser.parseText(nested(maxNestingDepth + 1), "test"); }),
+              tooDeep);
+    // Empty elements and the ends of elements count down again.
+    std::string wide = "<r>";
+    for (std::size_t i = 0; i < 2 * maxNestingDepth; ++i) {
+        wide += "<a/><b></b>";
+    }
+    EXPECT_NO_THROW(parser.parseText(wide + "</r>", "test"));
+    // A million levels: the library alone would take minutes for them
+    // before anything could count them.
+    EXPECT_EQ(thrownMessage<ZarnXmlCorruptedZarnException>([&] { parser.parseText(nested(1000000), "test"); }),
+              tooDeep);
+    // Not well-formed beyond the limit: the depth is what is reported.
+    EXPECT_EQ(thrownMessage<ZarnXmlCorruptedZarnException>(
+                  [&] { parser.parseText(nested(maxNestingDepth + 1).substr(0, 3 * (maxNestingDepth + 1)), "test"); }),
+              tooDeep);
 }
 
 TEST(LocalDocumentParserTest, PathsAreLocalFiles) {

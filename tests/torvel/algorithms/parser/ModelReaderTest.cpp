@@ -337,6 +337,25 @@ TEST_F(ModelDocumentTest, DocumentErrors) {
               "Error while parsing:  (Unexpected node:\n\tExpected: Package .\n\tFound: Library)");
     EXPECT_EQ(read("<CompileInformation><packages><Package/></packages></CompileInformation>"),
               "Error while parsing:  (Expected child node 'name' missing from 'Package')");
+    EXPECT_EQ(read("<!DOCTYPE CompileInformation []><CompileInformation/>"),
+              "Error while parsing: A document type declaration with an internal subset is not supported: " +
+                  mFiles.directory() + "/model.xml (Invalid xml.)");
+}
+
+// Generated, not stored: a million levels, 7 MB, refused after the first
+// 1001 of them.
+TEST_F(ModelDocumentTest, NestingIsLimitedWhileTheFileIsRead) {
+    const std::size_t depth = 1000000;
+    std::string text = "<CompileInformation>";
+    text.reserve(depth * 7);
+    for (std::size_t level = 1; level < depth; ++level) {
+        text += "<p>";
+    }
+    for (std::size_t level = 1; level < depth; ++level) {
+        text += "</p>";
+    }
+    EXPECT_EQ(read(text + "</CompileInformation>"),
+              "Error while parsing: XML elements nested deeper than 1000 levels (Xml encoded invalid zarn.)");
 }
 
 TEST_F(ModelDocumentTest, PackagesOfEveryList) {

@@ -86,6 +86,9 @@ TEST_F(PropertyReaderTest, FormulasOfEveryKind) {
     } cases[] = {
         {probability("greaterEqual", "0.5", until(tt, ap)), "P3:0.5(U[0,1](true,AP))"},
         {probability("lessThan", "0.25", next(ap, "1.5", "2e1")), "P0:0.25(X[1.5,20](AP))"},
+        // Time bounds from 0 up to the largest finite number.
+        {probability("lessThan", "0.25", until(tt, ap, "0", "1.7976931348623157e308")),
+         "P0:0.25(U[0,1.79769e+308](true,AP))"},
         // Connectives, a nested operator and wrappers where any formula
         // may stand.
         {probability("lessEqual", "1", until(element("and", ap + ff), element("or", tt + ap))),
@@ -179,6 +182,19 @@ TEST_F(PropertyReaderTest, ErrorsInAFormulaEndTheReadingOfTheFile) {
          "Unknown path formula node (Unexpected node:\n\tExpected: Path formula node .\n\tFound: f)"},
         {probability("lessThan", "0.5", until(tt, ap, "0", "x")),
          "Upper bound must be double (Unexpected value:\n\tExpected: Any number. .\n\tFound: x)"},
+        {probability("lessThan", "0.5", until(tt, ap, "-1", "1")),
+         "Lower bound must not be negative (Unexpected value:\n\tExpected: A number larger than "
+         "or equal 0 .\n\tFound: -1)"},
+        {probability("lessThan", "0.5", next(tt, "0", "-1")),
+         "Upper bound must not be negative (Unexpected value:\n\tExpected: A number larger than "
+         "or equal 0 .\n\tFound: -1)"},
+        {probability("lessThan", "0.5", until(tt, ap, "0", "-1e-300")),
+         "Upper bound must not be negative (Unexpected value:\n\tExpected: A number larger than "
+         "or equal 0 .\n\tFound: -1e-300)"},
+        {probability("lessThan", "0.5", until(tt, ap, "0", "inf")),
+         "Upper bound must be double (Unexpected value:\n\tExpected: Any number. .\n\tFound: inf)"},
+        {probability("lessThan", "0.5", until(tt, ap, "nan", "1")),
+         "Lower bound must be double (Unexpected value:\n\tExpected: Any number. .\n\tFound: nan)"},
         {probability("lessThan", "0.5", until(tt, "<maybe/>")),
          "Unknown state formula node (Unexpected node:\n\tExpected: State formula node .\n\tFound: maybe)"},
         {probability("lessThan", "0.5", element("u", bounds("0", "1") + tt)),
@@ -220,6 +236,15 @@ TEST_F(PropertyReaderTest, FilesThatAreNotReadableXml) {
     EXPECT_EQ(error("<formulae><cslFormula></formulae>"),
               "Error while parsing: Unexpected Xercesc exception (Parser failed.)");
     EXPECT_EQ(error(""), "Error while parsing: Unexpected Xercesc exception (Parser failed.)");
+    EXPECT_EQ(error("<!DOCTYPE formulae []>" + formulae("")),
+              "Error while parsing: A document type declaration with an internal subset is not supported: " +
+                  mFiles.directory() + "/properties.xml (Invalid xml.)");
+    std::string deep;
+    for (int level = 0; level <= 1000; ++level) {
+        deep = element("and", deep);
+    }
+    EXPECT_EQ(error(formulae(deep)),
+              "Error while parsing: XML elements nested deeper than 1000 levels (Xml encoded invalid zarn.)");
     const std::string absent = mFiles.directory() + "/absent.xml";
     EXPECT_EQ(thrownMessage<ZarnXmlException>([&] {
                   parser::XmlContext context;

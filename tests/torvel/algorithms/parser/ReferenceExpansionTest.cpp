@@ -21,6 +21,19 @@ std::string contextFailure(const std::string& text) {
     return thrownMessage<ZarnXmlCorruptedZarnException>([&] { reader.buildContext(document.document()); });
 }
 
+// The same for `depth` elements nested in each other, built in memory: the
+// document parser would refuse to read them from text beyond the limit.
+std::string nestingFailure(std::size_t depth) {
+    const XmlTestDocument document("<e/>");
+    xercesc::DOMElement* inner = document.document()->getDocumentElement();
+    for (std::size_t i = 1; i < depth; ++i) {
+        inner = static_cast<xercesc::DOMElement*>(inner->appendChild(document.document()->createElement(u"e")));
+    }
+    XmlContext context;
+    const TestReader reader(context);
+    return thrownMessage<ZarnXmlCorruptedZarnException>([&] { reader.buildContext(document.document()); });
+}
+
 std::string corrupted(const std::string& description) {
     return "Error while parsing: " + description + " (Xml encoded invalid zarn.)";
 }
@@ -74,10 +87,10 @@ TEST(ReferenceExpansionTest, ExponentialExpansion) {
 
 TEST(ReferenceExpansionTest, NestingDepth) {
     EXPECT_EQ(contextFailure(nested(maxNestingDepth)), "(nothing thrown)");
-    EXPECT_EQ(contextFailure(nested(maxNestingDepth + 1)), corrupted("XML elements nested deeper than 1000 levels"));
-    // Far deeper than a stack of readers would survive. (The XML library's
-    // namespace processing takes time quadratic in the depth, so not deeper.)
-    EXPECT_EQ(contextFailure(nested(20000)), corrupted("XML elements nested deeper than 1000 levels"));
+    EXPECT_EQ(nestingFailure(maxNestingDepth), "(nothing thrown)");
+    EXPECT_EQ(nestingFailure(maxNestingDepth + 1), corrupted("XML elements nested deeper than 1000 levels"));
+    // Far deeper than a stack of readers would survive.
+    EXPECT_EQ(nestingFailure(20000), corrupted("XML elements nested deeper than 1000 levels"));
 }
 
 TEST(ReferenceExpansionTest, NestingDepthThroughReferences) {

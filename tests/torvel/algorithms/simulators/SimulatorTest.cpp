@@ -2,7 +2,9 @@
 #include "torvel/algorithms/simulators/Simulator.h"
 #include "torvel/algorithms/simulators/strategies/AsapStrat.h"
 #include "torvel/algorithms/simulators/strategies/EventsFirstStrat.h"
+#include "torvel/algorithms/simulators/strategies/LocalStrat.h"
 #include "torvel/algorithms/simulators/strategies/MaxTimeProgressStrat.h"
+#include "torvel/algorithms/simulators/strategies/ProgressiveStrat.h"
 #include "torvel/datastructures/eda/GlobalConfigurationSnapshot.h"
 
 #include "SimulatorModels.h"
@@ -18,7 +20,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -266,26 +267,67 @@ TEST(SimulatorTest, InAStateNothingLeavesTimePassesToTheMomentsOfTheWindow) {
     }
 }
 
-// Events first and max time would let all of time pass in one step in a
-// state that nothing can leave, beyond the window of the formula.
+// States that nothing can ever leave while time passes without end: without
+// any exit, or with exits that are active but can never be taken. Asap and
+// progressive would end the trace in a deadlock there, events first, max
+// time and local would let all of time pass in one step, beyond the window
+// of the formula.
 TEST(SimulatorTest, EveryStrategyStopsAtTheMomentsOfTheWindowInAStateNothingLeaves) {
-    ModelBuilder model;
-    model.component("Idle").clock("c").initialMode("A").mode("s0");
+    struct Stuck {
+        const char* name;
+        std::function<void(ModelBuilder&)> build;  // starts in "A", which leads to "s0"
+    };
+    const Stuck states[] = {
+        {"no exit", [](ModelBuilder& model) { model.component("Idle").clock("c").initialMode("A").mode("s0"); }},
+        {"an exit whose guard never holds",
+         [](ModelBuilder& model) {
+             model.component("Idle").data(ZarnIntTag, "n", 0).initialMode("A").mode("s0").transition(
+                 "A", "s0", when(guard(intVar("n") > 5)));
+         }},
+        {"a probabilistic exit whose guard never holds",
+         [](ModelBuilder& model) {
+             model.component("Idle")
+                 .data(ZarnIntTag, "n", 0)
+                 .errorPort("repair", 1.0)
+                 .initialMode("A")
+                 .mode("s0")
+                 .transition("A", "s0", on("repair").when(guard(intVar("n") > 5)));
+         }},
+        {"a blocking out port that nothing receives",
+         [](ModelBuilder& model) {
+             model.component("Sink").inEventPort("take").initialMode("idle").mode("got");
+             model.component("Idle")
+                 .outEventPort("send")
+                 .initialMode("A")
+                 .mode("s0")
+                 .subcomponent("sink", "Sink")
+                 .eventConnection("send", "sink.take")
+                 .transition("A", "s0", on("send"));
+         }},
+    };
     AsapStrat asap;
     EventsFirstStrat eventsFirst;
+    LocalStrat local;
     MaxTimeProgressStrat maxTime;
-    const SimulationStrategy* strategies[] = {&asap, &eventsFirst, &maxTime};
-    for (const SimulationStrategy* strategy : strategies) {
-        SCOPED_TRACE(typeid(*strategy).name());
-        SimulatorHarness harness(model, *strategy);
-        Outcome outcome = harness.run(until(tt(), inMode("A"), 0.5, 1));
-        EXPECT_EQ(outcome.progress, ".");
-        EXPECT_EQ(outcome.result, "true");
-        EXPECT_EQ(outcome.time, 0.5);
-        outcome = harness.run(until(tt(), inMode("s0"), 0.5, 1));
-        EXPECT_EQ(outcome.progress, ".");
-        EXPECT_EQ(outcome.result, "false");
-        EXPECT_EQ(outcome.time, std::nextafter(1.0, 2.0));
+    ProgressiveStrat progressive;
+    const SimulationStrategy* strategies[] = {&asap, &eventsFirst, &local, &maxTime, &progressive};
+    for (const Stuck& state : states) {
+        SCOPED_TRACE(state.name);
+        ModelBuilder model;
+        state.build(model);
+        for (const SimulationStrategy* strategy : strategies) {
+            SCOPED_TRACE(strategy->name());
+            SimulatorHarness harness(model, *strategy);
+            Outcome outcome = harness.run(until(tt(), inMode("A"), 5, 10));
+            EXPECT_EQ(outcome.progress, ".");
+            EXPECT_EQ(outcome.result, "true");
+            EXPECT_EQ(outcome.time, 5.0);
+            outcome = harness.run(until(tt(), inMode("s0"), 5, 10));
+            EXPECT_EQ(outcome.progress, ".");
+            EXPECT_EQ(outcome.result, "false");
+            EXPECT_EQ(outcome.time, std::nextafter(10.0, 11.0));
+            EXPECT_EQ(harness.mode(), "A");
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,74 @@ TEST(EDANetworkTest, OnlyActiveAutomataRestrictAndAdvanceTimeButAllInvariantsMus
     net.takeEventTransition({{&root, transitionOf(root, "off", "on")}});
     EXPECT_THAT(identifiersOf(net.activeEdas), ElementsAre("main", "main.s"));
     EXPECT_EQ(printed(net.invariantsRemainValidFor()), "[0.000000, 1.500000]");
+}
+
+// Time alone passes for ever when the invariants hold without end and no
+// active transition, probabilistic or not, has a window from now on.
+TEST(EDANetworkTest, OnlyTimeCanPassWhenNoActiveTransitionHasAWindowLeft) {
+    using Build = std::function<void(ModelBuilder&)>;
+    // The root with a clock c, n = 0 and the modes "a" (initial) and "b".
+    const auto root = [](ModelBuilder& model) -> ComponentBuilder& {
+        return model.component("System").clock("c").data(ZarnIntTag, "n", 0).initialMode("a").mode("b");
+    };
+    // a -> b on a blocking event to a subcomponent that can take it or not.
+    const auto sending = [root](bool received) {
+        return [root, received](ModelBuilder& model) {
+            ComponentBuilder& sink = model.component("Sink").inEventPort("take").initialMode("idle").mode("got");
+            if (received) {
+                sink.transition("idle", "got", on("take"));
+            }
+            root(model)
+                .outEventPort("send")
+                .subcomponent("sink", "Sink")
+                .eventConnection("send", "sink.take")
+                .transition("a", "b", on("send"));
+        };
+    };
+    struct Case {
+        const char* name;
+        Build build;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"no transition", [root](ModelBuilder& model) { root(model); }, true},
+        {"a guard that never holds",
+         [root](ModelBuilder& model) { root(model).transition("a", "b", when(guard(intVar("n") > 5))); }, true},
+        {"a probabilistic transition whose guard never holds",
+         [root](ModelBuilder& model) {
+             root(model).errorPort("fail", 1.0).transition("a", "b", on("fail").when(guard(intVar("n") > 5)));
+         },
+         true},
+        {"a blocking event that nothing can receive", sending(false), true},
+        {"a guard that holds later",
+         [root](ModelBuilder& model) { root(model).transition("a", "b", when(guard(clockVar("c"), ">=", 2))); },
+         false},
+        {"a probabilistic transition",
+         [root](ModelBuilder& model) { root(model).errorPort("fail", 1.0).transition("a", "b", on("fail")); },
+         false},
+        {"a blocking event that can be received", sending(true), false},
+        {"an invariant that ends",
+         [](ModelBuilder& model) {
+             model.component("System").clock("c").initialMode("a", guard(clockVar("c"), "<=", 5));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelBuilder model;
+        c.build(model);
+        const Network network(model);
+        EXPECT_EQ(network.network->onlyTimeCanPass(), c.expected);
+    }
+
+    // A window that time has left behind counts no more.
+    ModelBuilder model;
+    model.component("System").clock("c").initialMode("a").mode("b").transition(
+        "a", "b", when(guard(clockVar("c"), "<=", 1)));
+    const Network network(model);
+    EXPECT_FALSE(network.network->onlyTimeCanPass());
+    network.network->takeTimedTransition(2.0);
+    EXPECT_TRUE(network.network->onlyTimeCanPass());
 }
 
 // A subcomponent switched on again waits for one of two reactivation

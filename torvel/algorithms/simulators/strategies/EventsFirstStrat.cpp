@@ -43,6 +43,9 @@ SimulationStep* EventsFirstStrat::simulateStep() {
     if (delay > getFirstSample().first) {
         return useFirstSample();
     }
+    if (delay == TimeInterval::INF_TIME) {
+        refuseEndlessTime();
+    }
     letTimePass(delay);
     return new TimeSimulationStep(delay);
 }

@@ -28,6 +28,10 @@ SimulationStep* LocalStrat::simulateStep() {
     if (delay > getFirstSample().first) {
         return useFirstSample();
     }
+    // Drawn from windows without end, the delay is as good as endless.
+    if (invariantsEnd == TimeInterval::INF_TIME) {
+        refuseEndlessTime();
+    }
     letTimePass(delay);
     network->enabledTransitions(transitions);
     if (transitions.empty()) {

@@ -11,6 +11,9 @@ SimulationStep* MaxTimeProgressStrat::simulateStep() {
     if (delay > getFirstSample().first) {
         return useFirstSample();
     }
+    if (delay == TimeInterval::INF_TIME) {
+        refuseEndlessTime();
+    }
     letTimePass(delay);
     network->enabledTransitions(transitions);
     if (transitions.empty()) {

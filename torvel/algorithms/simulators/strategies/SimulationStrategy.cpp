@@ -6,6 +6,7 @@
 #include "torvel/datastructures/zarn/realisation/RealisedTransition.h"
 #include "torvel/datastructures/zarn/realisation/ZarnComponentRealisation.h"
 #include "torvel/datastructures/zarn/syntax/LogMessage.h"
+#include "torvel/datastructures/zarn/syntax/RealisedMode.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -47,6 +48,12 @@ void SimulationStrategy::registerSimulator(Simulator* newSimulator, EDANetwork* 
                 samples.emplace_back(TimeInterval::INF_TIME, EDANetwork::PortPair(eda, port));
             }
         }
+        for (const RealisedTransition* transition : eda->realisation->transitions) {
+            if (isProbabilistic(transition->trigger) &&
+                (transition->guard != nullptr || transition->target->invariant != nullptr)) {
+                samplesMayFindNothing = true;
+            }
+        }
     }
 }
 
@@ -67,6 +74,12 @@ void SimulationStrategy::throwWithoutActiveTransitions() const {
         throw deadlock_exception("No possible simulation step found: Deadlock");
     }
     throw deadlock_exception("No possible simulation step found: Actionlock");
+}
+
+void SimulationStrategy::refuseEndlessTime() const {
+    if (network->onlyTimeCanPass()) {
+        throw deadlock_exception("No possible simulation step found: Only time can pass");
+    }
 }
 
 SimulationStep* SimulationStrategy::executeStep() {
@@ -165,10 +178,21 @@ SimulationStrategy::Sample SimulationStrategy::getFirstSample() const {
     return samples[index];
 }
 
+bool SimulationStrategy::canEverFire(const EDANetwork::PortPair& port) const {
+    for (const RealisedTransition* transition : port.first->modeTransitions()) {
+        if (transition->isTriggeredBy(port.second) &&
+            !network->transitionRemainsEnabledFor(TransitionPair(port.first, transition)).ranges.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 CombinedSimulationStep* SimulationStrategy::useFirstSample() {
     const std::size_t index = firstActiveSample();
     const double time = index < samples.size() ? samples[index].first : TimeInterval::INF_TIME;
-    if (time > holdsUntil(network->invariantsRemainValidFor())) {
+    const double invariantsEnd = holdsUntil(network->invariantsRemainValidFor());
+    if (time > invariantsEnd) {
         throw deadlock_exception("Deadlock detected for probabilistic event: Exceeds invariants");
     }
     // Without any sample, time could pass for ever and nothing would happen.
@@ -176,6 +200,11 @@ CombinedSimulationStep* SimulationStrategy::useFirstSample() {
         throw deadlock_exception("Deadlock detected for probabilistic event: No sample");
     }
     const EDANetwork::PortPair port = samples[index].second;
+    // A port that can never fire must not carry time past the simulator's
+    // moments when nothing else can happen either.
+    if (samplesMayFindNothing && invariantsEnd == TimeInterval::INF_TIME && !canEverFire(port)) {
+        refuseEndlessTime();
+    }
     letTimePass(time);
     network->enabledTransitions(port, synchronised);
     if (synchronised.empty()) {

@@ -108,6 +108,10 @@ protected:
     // No transition is active: a deadlock when no time can pass either,
     // otherwise an action lock.
     [[noreturn]] void throwWithoutActiveTransitions() const;
+    // Where time would pass without end: when nothing but time can ever
+    // happen, throws deadlock_exception instead, so that the simulator lets
+    // time pass only to the moments that its formula needs.
+    void refuseEndlessTime() const;
 
     // The port fires after exponentially distributed delays.
     static bool isProbabilistic(const RealisedEventPort* port);
@@ -133,12 +137,18 @@ private:
     // Position of the earliest sample of an active automaton, or the size
     // of the list.
     std::size_t firstActiveSample() const;
+    // Some transition of the automaton's current mode on the port has a
+    // window in the time to come.
+    bool canEverFire(const EDANetwork::PortPair& port) const;
     // Whether the port is active, asking the network only when its
     // automaton changed since `known` was filled.
     bool portIsActive(const EDANetwork::PortPair& port, PortActivity& known) const;
 
     // Per sample, kept in the order of samples.
     std::vector<PortActivity> activity;
+    // Some probabilistic transition has a guard or leads to a mode with an
+    // invariant, so that a sample may find nothing its port can take.
+    bool samplesMayFindNothing = false;
 };
 
 }  // namespace torvel

@@ -259,32 +259,48 @@ TEST_F(NiceImcTransformationsTest, ComposingWithAChainOnTheSameVariables) {
     EXPECT_EQ(variablesOf(*c), before);
 
     // A clone does: the second component is rebuilt on new variables and
-    // keeps its labels.
+    // keeps its labels. The copy starts, like a chain of a factory, with the
+    // ids 0 to 2 (the twin has three labels), so the empty id 2 joins.
     const Chain twin(c->clone());
     twin->attachLabelToState(0, 0);
     before = variablesOf(*c);
     const Chain p = compose(*c, *twin, nullptr);
     EXPECT_GT(variablesOf(*c), before);
-    expectSameChain(readChain(*p), composeExplicitly(readChain(*c), readChain(*twin), nullptr));
+    ExplicitChain expected = composeExplicitly(readChain(*c), readChain(*twin), nullptr);
+    expected.labels[2];
+    expectSameChain(readChain(*p), expected);
     EXPECT_EQ(readChain(*p).transitions, (std::set<Triple>{{0, 3, kA}}));
-    EXPECT_EQ(p->getOccurringLabels(), (std::vector<label_type>{0, 1, 4}));
+    EXPECT_EQ(p->getOccurringLabels(), (std::vector<label_type>{0, 1, 2, 4}));
+    EXPECT_EQ(p->getNumberOfStatesWithLabel(2), 0);
     EXPECT_EQ(statesWithLabel(*p, 0), (std::vector<unsigned long>{0, 1}));
     EXPECT_EQ(statesWithLabel(*p, 1), (std::vector<unsigned long>{1, 2, 3}));
     EXPECT_EQ(readChain(*twin).labels, (std::map<label_type, std::set<unsigned long>>{{0, {0}}, {1, {1}}, {4, {0}}}));
 }
 
-TEST_F(NiceImcTransformationsTest, TheCopyOnNewVariablesGainsNoLabels) {
-    // Label ids 4 and 9 only: the composition with itself lists just these.
+TEST_F(NiceImcTransformationsTest, TheCopyOnNewVariablesHasTheLabelIdsOfAFactoryChain) {
+    // The copy starts with the ids 0 to n - 1 on empty sets (n the number of
+    // labels of the chain copied), then takes the chain's own sets.
     const boost::shared_ptr<Cudd> manager(new Cudd(0, 0, 256, 262144, 0));
     const BddDomainManager d(manager.get());
     NiceImc base(manager, d.createBddDomain(2, -1), 2, 0, 0);
     base.addInitialState(0);
     base.addActionTransition(0, 1, 1);
+
+    // No label ids of its own, one label attached: the product lists 0 and 5.
+    base.attachLabelToState(5, 1);
+    const Chain single(base.composeWith(base, nullptr));
+    EXPECT_EQ(single->getOccurringLabels(), (std::vector<label_type>{0, 5}));
+    EXPECT_EQ(single->getNumberOfStatesWithLabel(0), 0);
+    EXPECT_EQ(statesWithLabel(*single, 5), (std::vector<unsigned long>{1, 2, 3}));
+
+    // Label ids 4 and 9 only: the ids 0 and 1 join, empty.
     const trelkin::IMC& s = base.getWrappedImc();
     const NiceImc sparse(manager, s,
                          std::map<unsigned, BDD>{{4, d.getBddForNumber(s.varS, 0)}, {9, d.getBddForNumber(s.varS, 1)}});
     const Chain q(sparse.composeWith(sparse, nullptr));
-    EXPECT_EQ(q->getOccurringLabels(), (std::vector<label_type>{4, 9}));
+    EXPECT_EQ(q->getOccurringLabels(), (std::vector<label_type>{0, 1, 4, 9}));
+    EXPECT_EQ(q->getNumberOfStatesWithLabel(0), 0);
+    EXPECT_EQ(q->getNumberOfStatesWithLabel(1), 0);
     EXPECT_EQ(statesWithLabel(*q, 4), (std::vector<unsigned long>{0, 1, 2}));
     EXPECT_EQ(statesWithLabel(*q, 9), (std::vector<unsigned long>{1, 2, 3}));
 }
@@ -335,7 +351,12 @@ TEST_F(NiceImcTransformationsTest, RandomCompositionsAndReachability) {
         }
         const ExplicitChain one = readChain(*first), two = readChain(*second);
         const Chain product = compose(*first, *second, withList ? &list : nullptr);
-        const ExplicitChain expected = composeExplicitly(one, two, withList ? &explicitList : nullptr);
+        ExplicitChain expected = composeExplicitly(one, two, withList ? &explicitList : nullptr);
+        if (round % 4 == 3) {
+            // The product rebuilds the clone on new variables, on a copy that
+            // starts with the label ids 0 to n - 1 like a chain of a factory.
+            for (label_type id = 0; id < second->getNumberOfStateLabels(); ++id) expected.labels[id];
+        }
         {
             SCOPED_TRACE("composition");
             expectSameChain(readChain(*product), expected);

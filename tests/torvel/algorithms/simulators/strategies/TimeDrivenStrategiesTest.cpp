@@ -73,6 +73,17 @@ const Build guardedFailure = [](ModelBuilder& model) {
         .errorPort("fail", 1.0)
         .transition("wait", "done", on("fail").when(guard(boolVar("ok"))));
 };
+// The same, beside a transition enabled from 3 on.
+const Build guardedFailureBesideLate = [](ModelBuilder& model) {
+    clockIn(model, LinearGuard())
+        .errorPort("fail", 1.0)
+        .transition("wait", "done", on("fail").when(guard(boolVar("ok"))))
+        .transition("wait", "done", when(guard(clockVar("c"), ">=", 3)));
+};
+// A transition enabled from 3 on, without invariant.
+const Build lateWithoutEnd = [](ModelBuilder& model) {
+    clockIn(model, LinearGuard()).transition("wait", "done", when(guard(clockVar("c"), ">=", 3)));
+};
 // A probabilistic port under invariants until 2.
 const Build failureUntil2 = [](ModelBuilder& model) {
     clockIn(model, until(2)).errorPort("fail", 1.0).transition("wait", "done", on("fail"));
@@ -102,6 +113,8 @@ const std::string deadlock = "deadlock: No possible simulation step found: Deadl
 const std::string actionlock = "deadlock: No possible simulation step found: Actionlock";
 const std::string exceeds = "deadlock: Deadlock detected for probabilistic event: Exceeds invariants";
 const std::string notEnabled = "deadlock: Deadlock detected for probabilistic event: No enabled transitions";
+// Nothing but time can ever happen: the simulator takes over.
+const std::string onlyTime = "deadlock: No possible simulation step found: Only time can pass";
 
 TEST(TimeDrivenStrategiesTest, DeadlocksAndActionLocks) {
     check({
@@ -118,13 +131,16 @@ TEST(TimeDrivenStrategiesTest, DeadlocksAndActionLocks) {
         {"asap, sample beyond the invariants", asap, failureUntil2, {3.0}, {}, exceeds},
         {"asap, sample within the invariants", asap, failureUntil2, {1.5}, {},
          "combined 1.5 fail: main (wait)->(done)"},
-        {"asap, sample without transition", asap, guardedFailure, {0.5}, {}, notEnabled},
+        {"asap, sample without transition", asap, guardedFailure, {0.5}, {}, onlyTime},
+        {"asap, sample without transition before another", asap, guardedFailureBesideLate, {0.5}, {}, notEnabled},
 
         {"events first, stuck now", eventsFirst, stuckNow, {}, {}, "time 0"},
         {"events first, time may pass", eventsFirst, waits, {}, {}, "time 5"},
         {"events first, invariant broken", eventsFirst, broken, {}, {},
          "deadlock: No possible simulation step found"},
-        {"events first, no end", eventsFirst, never, {}, {}, "time 1.79769e+308"},
+        {"events first, no end", eventsFirst, lateWithoutEnd, {}, {}, "time 1.79769e+308"},
+        {"events first, nothing but time", eventsFirst, never, {}, {}, onlyTime},
+        {"events first, sample without transition", eventsFirst, guardedFailure, {0.5}, {}, onlyTime},
         {"events first, up to a break of the invariant", eventsFirst, twoStretches, {}, {}, "time 2"},
         {"events first, sample after the invariants", eventsFirst, failureUntil2, {3.0}, {}, "time 2"},
         {"events first, sample before", eventsFirst, failureUntil2, {1.5}, {},
@@ -134,12 +150,18 @@ TEST(TimeDrivenStrategiesTest, DeadlocksAndActionLocks) {
         {"local, time may pass", local, waits, {}, {}, actionlock},
         {"local, nothing enabled at the draw", local, lateTransition(2.5), {}, {1.0}, "time 1"},
         {"local, draw before a break of the invariant", local, twoStretches, {}, {1.5}, "time 1.5"},
+        {"local, nothing but time", local, never, {}, {1.0}, onlyTime},
+        {"local, sample without transition", local, guardedFailure, {0.5}, {1.0}, onlyTime},
 
         {"max time, stuck now", maxTime, stuckNow, {}, {}, deadlock},
         {"max time, time may pass", maxTime, waits, {}, {}, "time 5"},
         {"max time, invariant broken", maxTime, broken, {}, {}, deadlock},
         {"max time, up to a break of the invariant", maxTime, twoStretches, {}, {}, "time 2"},
-        {"max time, sample without transition", maxTime, guardedFailure, {0.5}, {}, notEnabled},
+        {"max time, no end", maxTime, lateWithoutEnd, {}, {}, "combined 1.79769e+308 tau: main (wait)->(done)"},
+        {"max time, nothing but time", maxTime, never, {}, {}, onlyTime},
+        {"max time, sample without transition", maxTime, guardedFailure, {0.5}, {}, onlyTime},
+        {"max time, sample without transition before another", maxTime, guardedFailureBesideLate, {0.5}, {},
+         notEnabled},
 
         {"progressive, stuck now", progressive, stuckNow, {}, {}, deadlock},
         {"progressive, time may pass", progressive, waits, {}, {}, actionlock},
@@ -148,6 +170,7 @@ TEST(TimeDrivenStrategiesTest, DeadlocksAndActionLocks) {
         {"progressive, nothing ever", progressive, never, {}, {},
          "deadlock: Deadlock detected for probabilistic event: No sample"},
         {"progressive, sample beyond the invariants", progressive, failureUntil2, {3.0}, {}, exceeds},
+        {"progressive, sample without transition", progressive, guardedFailure, {0.5}, {}, onlyTime},
     });
 }
 
@@ -215,7 +238,8 @@ TEST(TimeDrivenStrategiesTest, EventsFirstTakesEnabledTransitionsAtOnceAndLogsIt
     harness.random->exponentials = {0.1};
     LogCapture log("root.sim.strat", log4cplus::DEBUG_LOG_LEVEL);
     EXPECT_EQ(harness.outcome(), "discrete tau: main (wait)->(done)");
-    EXPECT_EQ(harness.outcome(), "time 1.79769e+308");
+    // Nothing leaves "done": the simulator, not the strategy, lets time pass.
+    EXPECT_EQ(harness.outcome(), onlyTime);
     EXPECT_THAT(log.lines(), ElementsAre("DEBUG Trying to find active communication transitions (closed world)",
                                          "DEBUG Found 1 enabled transitions",
                                          "DEBUG Trying to find active communication transitions (closed world)",
