@@ -817,7 +817,7 @@ bool reserveNodes(DdManager* dd, std::size_t n) {
 void flushCache(DdManager* dd) {
     // All-zero entries are empty.
     std::memset(static_cast<void*>(dd->cache.data()), 0, dd->cache.size() * sizeof(DdCacheEntry));
-    std::memset(static_cast<void*>(dd->cacheShadow.data()), 0, dd->cacheShadow.size() * sizeof(DdCacheEntry));
+    std::fill(dd->cacheShadow.begin(), dd->cacheShadow.end(), DdCacheEntry{nullptr, nullptr, 0, 0});
 }
 
 void sampleCacheLookup(DdManager* dd, std::uint64_t hash, const DdNode* f, const DdNode* g, std::uintptr_t h) {
