@@ -12,6 +12,11 @@
 //   simulator_bench --runs N MODEL  N traces of the model named MODEL and
 //                                   nothing else, for a profiler; prints the
 //                                   number of steps they took
+//   simulator_bench --estimate K N MODEL
+//                                   one estimate of N traces of MODEL with K
+//                                   worker threads; prints the processor time
+//                                   of the process per trace (bench/thread_cost
+//                                   compares K threads with K processes)
 #include "SimulatorBenchModels.h"
 
 #include "torvel/algorithms/simulators/PropertySimulator.h"
@@ -277,6 +282,27 @@ bool runOnly(long count, const std::string& name, std::ostream& out) {
     return false;
 }
 
+// One estimate of `traces` traces with `threads` workers, then "cpu ns/trace
+// X" on `out`; false for an unknown name.
+bool estimateOnly(unsigned int threads, unsigned int traces, const std::string& name, std::ostream& out) {
+    for (const BenchModel& model : models()) {
+        if (model.name == name) {
+            testmodel::ModelBuilder builder;
+            model.build(builder);
+            const std::unique_ptr<CSLFormula> formula(model.property());
+            torvel::PropertySimulator simulator(builder.root(), model.strategy(), threads);
+            simulator.seed = seed;
+            torvel::StaticGenerator generator(traces);
+            const double cpuStart = processSeconds();
+            simulator.checkProbability(formula.get(), &generator);
+            const double cpuSeconds = processSeconds() - cpuStart;
+            out << "cpu ns/trace " << cpuSeconds * 1e9 / generator.count << '\n';
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -291,6 +317,19 @@ int main(int argc, char** argv) {
 
     if (argc > 1 && std::strcmp(argv[1], "--verify") == 0) {
         verify(report);
+        return 0;
+    }
+    if (argc > 4 && std::strcmp(argv[1], "--estimate") == 0) {
+        const long threads = std::atol(argv[2]);
+        const long traces = std::atol(argv[3]);
+        if (threads < 1 || traces < 1) {
+            std::cerr << "Need at least one thread and one trace\n";
+            return 1;
+        }
+        if (!estimateOnly(static_cast<unsigned int>(threads), static_cast<unsigned int>(traces), argv[4], report)) {
+            std::cerr << "No model " << argv[4] << "\n";
+            return 1;
+        }
         return 0;
     }
     if (argc > 3 && std::strcmp(argv[1], "--runs") == 0) {

@@ -2,6 +2,7 @@
 
 #include "tools/simulator/CommandLine.h"
 #include "torvel/algorithms/parser/XmlContext.h"
+#include "torvel/algorithms/parser/XmlUtil.h"
 #include "torvel/algorithms/parser/ZarnXmlException.h"
 #include "torvel/algorithms/parser/ZarnXmlParser.h"
 #include "torvel/algorithms/simulators/PropertySimulator.h"
@@ -235,6 +236,9 @@ namespace {
 // The run after the command line; exceptions other than the input and
 // abort errors leave it.
 int simulate(const torvel::Settings& settings, torvel::QuantitativeGenerator& generator) {
+    // Starting the XML library costs as much as reading a model: both files
+    // are read within one start.
+    const torvel::parser::util::LibraryUse xml;
     const std::unique_ptr<torvel::ZarnSpecification> specification = parseModel(settings.modelFile);
     if (specification == nullptr) {
         return exitFailure;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -65,10 +66,12 @@ PropertySimulator::PropertySimulator(const ZarnComponentImplementation* root, Si
       resultQueues(threads),
       aborted(false),
       stopping(false),
+      allowance(0),
       stepBound(10000),
       allowDeadlock(true),
       ignoreBoundError(false),
-      seed(0) {
+      seed(0),
+      roundsHanded(0) {
     createStepLoggers();
 }
 
@@ -84,6 +87,19 @@ void PropertySimulator::executeSimulation(const CSLFormula* pathFormula, Simulat
     logText(log4cplus::INFO_LOG_LEVEL, __LINE__, "Starting simulations");
     aborted = false;
     stopping = false;
+    roundsHanded = 0;
+    progress.clear();
+    // With more than one worker, each may run the rounds that the generator
+    // still needs when it can tell, and otherwise a few traces at first.
+    std::optional<std::size_t> needed;
+    if (threadCount > 1) {
+        try {
+            needed = generator->resultsStillNeeded();
+        } catch (...) {
+            stopForGenerator();
+        }
+    }
+    allowance = needed ? (*needed + threadCount - 1) / threadCount : lead;
     {
         std::vector<std::unique_ptr<autothread>> workers;
         workers.reserve(threadCount);
@@ -97,23 +113,21 @@ void PropertySimulator::executeSimulation(const CSLFormula* pathFormula, Simulat
                 break;
             }
         }
-        try {
-            while (threadCount > 1 && !checkDone(generator)) {
-                // The workers fill their queues meanwhile; an abort wakes
-                // this thread at once.
-                std::unique_lock<std::mutex> lock(wakeMutex);
-                wake.wait_for(lock, feedInterval, [this] { return aborted.load(); });
+        if (threadCount > 1) {
+            try {
+                feedGenerator(generator, needed.has_value());
+            } catch (...) {
+                stopForGenerator();
             }
-        } catch (...) {
-            stopForGenerator();
         }
-        stopping = true;
+        stopWorkers();
         for (const auto& worker : workers) {
             if (worker->thread.joinable()) {
                 worker->thread.join();
             }
         }
     }
+    writeProgress();
     std::cout << "\n" << std::flush;
     logText(log4cplus::INFO_LOG_LEVEL, __LINE__, "Simulations ended");
     for (ResultQueue& queue : resultQueues) {
@@ -128,6 +142,22 @@ void PropertySimulator::executeSimulation(const CSLFormula* pathFormula, Simulat
     }
 }
 
+void PropertySimulator::feedGenerator(SimulationGenerator* generator, bool toldNeeds) {
+    while (!checkDone(generator)) {
+        writeProgress();
+        // Rounds beyond those the generator said it needs, or for one that
+        // could not tell: a few at a time.
+        if (!toldNeeds || roundsHanded >= allowance.load()) {
+            allow(roundsHanded + lead);
+        }
+        // The workers fill their queues meanwhile; an abort wakes this
+        // thread at once.
+        std::unique_lock<std::mutex> lock(wakeMutex);
+        wake.wait_for(lock, feedInterval, [this] { return aborted.load(); });
+    }
+    writeProgress();
+}
+
 void PropertySimulator::doWork(unsigned int index, const CSLFormula* pathFormula, SimulationGenerator* generator) {
     try {
         Simulator simulator(rootImplementation, strategy.get());
@@ -138,29 +168,89 @@ void PropertySimulator::doWork(unsigned int index, const CSLFormula* pathFormula
         simulator.setProperty(pathFormula);
         logMessage(sLogger(), log4cplus::INFO_LOG_LEVEL, __FILE__, __LINE__,
                    [index](std::ostream& message) { message << "Starting simulation thread " << index; });
-        const CSLFormula* property = simulator.property.get();
         if (threadCount == 1) {
-            // A round of one: the only worker feeds the generator itself and
-            // runs no trace beyond the one that completes the estimate (the
-            // "input" strategy would ask the console for it).
-            do {
-                generator->addResult(simulator.performRun(property));
-            } while (!generator->done());
-            return;
+            runAlone(simulator, generator);
+        } else {
+            runAmongOthers(index, simulator);
         }
-        // Every worker runs at least one trace, as one that was late to
-        // start would otherwise end without any.
-        do {
-            pushResult(index, simulator.performRun(property));
-        } while (!stopping);
     } catch (...) {
         stopWorker(index);
     }
 }
 
-void PropertySimulator::pushResult(unsigned int index, bool result) {
+void PropertySimulator::runAlone(Simulator& simulator, SimulationGenerator* generator) {
+    // A round of one: the only worker feeds the generator itself and runs no
+    // trace beyond the one that completes the estimate (the "input"
+    // strategy would ask the console for it). The progress of each counted
+    // trace goes out right after it, in step with the console.
+    const CSLFormula* property = simulator.property.get();
+    std::string written;
+    simulator.progressText = &written;
+    bool done = false;
+    do {
+        written.clear();
+        const bool result = simulator.performRun(property);
+        try {
+            generator->addResult(result);
+            done = generator->done();
+        } catch (...) {
+            stopForGenerator();
+            return;
+        }
+        std::cout.write(written.data(), static_cast<std::streamsize>(written.size()));
+    } while (!done);
+}
+
+void PropertySimulator::runAmongOthers(unsigned int index, Simulator& simulator) {
+    const CSLFormula* property = simulator.property.get();
+    // The progress characters of a trace, its own one last.
+    std::string written;
+    simulator.progressText = &written;
+    for (std::size_t run = 0; mayRun(run); ++run) {
+        written.clear();
+        const bool result = simulator.performRun(property);
+        const char mark = written.empty() ? '.' : written.back();
+        if (!written.empty()) {
+            written.pop_back();
+        }
+        pushResult(index, result, mark, written);
+    }
+}
+
+bool PropertySimulator::mayRun(std::size_t run) {
+    if (stopping) {
+        return false;
+    }
+    if (run < allowance.load(std::memory_order_acquire)) {
+        return true;
+    }
+    std::unique_lock<std::mutex> lock(allowanceMutex);
+    allowanceGrown.wait(lock, [this, run] { return stopping || run < allowance.load(); });
+    return !stopping;
+}
+
+void PropertySimulator::allow(std::size_t traces) {
+    {
+        const std::lock_guard<std::mutex> lock(allowanceMutex);
+        if (traces <= allowance.load()) {
+            return;
+        }
+        allowance = traces;
+    }
+    allowanceGrown.notify_all();
+}
+
+void PropertySimulator::stopWorkers() {
+    {
+        const std::lock_guard<std::mutex> lock(allowanceMutex);
+        stopping = true;
+    }
+    allowanceGrown.notify_all();
+}
+
+void PropertySimulator::pushResult(unsigned int index, bool result, char mark, std::string& nested) {
     ResultQueue& queue = resultQueues[index];
-    while (!queue.tryPush(result) && !stopping) {
+    while (!queue.tryPush(result, mark, nested) && !stopping) {
         std::this_thread::sleep_for(fullQueuePause);
     }
 }
@@ -181,14 +271,25 @@ bool PropertySimulator::checkDone(SimulationGenerator* generator) {
         do {
             for (const ResultQueue& queue : resultQueues) {
                 generator->addResult(queue.at(handed));
+                // Counted, so shown.
+                progress += queue.nested(handed);
+                progress.push_back(queue.mark(handed));
             }
             ++handed;
         } while (handed < rounds && !generator->done());
         for (ResultQueue& queue : resultQueues) {
             queue.drop(handed);
         }
+        roundsHanded += handed;
     }
     return true;
+}
+
+void PropertySimulator::writeProgress() {
+    if (!progress.empty()) {
+        std::cout.write(progress.data(), static_cast<std::streamsize>(progress.size()));
+        progress.clear();
+    }
 }
 
 void PropertySimulator::stopWorker(unsigned int index) {
@@ -228,7 +329,7 @@ void PropertySimulator::abortSimulation(const std::exception_ptr& caught) {
         const std::lock_guard<std::mutex> lock(abortMutex);
         lastAbort = caught;
     }
-    stopping = true;
+    stopWorkers();
     {
         const std::lock_guard<std::mutex> lock(wakeMutex);
         aborted = true;

@@ -16,9 +16,17 @@ std::size_t powerOfTwo(std::size_t capacity) {
 }  // namespace
 
 ResultQueue::ResultQueue(std::size_t capacity)
-    : mask(powerOfTwo(capacity) - 1), slots(std::make_unique<bool[]>(capacity)) {}
+    : mask(powerOfTwo(capacity) - 1),
+      slots(std::make_unique<bool[]>(capacity)),
+      marks(std::make_unique<char[]>(capacity)),
+      texts(std::make_unique<std::string[]>(capacity)) {}
 
 bool ResultQueue::tryPush(bool result) {
+    std::string none;
+    return tryPush(result, '.', none);
+}
+
+bool ResultQueue::tryPush(bool result, char mark, std::string& nested) {
     const std::size_t index = pushed.load(std::memory_order_relaxed);
     if (index - droppedSeen > mask) {
         // Acquire: the consumer has read the slots it dropped before they
@@ -28,7 +36,13 @@ bool ResultQueue::tryPush(bool result) {
             return false;
         }
     }
-    slots[index & mask] = result;
+    const std::size_t slot = index & mask;
+    slots[slot] = result;
+    marks[slot] = mark;
+    if (!nested.empty() || !texts[slot].empty()) {
+        texts[slot].swap(nested);
+        nested.clear();
+    }
     pushed.store(index + 1, std::memory_order_release);
     return true;
 }

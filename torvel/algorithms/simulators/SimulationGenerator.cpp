@@ -52,6 +52,10 @@ bool CountingGenerator::done() {
     return count >= requiredCount;
 }
 
+std::optional<std::size_t> CountingGenerator::resultsStillNeeded() const {
+    return count < requiredCount ? requiredCount - count : 0;
+}
+
 std::optional<double> CountingGenerator::ratio() const {
     if (count == 0) {
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -14,6 +15,9 @@ public:
     virtual void reset() = 0;
     virtual void addResult(bool result) = 0;
     virtual bool done() = 0;
+    // How many more results make it done, when it knows that in advance;
+    // the estimation then runs no trace it does not count.
+    virtual std::optional<std::size_t> resultsStillNeeded() const { return std::nullopt; }
 };
 
 // A generator that turns its results into an interval of the probability.
@@ -30,6 +34,7 @@ public:
     void reset() override;
     void addResult(bool result) override;
     bool done() override;
+    std::optional<std::size_t> resultsStillNeeded() const override;
 
     const unsigned int requiredCount;
     unsigned int count;

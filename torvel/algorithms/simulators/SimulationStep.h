@@ -1,5 +1,8 @@
 #pragma once
 
+#include "torvel/datastructures/eda/RecycledMemory.h"
+
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -19,10 +22,16 @@ class SimulationStep {
 public:
     virtual ~SimulationStep() = default;
 
+    // Every step of every trace makes one: their memory is recycled.
+    static void* operator new(std::size_t size) { return recycledmemory::take(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { recycledmemory::give(memory, size); }
+
     // Replays the step on a network.
     virtual void apply(EDANetwork* network) const = 0;
     // The time that passed in the step.
     virtual double time() const = 0;
+    // Whether the step took transitions (without the cost of a cast).
+    virtual bool takesTransitions() const { return false; }
     virtual std::ostream& print(std::ostream& stream) const = 0;
 
 protected:
@@ -35,7 +44,9 @@ protected:
 // transition ("tau", "@activation", "fail").
 class DiscreteSimulationStep : public virtual SimulationStep {
 public:
-    using Selection = std::vector<std::pair<EDA*, const RealisedTransition*>>;
+    using TransitionPair = std::pair<EDA*, const RealisedTransition*>;
+    // The network's selection of transitions.
+    using Selection = std::vector<TransitionPair, RecyclingAllocator<TransitionPair>>;
 
     // An empty list throws std::invalid_argument.
     explicit DiscreteSimulationStep(const Selection& transitions);
@@ -43,11 +54,13 @@ public:
 
     void apply(EDANetwork* network) const override;
     double time() const override { return 0.0; }
+    bool takesTransitions() const override { return true; }
     // "label(first transition)"
     std::ostream& print(std::ostream& stream) const override;
 
     const Selection transitions;
-    const std::string label;
+    // The name of the port, which the realisation keeps.
+    const std::string& label;
 
 protected:
     std::ostream& printEvent(std::ostream& stream) const;

@@ -17,7 +17,7 @@ void SimulationTrace::addStep(SimulationStep* step) {
     std::unique_ptr<SimulationStep> owned(step);
     // A step that lets no time pass takes 0.
     totalTime += step->time();
-    if (firstDiscreteStep == noStep && dynamic_cast<const DiscreteSimulationStep*>(step) != nullptr) {
+    if (firstDiscreteStep == noStep && step->takesTransitions()) {
         firstDiscreteStep = steps.size();
     }
     steps.push_back(std::move(owned));

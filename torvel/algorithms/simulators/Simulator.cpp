@@ -20,10 +20,6 @@ namespace torvel {
 
 namespace {
 
-void progress(char character) {
-    std::cout.put(character);
-}
-
 void logText(log4cplus::LogLevel level, int line, const char* text) {
     logMessage(Simulator::sLogger(), level, __FILE__, line, [text](std::ostream& message) { message << text; });
 }
@@ -69,9 +65,13 @@ double delayBetween(double now, double moment) {
 
 }  // namespace
 
-const log4cplus::Logger& Simulator::sLogger() {
-    static const log4cplus::Logger logger = log4cplus::Logger::getInstance("root.sim");
+const StepLogger& Simulator::stepLogger() {
+    static const StepLogger logger("root.sim");
     return logger;
+}
+
+const log4cplus::Logger& Simulator::sLogger() {
+    return stepLogger().logger();
 }
 
 Simulator::Simulator(const ZarnComponentImplementation* root, const SimulationStrategy* prototype)
@@ -79,7 +79,8 @@ Simulator::Simulator(const ZarnComponentImplementation* root, const SimulationSt
       strategy(prototype->clone()),
       stepBound(10000),
       allowDeadlock(true),
-      ignoreBoundError(false) {
+      ignoreBoundError(false),
+      progressText(nullptr) {
     logText(log4cplus::INFO_LOG_LEVEL, __LINE__, "Will now construct model realization...");
     auto [tree, store] = ZarnModelConstructor().realise(root);
     realisation.reset(tree);
@@ -120,6 +121,14 @@ void Simulator::setProperty(const CSLFormula* formula) {
     property = std::move(bound);
 }
 
+void Simulator::progress(char character) {
+    if (progressText != nullptr) {
+        progressText->push_back(character);
+    } else {
+        std::cout.put(character);
+    }
+}
+
 void Simulator::reset() {
     network->reset();
     strategy->reset();
@@ -142,9 +151,10 @@ CSLResult Simulator::evaluateFormula(const CSLFormula* formula, bool quickSuffic
 }
 
 bool Simulator::performRun(const CSLFormula* formula) {
-    // Asked once per run: the disabled levels cost nothing per step.
-    const bool debug = sLogger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
-    const bool tracing = sLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+    // The levels of every logger a step asks are taken once per run.
+    const RunLogLevels levels;
+    const bool debug = stepLogger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
+    const bool tracing = stepLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
     const bool quickSuffices = formula->quickPassSuffices();
     if (debug) {
         logText(log4cplus::DEBUG_LOG_LEVEL, __LINE__, "Simulator starting new run");

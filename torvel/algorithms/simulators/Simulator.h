@@ -8,11 +8,13 @@
 #include <log4cplus/logger.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace torvel {
 
 class SimulationStrategy;
+class StepLogger;
 class ZarnComponentImplementation;
 class ZarnComponentRealisation;
 class deadlock_exception;
@@ -81,8 +83,15 @@ public:
     // Reaching the step bound counts the trace as not satisfied instead of
     // aborting.
     bool ignoreBoundError;
+    // Where the progress characters go: standard output when null, else
+    // the end of this text.
+    std::string* progressText;
 
 private:
+    // The same logger, for the questions of every step.
+    static const StepLogger& stepLogger();
+    // Writes one progress character.
+    void progress(char character);
     // The starting configuration of a run: the initial one, or the one of
     // the innermost nested estimate.
     void prepareRun();

@@ -18,8 +18,8 @@ namespace torvel {
 
 namespace {
 
-log4cplus::Logger& ddLogger() {
-    static log4cplus::Logger logger = log4cplus::Logger::getInstance("root.eda.network.dd");
+const StepLogger& ddLogger() {
+    static const StepLogger logger("root.eda.network.dd");
     return logger;
 }
 

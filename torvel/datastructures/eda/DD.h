@@ -54,6 +54,8 @@ public:
     void updateTopology();
     // Applies every active flow once, in evaluation order.
     void propagateValuesAlongDependencies();
+    // Whether the network has any flow at all.
+    bool hasFlows() const { return !edaFlows.empty(); }
     // Writes the graph in Graphviz form to "DD_output.txt" in the working
     // directory; nothing when the file cannot be opened.
     void saveTopology() const;

@@ -10,6 +10,7 @@
 #include "torvel/datastructures/zarn/syntax/ZarnEventPort.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace torvel {
 
@@ -103,9 +104,48 @@ void EC::buildTopology(const EDANetwork* network) {
             }
         }
     }
+    startNodes.assign(portPaths.begin(), portPaths.end());
+    std::sort(startNodes.begin(), startNodes.end(), [](const auto& left, const auto& right) {
+        return std::less<const RealisedEventPort*>()(left.first, right.first);
+    });
+    // The ids of a realisation's ports are small and distinct; where two
+    // ports share one, or one is too large for the table, the search above
+    // decides.
+    startNodeById.clear();
+    startsBeyondIds = false;
+    const std::size_t idLimit = 4 * paths.size() + 64;
+    for (const auto& [port, node] : startNodes) {
+        if (port->id >= idLimit) {
+            startsBeyondIds = true;
+            continue;
+        }
+        if (port->id >= startNodeById.size()) {
+            startNodeById.resize(port->id + std::size_t{1}, noNode);
+        }
+        startNodeById[port->id] = node;
+    }
     visits.assign(paths.size(), Unvisited);
     entryOf.assign(paths.size(), 0);
     visitedNodes.clear();
+}
+
+std::size_t EC::startNode(const RealisedEventPort* port) const {
+    // No port of that id starts events, or this one does; otherwise another
+    // port has the same id and the search decides.
+    if (port->id < startNodeById.size()) {
+        const std::size_t node = startNodeById[port->id];
+        if (node == noNode || paths[node].port == port) {
+            return node;
+        }
+    } else if (!startsBeyondIds) {
+        return noNode;
+    }
+    const auto found = std::lower_bound(
+        startNodes.begin(), startNodes.end(), port,
+        [](const std::pair<const RealisedEventPort*, std::size_t>& entry, const RealisedEventPort* wanted) {
+            return std::less<const RealisedEventPort*>()(entry.first, wanted);
+        });
+    return found != startNodes.end() && found->first == port ? found->second : noNode;
 }
 
 void EC::updateTopology() {
@@ -143,11 +183,17 @@ std::vector<EC::Target> EC::getTargets(const RealisedEventPort* port) const {
 
 void EC::getTargets(const RealisedEventPort* port, std::vector<Target>& result) const {
     result.clear();
-    const auto start = portPaths.find(port);
-    if (start == portPaths.end()) {
+    const std::size_t start = startNode(port);
+    if (start == noNode) {
         return;
     }
-    visit(result, start->second, false);
+    const ConnPath& first = paths[start];
+    if (first.edges.empty()) {
+        // An event that reaches no other port: nothing to walk.
+        result.emplace_back(first.eda, first.port, false);
+        return;
+    }
+    visit(result, start, false);
     for (const std::size_t node : visitedNodes) {
         visits[node] = Unvisited;
     }

@@ -67,7 +67,7 @@ public:
     // The same into `result` (cleared first), reusing its storage.
     void getTargets(const RealisedEventPort* port, std::vector<Target>& result) const;
     // Whether events can start at the port.
-    bool startsEvents(const RealisedEventPort* port) const { return portPaths.count(port) != 0; }
+    bool startsEvents(const RealisedEventPort* port) const { return startNode(port) != noNode; }
 
     // The ports at which events start, each with the automaton that starts
     // them, in port id order.
@@ -90,6 +90,17 @@ public:
 
 private:
     enum Visit : unsigned char { Unvisited, VisitedPassive, VisitedActive };
+
+    static constexpr std::size_t noNode = static_cast<std::size_t>(-1);
+    // The node where events of the port start, or noNode.
+    std::size_t startNode(const RealisedEventPort* port) const;
+
+    // portPaths by the address of the port, and by the id of the port
+    // (noNode where none starts there), for the look-ups of every step.
+    std::vector<std::pair<const RealisedEventPort*, std::size_t>> startNodes;
+    std::vector<std::size_t> startNodeById;
+    // Some port that starts events has an id beyond that table.
+    bool startsBeyondIds = false;
 
     void visit(std::vector<Target>& result, std::size_t node, bool passive) const;
 

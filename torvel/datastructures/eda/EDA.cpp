@@ -18,14 +18,16 @@
 #include <log4cplus/logger.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
+#include <type_traits>
 
 namespace torvel {
 
 namespace {
 
-log4cplus::Logger& edaLogger() {
-    static log4cplus::Logger logger = log4cplus::Logger::getInstance("root.eda.comp");
+const StepLogger& edaLogger() {
+    static const StepLogger logger("root.eda.comp");
     return logger;
 }
 
@@ -44,6 +46,24 @@ bool isModeElement(const RealisedDataSubcomponent* element, ValueRef slot, Value
 
 bool isTimed(ZarnDataTypeTag type) {
     return type == ZarnClockTag || type == ZarnContinuousTag;
+}
+
+// Equal to the last bit: a write of `wanted` over `held` changes nothing.
+template <class V>
+bool sameValue(const V& held, const V& wanted) {
+    if constexpr (std::is_same_v<V, double>) {
+        return std::memcmp(&held, &wanted, sizeof held) == 0;
+    } else {
+        return held == wanted;
+    }
+}
+
+template <class T>
+void setUnlessHeld(GlobalValuation& store, ValueRef slot, const typename T::AssociatedDataType& wanted,
+                   bool always) {
+    if (always || !sameValue(store.getValueDirect<T>(slot), wanted)) {
+        store.setValue<T>(slot, wanted);
+    }
 }
 
 void printValue(std::ostream& stream, const GlobalValuation& valuation, ZarnDataTypeTag type, ValueRef slot) {
@@ -66,7 +86,8 @@ EDA::EDA(const ZarnComponentRealisation* realisation, std::shared_ptr<GlobalValu
       currentClocks(nullptr),
       currentModeIndex(realisation->modes.size()),
       currentTransitions(nullptr),
-      timeless(false) {
+      timeless(false),
+      invariants(false) {
     for (const RealisedMode* mode : realisation->modes) {
         if (mode->type == INITIAL || mode->type == ACTIVATION) {
             initialMode = mode;
@@ -113,6 +134,13 @@ EDA::EDA(const ZarnComponentRealisation* realisation, std::shared_ptr<GlobalValu
             connections != realisation->connectionsByMode.end() ? &connections->second : nullptr);
         const auto flows = realisation->flowsByMode.find(mode);
         flowsByModeIndex.push_back(flows != realisation->flowsByMode.end() ? &flows->second : nullptr);
+        const auto transitions = realisation->transitionsByMode.find(mode);
+        transitionsByModeIndex.push_back(
+            transitions != realisation->transitionsByMode.end() ? &transitions->second : nullptr);
+        const auto subcomponents = realisation->subcomponentsByMode.find(mode);
+        subcomponentsByModeIndex.push_back(
+            subcomponents != realisation->subcomponentsByMode.end() ? &subcomponents->second : nullptr);
+        invariants = invariants || mode->invariant != nullptr;
     }
     timeless = windowExpressions.empty() &&
                std::all_of(clocksByMode.begin(), clocksByMode.end(),
@@ -164,14 +192,17 @@ EDA::TopologyEffect EDA::setMode(const RealisedMode* mode) {
     followCurrentMode();
     GlobalValuation& store = *valuation;
     store.setValue<ZarnModeVal>(modeValueIndex, mode);
+    // The rates start from their defaults in every mode. Most slots hold
+    // them already: those are left alone, unless writes are traced.
+    const bool writesTraced = dynamicValuesLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
     for (const auto& [type, slot] : derivativeSlots) {
         if (type == ZarnClockTag) {
-            store.setValue<ZarnClock>(slot, 1.0);
+            setUnlessHeld<ZarnClock>(store, slot, 1.0, writesTraced);
             continue;
         }
-        dispatchOnTag(type, [&store, slot = slot](auto typeOf) {
+        dispatchOnTag(type, [&store, slot = slot, writesTraced](auto typeOf) {
             using T = typename decltype(typeOf)::type;
-            store.setValue<T>(slot, typename T::AssociatedDataType(T::DefaultValue));
+            setUnlessHeld<T>(store, slot, typename T::AssociatedDataType(T::DefaultValue), writesTraced);
         });
     }
     const bool tracing = !mode->trajectories.empty() && isEnabled(log4cplus::TRACE_LOG_LEVEL);
@@ -189,39 +220,42 @@ EDA::TopologyEffect EDA::setMode(const RealisedMode* mode) {
     }
     TopologyEffect effect = NoChange;
     // Lists differ also when they hold the same elements in another order.
-    if (connectionsOf(oldIndex, oldMode) != connectionsOf(currentModeIndex, mode)) {
+    const std::vector<const RealisedConnection*>& oldConnections = connectionsOf(oldIndex, oldMode);
+    const std::vector<const RealisedConnection*>& newConnections = connectionsOf(currentModeIndex, mode);
+    if (&oldConnections != &newConnections && oldConnections != newConnections) {
         effect |= ConnectionsChanged;
     }
-    if (flowsOf(oldIndex, oldMode) != flowsOf(currentModeIndex, mode)) {
+    const std::vector<const RealisedFlow*>& oldFlows = flowsOf(oldIndex, oldMode);
+    const std::vector<const RealisedFlow*>& newFlows = flowsOf(currentModeIndex, mode);
+    if (&oldFlows != &newFlows && oldFlows != newFlows) {
         effect |= FlowsChanged;
     }
     return effect;
 }
 
-const std::vector<const RealisedConnection*>& EDA::connectionsOf(std::size_t index, const RealisedMode* mode) const {
-    return index < connectionsByModeIndex.size() && connectionsByModeIndex[index] != nullptr
-               ? *connectionsByModeIndex[index]
-               : realisation->connectionsByMode.at(mode);
+const std::vector<const RealisedConnection*>& EDA::listedConnections(const RealisedMode* mode) const {
+    return realisation->connectionsByMode.at(mode);
 }
 
-const std::vector<const RealisedFlow*>& EDA::flowsOf(std::size_t index, const RealisedMode* mode) const {
-    return index < flowsByModeIndex.size() && flowsByModeIndex[index] != nullptr ? *flowsByModeIndex[index]
-                                                                                 : realisation->flowsByMode.at(mode);
+const std::vector<const RealisedFlow*>& EDA::listedFlows(const RealisedMode* mode) const {
+    return realisation->flowsByMode.at(mode);
 }
 
 void EDA::followCurrentMode() {
-    const auto transitions = realisation->transitionsByMode.find(currentMode);
-    currentTransitions = transitions != realisation->transitionsByMode.end() ? &transitions->second : nullptr;
-    currentClocks = nullptr;
     const auto& modes = realisation->modes;
-    currentModeIndex = modes.size();
     for (std::size_t index = 0; index < modes.size(); ++index) {
         if (modes[index] == currentMode) {
             currentClocks = &clocksByMode[index];
+            currentTransitions = transitionsByModeIndex[index];
             currentModeIndex = index;
             return;
         }
     }
+    // A mode the realisation does not list: only its map may know it.
+    const auto transitions = realisation->transitionsByMode.find(currentMode);
+    currentTransitions = transitions != realisation->transitionsByMode.end() ? &transitions->second : nullptr;
+    currentClocks = nullptr;
+    currentModeIndex = modes.size();
 }
 
 void EDA::increaseTime(double delay) {
@@ -361,7 +395,10 @@ EDA::TopologyEffect EDA::deactivate() {
 }
 
 EDA::TopologyEffect EDA::updateSubcomponentTopology() {
-    const std::vector<const ZarnComponentRealisation*>& present = realisation->subcomponentsByMode.at(currentMode);
+    const std::vector<const ZarnComponentRealisation*>& present =
+        currentModeIndex < subcomponentsByModeIndex.size() && subcomponentsByModeIndex[currentModeIndex] != nullptr
+            ? *subcomponentsByModeIndex[currentModeIndex]
+            : realisation->subcomponentsByMode.at(currentMode);
     TopologyEffect effect = NoChange;
     for (EDA* sub : subcomponentEDAs) {
         if (std::find(present.begin(), present.end(), sub->realisation) != present.end()) {
@@ -460,10 +497,15 @@ EDA::State EDA::getState() const {
 }
 
 void EDA::setState(const State& state) {
-    currentMode = std::get<0>(state);
+    const RealisedMode* mode = std::get<0>(state);
+    currentMode = mode;
     active = std::get<1>(state);
     reactivationPending = std::get<2>(state);
-    followCurrentMode();
+    // The lookups of the mode stand as long as they point at it.
+    const auto& modes = realisation->modes;
+    if (currentModeIndex >= modes.size() || modes[currentModeIndex] != mode) {
+        followCurrentMode();
+    }
     clearWindowCaches();
 }
 

@@ -116,6 +116,10 @@ public:
     void invalidateInvariantCache(double delay);
     // Whether any guard or invariant of the automaton caches its window.
     bool cachesWindows() const { return !windowExpressions.empty(); }
+    // Whether time passing changes nothing of the automaton.
+    bool isTimeless() const { return timeless; }
+    // Whether some mode of the automaton has an invariant.
+    bool hasInvariants() const { return invariants; }
 
     State getState() const;
     // Sets mode and flags as they are (no mode-change logic, no values) and
@@ -157,8 +161,17 @@ private:
     const std::vector<const RealisedTransition*>& listedModeTransitions() const;
     // The lists of the mode at `index` in the realisation's order, or of
     // `mode` as the realisation's maps have them.
-    const std::vector<const RealisedConnection*>& connectionsOf(std::size_t index, const RealisedMode* mode) const;
-    const std::vector<const RealisedFlow*>& flowsOf(std::size_t index, const RealisedMode* mode) const;
+    const std::vector<const RealisedConnection*>& connectionsOf(std::size_t index, const RealisedMode* mode) const {
+        return index < connectionsByModeIndex.size() && connectionsByModeIndex[index] != nullptr
+                   ? *connectionsByModeIndex[index]
+                   : listedConnections(mode);
+    }
+    const std::vector<const RealisedFlow*>& flowsOf(std::size_t index, const RealisedMode* mode) const {
+        return index < flowsByModeIndex.size() && flowsByModeIndex[index] != nullptr ? *flowsByModeIndex[index]
+                                                                                     : listedFlows(mode);
+    }
+    const std::vector<const RealisedConnection*>& listedConnections(const RealisedMode* mode) const;
+    const std::vector<const RealisedFlow*>& listedFlows(const RealisedMode* mode) const;
     // The derivative slots of the clocks and continuous variables that t's
     // effects assign, in effect order; found at the first request.
     const std::vector<std::pair<ZarnDataTypeTag, ValueRef>>& assignedDerivatives(const RealisedTransition* t);
@@ -176,6 +189,11 @@ private:
     // realisation's maps list them; null where they have no entry.
     std::vector<const std::vector<const RealisedConnection*>*> connectionsByModeIndex;
     std::vector<const std::vector<const RealisedFlow*>*> flowsByModeIndex;
+    // Per mode, in the realisation's order, the transitions leaving it and
+    // the subcomponents present in it as the realisation's maps list them;
+    // null where they have no entry.
+    std::vector<const std::vector<const RealisedTransition*>*> transitionsByModeIndex;
+    std::vector<const std::vector<const ZarnComponentRealisation*>*> subcomponentsByModeIndex;
     // The current mode's position in the realisation's modes; their number
     // when it is none of them.
     std::size_t currentModeIndex;
@@ -187,6 +205,7 @@ private:
     // No mode has clocks or trajectory equations and nothing caches a
     // window: time passing changes nothing.
     bool timeless;
+    bool invariants;
     // What assignedDerivatives found so far, per transition.
     std::vector<std::pair<const RealisedTransition*, std::vector<std::pair<ZarnDataTypeTag, ValueRef>>>>
         derivativesAssigned;

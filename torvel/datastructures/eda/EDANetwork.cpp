@@ -71,6 +71,11 @@ EDANetwork::EDANetwork(ZarnComponentRealisation* root, std::shared_ptr<GlobalVal
 
 EDANetwork::~EDANetwork() = default;
 
+const StepLogger& EDANetwork::stepLogger() {
+    static const StepLogger logger("root.eda.network");
+    return logger;
+}
+
 EDA* EDANetwork::buildEDAs(const ZarnComponentRealisation* realisation) {
     logMessage(logger, log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [realisation](std::ostream& message) {
         message << "Constructing EDA for component realization " << realisation->identifier();
@@ -228,6 +233,25 @@ void EDANetwork::recycle(std::vector<Candidates>& result) const {
     result.clear();
 }
 
+std::vector<const RealisedTransition*>& EDANetwork::restartWith(std::vector<Candidates>& result, EDA* eda) const {
+    if (result.empty()) {
+        result.emplace_back(eda, spareList());
+        return result.front().second;
+    }
+    for (auto entry = result.begin() + 1; entry != result.end(); ++entry) {
+        entry->second.clear();
+        spareLists.push_back(std::move(entry->second));
+    }
+    result.erase(result.begin() + 1, result.end());
+    result.front().first = eda;
+    result.front().second.clear();
+    return result.front().second;
+}
+
+void EDANetwork::giveUp(std::vector<Candidates>& result) const {
+    recycle(result);
+}
+
 std::vector<const RealisedTransition*> EDANetwork::spareList() const {
     if (spareLists.empty()) {
         return {};
@@ -290,16 +314,14 @@ std::vector<EDANetwork::Candidates> EDANetwork::enabledTransitions(const Transit
 }
 
 void EDANetwork::enabledTransitions(const PortPair& port, std::vector<Candidates>& result) const {
-    recycle(result);
-    std::vector<const RealisedTransition*> own = spareList();
+    std::vector<const RealisedTransition*>& own = restartWith(result, port.first);
     appendTakeableTransitions(*port.first, port.second, own);
     if (own.empty()) {
-        spareLists.push_back(std::move(own));
+        giveUp(result);
         return;
     }
-    result.emplace_back(port.first, std::move(own));
     appendPartners(result, port.first, port.second);
-    if (logger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
+    if (stepLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
         logMessage(logger, log4cplus::TRACE_LOG_LEVEL, __FILE__, __LINE__, [&port](std::ostream& message) {
             message << "Enabled transitions for trigger ";
             port.second->print(message) << ':';
@@ -309,17 +331,15 @@ void EDANetwork::enabledTransitions(const PortPair& port, std::vector<Candidates
 }
 
 void EDANetwork::enabledTransitions(const TransitionPair& transition, std::vector<Candidates>& result) const {
-    recycle(result);
     EDA* eda = transition.first;
     const RealisedTransition* t = transition.second;
     if (!eda->canLocallyTakeEventTransition(t)) {
+        giveUp(result);
         return;
     }
-    std::vector<const RealisedTransition*> own = spareList();
-    own.push_back(t);
-    result.emplace_back(eda, std::move(own));
+    restartWith(result, eda).push_back(t);
     appendPartners(result, eda, t->trigger);
-    if (logger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
+    if (stepLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
         logMessage(logger, log4cplus::TRACE_LOG_LEVEL, __FILE__, __LINE__, [t](std::ostream& message) {
             message << "Enabled transitions for trans ";
             t->print(message) << ':';
@@ -344,7 +364,7 @@ bool EDANetwork::allInvariantsHold() const {
 
 TimeInterval EDANetwork::invariantsRemainValidFor() const {
     TimeInterval window(0.0, TimeInterval::INF_TIME);
-    for (const EDA* eda : activeEdas) {
+    for (const EDA* eda : activeInvariantEdas) {
         // A mode without invariant does not restrict a window within
         // [0, INF_TIME].
         if (eda->currentMode->invariant != nullptr) {
@@ -392,29 +412,47 @@ bool EDANetwork::onlyTimeCanPass() const {
 }
 
 void EDANetwork::computeActiveEDAs() {
-    logMessage(logger, log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__,
+    logMessage(stepLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__,
                [](std::ostream& message) { message << "Compute active"; });
     reactivationPending = false;
     activeEdas.clear();
+    activeTimedEdas.clear();
+    activeCachingEdas.clear();
+    activeInvariantEdas.clear();
     for (EDA* eda : edas) {
         if (eda->active) {
             activeEdas.push_back(eda);
             reactivationPending = reactivationPending || eda->reactivationPending;
+            if (!eda->isTimeless()) {
+                activeTimedEdas.push_back(eda);
+            }
+            if (eda->cachesWindows()) {
+                activeCachingEdas.push_back(eda);
+            }
+            if (eda->hasInvariants()) {
+                activeInvariantEdas.push_back(eda);
+            }
         }
     }
 }
 
 // Edge flags and active flows depend on activity as much as on modes, so a
-// change of activity recomputes both.
+// change of activity recomputes both. The pending reactivations change
+// only with activity or by reactivation steps, which say so.
 void EDANetwork::computeDynamicAttributes(EDA::TopologyEffect effect) {
-    logMessage(logger, log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [](std::ostream& message) {
+    logMessage(stepLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [](std::ostream& message) {
         message << "Topology has changed. Will recompute active components, event connections & data dependencies.";
     });
-    computeActiveEDAs();
+    if ((effect & EDA::ActivityChanged) != 0) {
+        computeActiveEDAs();
+    } else {
+        logMessage(stepLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__,
+                   [](std::ostream& message) { message << "Compute active"; });
+    }
     if ((effect & (EDA::ConnectionsChanged | EDA::ActivityChanged)) != 0) {
         computeEventConnections();
     }
-    if ((effect & (EDA::FlowsChanged | EDA::ActivityChanged)) != 0) {
+    if ((effect & (EDA::FlowsChanged | EDA::ActivityChanged)) != 0 && dataDependencies->hasFlows()) {
         computeDataDependencies();
     }
 }

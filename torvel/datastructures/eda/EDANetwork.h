@@ -2,6 +2,7 @@
 
 #include "torvel/datastructures/eda/EDA.h"
 #include "torvel/datastructures/eda/EC.h"
+#include "torvel/datastructures/eda/RecycledMemory.h"
 #include "torvel/datastructures/zarn/syntax/TimeInterval.h"
 
 #include <log4cplus/logger.h>
@@ -17,6 +18,7 @@ namespace torvel {
 
 class DD;
 class GlobalConfigurationSnapshot;
+class StepLogger;
 class GlobalValuation;
 class RealisedEventPort;
 class RealisedTransition;
@@ -41,8 +43,9 @@ public:
     using TransitionPair = std::pair<EDA*, const RealisedTransition*>;
     // An automaton with the transitions it may choose from in one event.
     using Candidates = std::pair<EDA*, std::vector<const RealisedTransition*>>;
-    // One chosen transition per automaton, taken together.
-    using Selection = std::vector<TransitionPair>;
+    // One chosen transition per automaton, taken together. Every step makes
+    // one and its trace keeps it: its memory is recycled.
+    using Selection = std::vector<TransitionPair, RecyclingAllocator<TransitionPair>>;
 
     // Builds every automaton, switches the subcomponents for the initial
     // modes, orders the flows (a cycle of flows throws model_exception),
@@ -94,6 +97,9 @@ public:
     // The window from now in which the invariants of all active automata
     // keep holding.
     TimeInterval invariantsRemainValidFor() const;
+    // Whether some active automaton has a mode with an invariant: without,
+    // the window above is [0, INF_TIME].
+    bool hasActiveInvariants() const { return !activeInvariantEdas.empty(); }
     // The window from now in which the transition stays takeable, and for a
     // blocking trigger at least one non-passive partner transition too.
     TimeInterval transitionRemainsEnabledFor(const TransitionPair& transition) const;
@@ -103,7 +109,8 @@ public:
     bool onlyTimeCanPass() const;
 
     // Derived state: the active automata, the edge flags of the event
-    // connections, the active flows.
+    // connections, the active flows. The active automata are computed anew
+    // when the effect says that activity changed.
     void computeActiveEDAs();
     void computeDynamicAttributes(EDA::TopologyEffect effect);
     void computeEventConnections();
@@ -155,6 +162,8 @@ public:
     log4cplus::Logger logger;
 
 private:
+    // "root.eda.network", for the questions of every step.
+    static const StepLogger& stepLogger();
     EDA* buildEDAs(const ZarnComponentRealisation* realisation);
     void storeEventNames();
     // Takes one transition per automaton with `take`, then switches
@@ -169,11 +178,22 @@ private:
     void appendPartners(std::vector<Candidates>& result, const EDA* sender, const RealisedEventPort* port) const;
     // Empties `result`, keeping its candidate lists for reuse.
     void recycle(std::vector<Candidates>& result) const;
+    // Leaves only the first entry of `result`, for `eda` with an empty list
+    // that keeps its storage, and returns that list; the other lists are
+    // kept for reuse.
+    std::vector<const RealisedTransition*>& restartWith(std::vector<Candidates>& result, EDA* eda) const;
+    // Empties a `result` whose sender cannot take part.
+    void giveUp(std::vector<Candidates>& result) const;
     // An empty candidate list, with storage of an earlier one when there is.
     std::vector<const RealisedTransition*> spareList() const;
     void traceSynchronisation(const std::vector<Candidates>& result) const;
 
     std::vector<std::unique_ptr<EDA>> ownedEdas;
+    // The active automata that time passing changes, that cache windows and
+    // that have invariants, in the order of edas.
+    std::vector<EDA*> activeTimedEdas;
+    std::vector<EDA*> activeCachingEdas;
+    std::vector<const EDA*> activeInvariantEdas;
     // Scratch list of the target queries; no query nests another.
     mutable std::vector<EC::Target> targets;
     // Emptied candidate lists, kept for their storage.

@@ -14,8 +14,9 @@
 namespace torvel {
 
 void EDANetwork::takeTimedTransition(double delay) {
+    // Traced, every automaton says that its time passes.
     const bool traced = EDA::timeIsTraced();
-    for (EDA* eda : activeEdas) {
+    for (EDA* eda : traced ? activeEdas : activeTimedEdas) {
         eda->takeTimedTransition(delay, traced);
     }
 }
@@ -26,10 +27,8 @@ void EDANetwork::takeTimedTransition(double delay) {
 // automaton is switched on only by such a step (or a restore, which drops
 // every cache), so its caches are dropped then.
 void EDANetwork::dropWindowCaches() {
-    for (EDA* eda : activeEdas) {
-        if (eda->cachesWindows()) {
-            eda->invalidateInvariantCache(0.0);
-        }
+    for (EDA* eda : activeCachingEdas) {
+        eda->invalidateInvariantCache(0.0);
     }
 }
 
@@ -54,8 +53,14 @@ void EDANetwork::takeSynchronisedStep(const Selection& selection,
             effect |= eda->updateSubcomponentTopology();
         }
     }
+    if (take == &EDA::takeReactivationTransition) {
+        // The reactivations that are still pending are counted anew.
+        effect |= EDA::ActivityChanged;
+    }
     computeDynamicAttributes(effect);
-    dataDependencies->propagateValuesAlongDependencies();
+    if (dataDependencies->hasFlows()) {
+        dataDependencies->propagateValuesAlongDependencies();
+    }
     dropWindowCaches();
 }
 
@@ -72,13 +77,21 @@ std::unique_ptr<GlobalConfigurationSnapshot> EDANetwork::getState() const {
 
 // Modes, activity and values come back as saved; everything derived from
 // them (active list, edge flags, active flows, window caches) is computed
-// anew, so a restored configuration behaves as it did when it was saved.
+// anew where they changed, so a restored configuration behaves as it did
+// when it was saved.
 void EDANetwork::restore(const GlobalConfigurationSnapshot& snapshot) {
+    EDA::TopologyEffect effect = EDA::NoChange;
     for (const auto& [eda, state] : snapshot.edaStates) {
+        if (eda->currentMode != std::get<0>(state)) {
+            effect |= EDA::FlowsChanged | EDA::ConnectionsChanged;
+        }
+        if (eda->active != std::get<1>(state) || eda->reactivationPending != std::get<2>(state)) {
+            effect |= EDA::ActivityChanged;
+        }
         eda->setState(state);
     }
     valuation->revertTo(snapshot.values.get());
-    computeDynamicAttributes(EDA::EverythingChanged);
+    computeDynamicAttributes(effect);
 }
 
 void EDANetwork::setState(const GlobalConfigurationSnapshot* snapshot) {

@@ -3,8 +3,7 @@
 namespace torvel {
 
 const log4cplus::Logger& CSLFormula::sLogger() {
-    static const log4cplus::Logger logger = log4cplus::Logger::getInstance("root.formula");
-    return logger;
+    return stepLogger().logger();
 }
 
 std::ostream& operator<<(std::ostream& stream, const CSLFormula& formula) {

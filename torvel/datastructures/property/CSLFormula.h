@@ -1,5 +1,7 @@
 #pragma once
 
+#include "torvel/datastructures/zarn/syntax/LogMessage.h"
+
 #include <log4cplus/logger.h>
 
 #include <ostream>
@@ -43,6 +45,12 @@ public:
 
 protected:
     CSLFormula() = default;
+
+    // The same logger, for the questions of every evaluation.
+    static const StepLogger& stepLogger() {
+        static const StepLogger logger("root.formula");
+        return logger;
+    }
 };
 
 // Formulas that hold or fail in a state.

@@ -2,6 +2,7 @@
 
 #include "torvel/algorithms/simulators/Simulator.h"
 #include "torvel/datastructures/property/PropertyVisitor.h"
+#include "torvel/datastructures/zarn/realisation/FlatCondition.h"
 #include "torvel/datastructures/zarn/syntax/LogMessage.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnExpressionTree.h"
 
@@ -42,7 +43,7 @@ CSLFormula* CSLFalse::accept(PropertyVisitor& visitor) const {
 }
 
 CSLPropositionStateFormula::CSLPropositionStateFormula(TypedZarnExpressionTree<ZarnBool>* expression)
-    : expression(expression) {}
+    : expression(expression), flat(expression != nullptr ? FlatCondition::compile(*expression) : nullptr) {}
 
 CSLPropositionStateFormula::~CSLPropositionStateFormula() = default;
 
@@ -50,8 +51,9 @@ CSLResult CSLPropositionStateFormula::evaluate(Simulator*, bool) const {
     if (!expression) {
         throw std::logic_error("A proposition without expression cannot be evaluated");
     }
-    const bool value = expression->evaluateDirect();
-    logMessage(sLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [this, value](std::ostream& message) {
+    // Evaluated after every step of every trace: flat where it can be.
+    const bool value = flat != nullptr ? flat->evaluate() : expression->evaluateDirect();
+    logMessage(stepLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [this, value](std::ostream& message) {
         message << "Checking AP ";
         expression->printZarn(message) << ": " << (value ? 1 : 0);
     });

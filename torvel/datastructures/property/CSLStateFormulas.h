@@ -6,6 +6,7 @@
 
 namespace torvel {
 
+class FlatCondition;
 struct ZarnBool;
 template <class T>
 class TypedZarnExpressionTree;
@@ -54,6 +55,11 @@ public:
     CSLFormula* accept(PropertyVisitor& visitor) const override;
 
     const std::unique_ptr<TypedZarnExpressionTree<ZarnBool>> expression;
+
+private:
+    // The expression's flat form when it reads value slots (a bound
+    // proposition); null otherwise.
+    const std::unique_ptr<FlatCondition> flat;
 };
 
 // P[comparison bound] pathFormula: the probability that the path formula

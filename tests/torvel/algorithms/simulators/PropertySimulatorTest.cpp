@@ -84,16 +84,9 @@ TEST(PropertySimulatorTest, TheGeneratorReceivesCompleteRoundsOnly) {
         EXPECT_EQ(estimation.run(until(tt(), tt(), 0, 1), generator), "");
         EXPECT_EQ(generator.count, c.received);
         EXPECT_EQ(generator.successes, c.received);
-        // One character per trace, and a line end when all have ended.
-        const std::string& progress = estimation.progress;
-        ASSERT_FALSE(progress.empty());
-        EXPECT_EQ(progress.back(), '\n');
-        EXPECT_GE(std::count(progress.begin(), progress.end(), '.'), static_cast<long>(c.received));
-        if (c.threads == 1) {
-            // A worker alone runs no trace beyond the last one received.
-            EXPECT_EQ(std::count(progress.begin(), progress.end(), '.'), static_cast<long>(c.received));
-        }
-        EXPECT_EQ(std::count(progress.begin(), progress.end(), '.') + 1, static_cast<long>(progress.size()));
+        // One character per trace received, and a line end when all have
+        // ended.
+        EXPECT_EQ(estimation.progress, std::string(c.received, '.') + "\n");
         // Nothing is left for the next property.
         for (const auto& queue : estimation.simulator.resultQueues) {
             EXPECT_TRUE(queue.empty());
@@ -146,7 +139,8 @@ TEST(PropertySimulatorTest, AWorkerThatAbortsEndsTheSimulationOfTheProperty) {
                   [&] { std::rethrow_exception(estimation.simulator.abortException()); }),
               "A deadlock occurred");
     EXPECT_FALSE(estimation.simulator.aborted);
-    EXPECT_EQ(estimation.progress, "dd\n");
+    // The traces that aborted are not counted, so they show nothing.
+    EXPECT_EQ(estimation.progress, "\n");
 
     // The next property runs as usual.
     estimation.simulator.allowDeadlock = true;
@@ -192,22 +186,106 @@ public:
     std::size_t received = 0;
 };
 
+// Reported alike whether a worker alone or the calling thread fed it.
 TEST(PropertySimulatorTest, AGeneratorThatThrowsAbortsTheSimulationAndStopsTheWorkers) {
     ModelBuilder model;
     failingPart(model, 1.0);
-    Estimation estimation(model, 3);
-    FailingGenerator generator(50);
-    EXPECT_EQ(estimation.run(until(tt(), tt(), 0, 1), generator), "Exception occurred during simulation");
-    EXPECT_EQ(generator.received, 50u);
-    const std::vector<std::string> lines = estimation.log.lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ERROR The trace-count generator failed: counter broke"), 1);
-    EXPECT_EQ(lines.back(), "ERROR Simulations were aborted");
-    EXPECT_EQ(testsupport::thrownMessage<std::runtime_error>(
-                  [&] { std::rethrow_exception(estimation.simulator.abortException()); }),
-              "counter broke");
-    EXPECT_EQ(estimation.progress.back(), '\n');
-    for (const auto& queue : estimation.simulator.resultQueues) {
-        EXPECT_TRUE(queue.empty());
+    for (const unsigned int threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        Estimation estimation(model, threads);
+        FailingGenerator generator(50);
+        EXPECT_EQ(estimation.run(until(tt(), tt(), 0, 1), generator), "Exception occurred during simulation");
+        EXPECT_EQ(generator.received, 50u);
+        const std::vector<std::string> lines = estimation.log.lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "ERROR The trace-count generator failed: counter broke"),
+                  1);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.find("aborted:") != std::string::npos; }),
+                  0);
+        EXPECT_EQ(lines.back(), "ERROR Simulations were aborted");
+        EXPECT_EQ(testsupport::thrownMessage<std::runtime_error>(
+                      [&] { std::rethrow_exception(estimation.simulator.abortException()); }),
+                  "counter broke");
+        // The result it failed on is not counted.
+        EXPECT_EQ(estimation.progress, std::string(49, '.') + "\n");
+        for (const auto& queue : estimation.simulator.resultQueues) {
+            EXPECT_TRUE(queue.empty());
+        }
+    }
+}
+
+// A counter that ticks at rate 1, watched until it reaches 3 by time 2.
+// Within a bound of three evaluations a trace either sees time 2 pass
+// (".") or reaches the bound after two ticks ("b").
+void ticker(ModelBuilder& model) {
+    model.component("Ticker")
+        .errorPort("tick", 1.0)
+        .data(ZarnIntTag, "n")
+        .initialMode("run")
+        .transition("run", "run", on("tick").then(intVar("n"), intVar("n") + 1));
+}
+
+CSLFormula* reachesThree() { return until(tt(), prop(intVar("n") >= 3), 0, 2); }
+
+// The characters of the traces counted, in the order counted: round after
+// round, one trace of every worker in worker order; the same bytes on every
+// run with the same seed and number of workers.
+TEST(PropertySimulatorTest, TheProgressShowsEveryCountedTraceInTheOrderCounted) {
+    ModelBuilder model;
+    ticker(model);
+    auto progressOf = [&model](unsigned int threads, unsigned long seed, unsigned int traces) {
+        Estimation estimation(model, threads, seed);
+        estimation.simulator.stepBound = 3;
+        estimation.simulator.ignoreBoundError = true;
+        StaticGenerator generator(traces);
+        EXPECT_EQ(estimation.run(reachesThree(), generator), "");
+        EXPECT_EQ(generator.count, traces);
+        return estimation.progress;
+    };
+    const std::string together = progressOf(3, 7, 300);
+    ASSERT_EQ(together.size(), 301u);
+    EXPECT_EQ(together.back(), '\n');
+    EXPECT_NE(together.find('.'), std::string::npos);
+    EXPECT_NE(together.find('b'), std::string::npos);
+    std::string interleaved;
+    const std::string first = progressOf(1, 7, 100);
+    const std::string second = progressOf(1, 8, 100);
+    const std::string third = progressOf(1, 9, 100);
+    for (std::size_t trace = 0; trace < 100; ++trace) {
+        interleaved += {first[trace], second[trace], third[trace]};
+    }
+    EXPECT_EQ(together, interleaved + "\n");
+    EXPECT_EQ(progressOf(3, 7, 300), together);
+}
+
+// The runs the workers made, as their log says.
+std::size_t runsIn(const testsupport::LogCapture& log) {
+    const std::vector<std::string> lines = log.lines();
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), "DEBUG Simulator starting new run"));
+}
+
+// A generator that says how many results it needs gets the rounds that
+// cover them and not a trace more; one that does not gets a few traces per
+// worker more at the most.
+TEST(PropertySimulatorTest, WorkersRunNoTraceBeyondTheRoundsTheEstimateNeeds) {
+    ModelBuilder model;
+    failingPart(model, 1.0);
+    {
+        Estimation estimation(model, 4);
+        const testsupport::LogCapture runs("root.sim", log4cplus::DEBUG_LOG_LEVEL);
+        StaticGenerator generator(10);
+        EXPECT_EQ(estimation.run(until(tt(), inMode("failed"), 0, 1), generator), "");
+        EXPECT_EQ(generator.count, 12u);
+        EXPECT_EQ(runsIn(runs), 12u);
+    }
+    {
+        Estimation estimation(model, 4);
+        const testsupport::LogCapture runs("root.sim", log4cplus::DEBUG_LOG_LEVEL);
+        RecordingGenerator generator(10);
+        EXPECT_EQ(estimation.run(until(tt(), inMode("failed"), 0, 1), generator), "");
+        EXPECT_EQ(generator.results.size(), 12u);
+        EXPECT_GE(runsIn(runs), 12u);
+        EXPECT_LE(runsIn(runs), 12u + 4 * PropertySimulator::lead);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,33 @@ TEST(ResultQueueTest, KeepsTheOrderAcrossManyWrapsAndRefusesWhenFull) {
     EXPECT_TRUE(queue.tryPush(true));
     EXPECT_EQ(queue.available(), 1u);
     EXPECT_TRUE(queue.at(0));
+}
+
+// Each trace keeps its mark and the characters of its nested runs; the
+// producer gets back an emptied text for the next trace.
+TEST(ResultQueueTest, MarksAndNestedCharactersTravelWithTheResults) {
+    ResultQueue queue(2);
+    std::string nested = "..d";
+    ASSERT_TRUE(queue.tryPush(true, '.', nested));
+    EXPECT_TRUE(nested.empty());
+    nested = "";
+    ASSERT_TRUE(queue.tryPush(false, 'b', nested));
+    nested = "x";
+    EXPECT_FALSE(queue.tryPush(true, 'd', nested));
+    EXPECT_EQ(nested, "x");
+    ASSERT_EQ(queue.available(), 2u);
+    EXPECT_TRUE(queue.at(0));
+    EXPECT_EQ(queue.mark(0), '.');
+    EXPECT_EQ(queue.nested(0), "..d");
+    EXPECT_FALSE(queue.at(1));
+    EXPECT_EQ(queue.mark(1), 'b');
+    EXPECT_EQ(queue.nested(1), "");
+    queue.drop(2);
+    // A slot used again holds only what the new trace brought.
+    nested = "";
+    ASSERT_TRUE(queue.tryPush(true, 'd', nested));
+    EXPECT_EQ(queue.mark(0), 'd');
+    EXPECT_EQ(queue.nested(0), "");
 }
 
 // One producer and one consumer on a small ring: every result arrives, in

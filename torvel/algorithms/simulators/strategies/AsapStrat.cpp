@@ -16,17 +16,14 @@ constexpr double kInvariantTolerance = 0.000001;
 }  // namespace
 
 SimulationStep* AsapStrat::simulateStep() {
-    network->activeTransitions(transitions);
-    if (transitions.empty()) {
+    if (!network->hasActiveTransition()) {
         throwWithoutActiveTransitions();
     }
 
     double time = TimeInterval::INF_TIME;
     earliest.clear();
+    activeTimedTransitions(transitions);
     for (const TransitionPair& pair : transitions) {
-        if (isProbabilistic(pair.second->trigger)) {
-            continue;
-        }
         const TimeInterval enabled = network->transitionRemainsEnabledFor(pair);
         if (enabled.ranges.empty()) {
             continue;
@@ -47,7 +44,7 @@ SimulationStep* AsapStrat::simulateStep() {
     if (time == TimeInterval::INF_TIME || earliest.empty()) {
         throw deadlock_exception("No possible simulation step found: Deadlock");
     }
-    if (time - kInvariantTolerance > holdsUntil(network->invariantsRemainValidFor())) {
+    if (time - kInvariantTolerance > invariantsHoldUntil()) {
         throw deadlock_exception("No possible simulation step found: Action lock");
     }
     letTimePass(time);

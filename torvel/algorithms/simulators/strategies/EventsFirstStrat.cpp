@@ -11,7 +11,7 @@ namespace torvel {
 namespace {
 
 void debug(int line, const char* text) {
-    logMessage(SimulationStrategy::sLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, line,
+    logMessage(SimulationStrategy::stepLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, line,
                [text](std::ostream& message) { message << text; });
 }
 
@@ -24,7 +24,7 @@ SimulationStep* EventsFirstStrat::simulateStep() {
                                      [](const TransitionPair& pair) { return isProbabilistic(pair.second->trigger); }),
                       transitions.end());
     if (!transitions.empty()) {
-        logMessage(sLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [this](std::ostream& message) {
+        logMessage(stepLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__, [this](std::ostream& message) {
             message << "Found " << transitions.size() << " enabled transitions";
         });
         return new DiscreteSimulationStep(takeSynchronisationSet(transitions[chooseIndex(transitions.size())]));
@@ -37,7 +37,7 @@ SimulationStep* EventsFirstStrat::simulateStep() {
         debug(__LINE__, "Empty time interval and no active events -> Deadlock");
         throw deadlock_exception("No possible simulation step found");
     }
-    logMessage(sLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__,
+    logMessage(stepLogger(), log4cplus::DEBUG_LOG_LEVEL, __FILE__, __LINE__,
                [&window](std::ostream& message) { message << "Found time interval: " << window; });
     const double delay = holdsUntil(window);
     if (delay > getFirstSample().first) {

@@ -7,11 +7,10 @@
 namespace torvel {
 
 SimulationStep* LocalStrat::simulateStep() {
-    network->activeTransitions(transitions);
-    if (transitions.empty()) {
+    if (!network->hasActiveTransition()) {
         throwWithoutActiveTransitions();
     }
-    const double invariantsEnd = holdsUntil(network->invariantsRemainValidFor());
+    const double invariantsEnd = invariantsHoldUntil();
 
     // Each automaton draws within the stretch of its own invariant that
     // begins now, so that no time passes across a moment where it breaks.

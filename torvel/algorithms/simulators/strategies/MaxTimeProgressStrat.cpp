@@ -7,7 +7,7 @@
 namespace torvel {
 
 SimulationStep* MaxTimeProgressStrat::simulateStep() {
-    const double delay = holdsUntil(network->invariantsRemainValidFor());
+    const double delay = invariantsHoldUntil();
     if (delay > getFirstSample().first) {
         return useFirstSample();
     }

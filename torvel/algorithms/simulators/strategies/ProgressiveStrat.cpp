@@ -76,9 +76,9 @@ void ProgressiveStrat::keepEarliestPerAutomaton() {
 }
 
 SimulationStep* ProgressiveStrat::simulateStep() {
-    network->activeTransitions(transitions);
+    const bool anyActive = network->hasActiveTransition();
     const TimeInterval invariants = network->invariantsRemainValidFor();
-    if (transitions.empty()) {
+    if (!anyActive) {
         throwWithoutActiveTransitions();
     }
     // With the invariants broken now, no window has a moment to offer.
@@ -87,10 +87,12 @@ SimulationStep* ProgressiveStrat::simulateStep() {
     const double sample = getFirstSample().first;
 
     candidates.clear();
+    if (invariantsHoldNow) {
+        activeTimedTransitions(transitions);
+    } else {
+        transitions.clear();
+    }
     for (const TransitionPair& pair : transitions) {
-        if (!invariantsHoldNow || isProbabilistic(pair.second->trigger)) {
-            continue;
-        }
         // The network lists every transition once.
         const std::optional<double> time = drawFiringTime(pair, invariantsEnd);
         if (time && *time <= sample) {

@@ -42,6 +42,13 @@ unsigned long MTRandomGenerator::uniform(unsigned long lo, unsigned long hi) {
     if (span == largest) {
         return lo + static_cast<unsigned long>(engine());
     }
+    if (span == 0) {
+        // A single candidate, the common case: the draw is made all the
+        // same, and rejected as below, but its value is not needed.
+        while (engine() == largest) {
+        }
+        return lo;
+    }
     // Rejection keeps every value equally likely: only the first
     // count * scale outputs are used, scale of them per value.
     const std::uint64_t count = span + 1;

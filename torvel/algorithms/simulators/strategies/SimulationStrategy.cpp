@@ -24,9 +24,13 @@ SimulationStrategy::SimulationStrategy(const SimulationStrategy& other)
 
 SimulationStrategy::~SimulationStrategy() = default;
 
-const log4cplus::Logger& SimulationStrategy::sLogger() {
-    static const log4cplus::Logger logger = log4cplus::Logger::getInstance("root.sim.strat");
+const StepLogger& SimulationStrategy::stepLogger() {
+    static const StepLogger logger("root.sim.strat");
     return logger;
+}
+
+const log4cplus::Logger& SimulationStrategy::sLogger() {
+    return stepLogger().logger();
 }
 
 void SimulationStrategy::setRandomGenerator(RandomGenerator* newGenerator) {
@@ -45,7 +49,15 @@ void SimulationStrategy::registerSimulator(Simulator* newSimulator, EDANetwork* 
     for (EDA* eda : network->edas) {
         for (const RealisedEventPort* port : eda->realisation->eventPorts) {
             if (isProbabilistic(port)) {
+                const auto entry = static_cast<std::uint32_t>(samples.size());
+                order.push_back(entry);
                 samples.emplace_back(TimeInterval::INF_TIME, EDANetwork::PortPair(eda, port));
+                activity.push_back(PortActivity{false});
+                if (automata.empty() || automata.back().eda != eda) {
+                    automata.push_back(Automaton{eda, entry, entry + 1, nullptr, false});
+                } else {
+                    automata.back().end = entry + 1;
+                }
             }
         }
         for (const RealisedTransition* transition : eda->realisation->transitions) {
@@ -53,6 +65,20 @@ void SimulationStrategy::registerSimulator(Simulator* newSimulator, EDANetwork* 
                 (transition->guard != nullptr || transition->target->invariant != nullptr)) {
                 samplesMayFindNothing = true;
             }
+        }
+    }
+    for (const TransitionPair& source : network->eventConnections->getSourceTransitions()) {
+        if (!isProbabilistic(source.second->trigger)) {
+            timedSources.push_back(source);
+        }
+    }
+}
+
+void SimulationStrategy::activeTimedTransitions(std::vector<TransitionPair>& result) const {
+    result.clear();
+    for (const TransitionPair& transition : timedSources) {
+        if (network->isActive(transition)) {
+            result.push_back(transition);
         }
     }
 }
@@ -69,8 +95,12 @@ double SimulationStrategy::holdsUntil(const TimeInterval& window) {
     return first.start <= 0.0 && first.end >= 0.0 ? first.end : 0.0;
 }
 
+double SimulationStrategy::invariantsHoldUntil() const {
+    return network->hasActiveInvariants() ? holdsUntil(network->invariantsRemainValidFor()) : TimeInterval::INF_TIME;
+}
+
 void SimulationStrategy::throwWithoutActiveTransitions() const {
-    if (holdsUntil(network->invariantsRemainValidFor()) == 0.0) {
+    if (invariantsHoldUntil() == 0.0) {
         throw deadlock_exception("No possible simulation step found: Deadlock");
     }
     throw deadlock_exception("No possible simulation step found: Actionlock");
@@ -92,48 +122,96 @@ SimulationStep* SimulationStrategy::executeStep() {
     return simulateStep();
 }
 
-bool SimulationStrategy::portIsActive(const EDANetwork::PortPair& port, PortActivity& known) const {
-    const EDA* eda = port.first;
-    if (known.port != port.second || known.mode != eda->currentMode || known.automatonActive != eda->active) {
-        known = PortActivity{port.second, eda->currentMode, eda->active, network->isActive(port)};
+void SimulationStrategy::followAutomata() {
+    for (Automaton& automaton : automata) {
+        const EDA* eda = automaton.eda;
+        if (automaton.mode != eda->currentMode || automaton.active != eda->active) {
+            automaton.mode = eda->currentMode;
+            automaton.active = eda->active;
+            for (std::uint32_t entry = automaton.begin; entry < automaton.end; ++entry) {
+                activity[entry].active = network->isActive(samples[entry].second);
+            }
+        }
     }
-    return known.portActive;
 }
 
 void SimulationStrategy::generateSamples() {
     const std::size_t count = samples.size();
-    if (activity.size() != count) {
-        activity.assign(count, PortActivity{nullptr, nullptr, false, false});
-    }
-    // Nothing below resizes either list: their storage stays where it is.
-    Sample* const sample = samples.data();
-    PortActivity* const known = activity.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const bool active = portIsActive(sample[i].second, known[i]);
-        if (sample[i].first != TimeInterval::INF_TIME) {
-            if (!active && sample[i].second.first->active) {
-                sample[i].first = TimeInterval::INF_TIME;
+    if (order.size() != count || activity.size() != count) {
+        // Entries were changed by hand: they start in their own order.
+        order.resize(count);
+        activity.assign(count, PortActivity{false});
+        automata.clear();
+        for (std::size_t index = 0; index < count; ++index) {
+            const auto entry = static_cast<std::uint32_t>(index);
+            order[index] = entry;
+            const EDA* eda = samples[index].second.first;
+            if (automata.empty() || automata.back().eda != eda) {
+                automata.push_back(Automaton{eda, entry, entry + 1, nullptr, false});
+            } else {
+                automata.back().end = entry + 1;
             }
-        } else if (active) {
-            sample[i].first = generator->exponential(sample[i].second.second->rate);
         }
     }
-    // Stable, so that ties keep an order that depends on nothing but the
-    // draws; the list is short and mostly sorted already.
+    followAutomata();
+    times.resize(count);
+    unsampled.resize(count);
+    // Plain pointers: nothing below resizes a list.
+    Sample* const sample = samples.data();
+    const PortActivity* const known = activity.data();
+    std::uint32_t* const entries = order.data();
+    std::uint32_t* const without = unsampled.data();
+    double* const time = times.data();
+    // The entries without sample go last, in the order they have: where a
+    // stable sort puts them, and the rest needs less sorting.
+    std::size_t sampled = 0;
+    std::size_t unsampledCount = 0;
+    for (std::size_t position = 0; position < count; ++position) {
+        const std::uint32_t index = entries[position];
+        Sample& entry = sample[index];
+        if (entry.first != TimeInterval::INF_TIME) {
+            if (!known[index].active && entry.second.first->active) {
+                entry.first = TimeInterval::INF_TIME;
+            }
+        } else if (known[index].active) {
+            entry.first = generator->exponential(entry.second.second->rate);
+        }
+        if (entry.first == TimeInterval::INF_TIME) {
+            without[unsampledCount++] = index;
+        } else {
+            entries[sampled] = index;
+            time[sampled++] = entry.first;
+        }
+    }
+    std::copy(without, without + unsampledCount, entries + sampled);
+    std::fill(time + sampled, time + count, TimeInterval::INF_TIME);
+    sortSamples(sampled);
+    // A time beyond INF_TIME (a rate so small that the draw overflows) goes
+    // after the entries without sample.
+    if (sampled > 0 && time[sampled - 1] > TimeInterval::INF_TIME) {
+        sortSamples(count);
+    }
+}
+
+// Stable, so that ties keep an order that depends on nothing but the draws;
+// the order is mostly right already.
+void SimulationStrategy::sortSamples(std::size_t count) {
+    double* const time = times.data();
+    std::uint32_t* const entries = order.data();
     for (std::size_t i = 1; i < count; ++i) {
-        if (!(sample[i].first < sample[i - 1].first)) {
+        const double moving = time[i];
+        if (!(moving < time[i - 1])) {
             continue;
         }
-        const Sample moving = sample[i];
-        const PortActivity movingActivity = known[i];
+        const std::uint32_t entry = entries[i];
         std::size_t j = i;
         do {
-            sample[j] = sample[j - 1];
-            known[j] = known[j - 1];
+            time[j] = time[j - 1];
+            entries[j] = entries[j - 1];
             --j;
-        } while (j > 0 && moving.first < sample[j - 1].first);
-        sample[j] = moving;
-        known[j] = movingActivity;
+        } while (j > 0 && moving < time[j - 1]);
+        time[j] = moving;
+        entries[j] = entry;
     }
 }
 
@@ -163,11 +241,12 @@ void SimulationStrategy::letTimePass(double delay) {
 }
 
 std::size_t SimulationStrategy::firstActiveSample() const {
-    std::size_t index = 0;
-    while (index < samples.size() && !samples[index].second.first->active) {
-        ++index;
+    for (const std::uint32_t index : order) {
+        if (samples[index].second.first->active) {
+            return index;
+        }
     }
-    return index;
+    return samples.size();
 }
 
 SimulationStrategy::Sample SimulationStrategy::getFirstSample() const {
@@ -191,7 +270,7 @@ bool SimulationStrategy::canEverFire(const EDANetwork::PortPair& port) const {
 CombinedSimulationStep* SimulationStrategy::useFirstSample() {
     const std::size_t index = firstActiveSample();
     const double time = index < samples.size() ? samples[index].first : TimeInterval::INF_TIME;
-    const double invariantsEnd = holdsUntil(network->invariantsRemainValidFor());
+    const double invariantsEnd = invariantsHoldUntil();
     if (time > invariantsEnd) {
         throw deadlock_exception("Deadlock detected for probabilistic event: Exceeds invariants");
     }

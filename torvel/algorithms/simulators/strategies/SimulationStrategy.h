@@ -8,6 +8,7 @@
 #include <log4cplus/logger.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@ class RealisedEventPort;
 class RealisedMode;
 class SimulationStep;
 class Simulator;
+class StepLogger;
 
 // Decides, step by step, how a run of the network proceeds: how much time
 // passes and which transitions are taken. The strategy owns its random
@@ -44,8 +46,8 @@ public:
     // Forgets every sample; called at the start of every run.
     virtual void reset();
     // Adds an entry without sample for every probabilistic event port of
-    // the network, automata and ports in the network's order. Called once
-    // per clone.
+    // the network, automata and ports in the network's order, and notes the
+    // transitions that start events on other ports. Called once per clone.
     virtual void registerSimulator(Simulator* simulator, EDANetwork* network);
     // A new strategy of the same class, owned by the caller, with a
     // generator of its own seeded from the device and without samples.
@@ -71,7 +73,7 @@ public:
     // sample stay so.
     void updateSamples(double delay);
     // Drops the samples of inactive ports of active automata, draws one for
-    // every active port without, and sorts the entries by time. Automata
+    // every active port without, and orders the entries by time. Automata
     // that are switched off keep their samples unaged.
     void generateSamples();
     // A time drawn uniformly from the ranges of the interval; 0 without.
@@ -84,10 +86,15 @@ public:
 
     // "root.sim.strat", the logger of every strategy.
     static const log4cplus::Logger& sLogger();
+    // The same logger, for the questions of every step.
+    static const StepLogger& stepLogger();
 
     Simulator* simulator;  // not owned
     std::unique_ptr<RandomGenerator> generator;
     EDANetwork* network;  // not owned
+    // One entry per probabilistic port, in the order of registration. The
+    // entries are taken in the order of their times, ties in the order they
+    // had; draws for several entries at once follow that order too.
     std::vector<Sample> samples;
 
 protected:
@@ -104,6 +111,9 @@ protected:
     // Takes the synchronisation set of the pair, choosing among the
     // candidates of each automaton; empty when the pair cannot be taken now.
     Selection takeSynchronisationSet(const TransitionPair& pair);
+    // The active transitions of the network whose triggers are not
+    // probabilistic, in the network's order, into `result`.
+    void activeTimedTransitions(std::vector<TransitionPair>& result) const;
 
     // No transition is active: a deadlock when no time can pass either,
     // otherwise an action lock.
@@ -118,34 +128,52 @@ protected:
     // The last moment from now up to which the window holds without a
     // break: the end of its range that contains 0, or 0 when none does.
     static double holdsUntil(const TimeInterval& window);
+    // The same for the invariants of the network, asked every step.
+    double invariantsHoldUntil() const;
 
     // Scratch lists of the network's list queries.
     std::vector<TransitionPair> transitions;
     std::vector<Candidates> synchronised;
 
 private:
-    // What the network said of a port, and in which state of its
-    // automaton. The answer depends on that state alone (activity and
-    // mode); the port and the event graph never change.
+    // The adjacent entries of one automaton, and its state when the
+    // activity of their ports was last asked. That activity depends on the
+    // state alone (activity and mode); the ports and the event graph never
+    // change.
+    struct Automaton {
+        const EDA* eda;
+        std::uint32_t begin;
+        std::uint32_t end;
+        const RealisedMode* mode;  // null: not asked yet
+        bool active;
+    };
+    // Whether the port of an entry is active, as last asked.
     struct PortActivity {
-        const RealisedEventPort* port;  // null: not asked yet
-        const RealisedMode* mode;
-        bool automatonActive;
-        bool portActive;
+        bool active;
     };
 
-    // Position of the earliest sample of an active automaton, or the size
-    // of the list.
+    // The entry of the earliest sample of an active automaton, or the
+    // number of entries.
     std::size_t firstActiveSample() const;
+    // Asks the network anew for the ports of the automata that changed.
+    void followAutomata();
+    // Orders the first `count` entries of `order` by time, ties in the order
+    // they had; `times` holds the time of each entry of `order`.
+    void sortSamples(std::size_t count);
     // Some transition of the automaton's current mode on the port has a
     // window in the time to come.
     bool canEverFire(const EDANetwork::PortPair& port) const;
-    // Whether the port is active, asking the network only when its
-    // automaton changed since `known` was filled.
-    bool portIsActive(const EDANetwork::PortPair& port, PortActivity& known) const;
 
-    // Per sample, kept in the order of samples.
+    // The entries of each automaton, and per entry its port's activity.
+    std::vector<Automaton> automata;
     std::vector<PortActivity> activity;
+    // The entries by time, and their times in that order while sorting.
+    std::vector<std::uint32_t> order;
+    std::vector<double> times;
+    // The entries without sample while sorting.
+    std::vector<std::uint32_t> unsampled;
+    // The transitions that start events and are not probabilistic.
+    std::vector<TransitionPair> timedSources;
     // Some probabilistic transition has a guard or leads to a mode with an
     // invariant, so that a sample may find nothing its port can take.
     bool samplesMayFindNothing = false;

@@ -10,9 +10,11 @@
 namespace torvel {
 
 // Realised variable of value type T: evaluates to the current raw value of
-// its slot, through the store's temporary layers if any are laid.
+// its slot, through the store's temporary layers if any are laid. The typed
+// tree is the first base, so that evaluations, the calls of every step,
+// reach the variable without adjusting the object's address.
 template <class T>
-class TypedRealisedVariable : public RealisedVariable, public TypedZarnExpressionTree<T> {
+class TypedRealisedVariable : public TypedZarnExpressionTree<T>, public RealisedVariable {
 public:
     using AssociatedDataType = typename T::AssociatedDataType;
 

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "torvel/datastructures/zarn/realisation/valuations/ValueRef.h"
+#include "torvel/datastructures/zarn/syntax/LogMessage.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnValue.h"
-
-#include <log4cplus/logger.h>
 
 #include <cstddef>
 #include <map>
@@ -41,8 +40,12 @@ protected:
     DynamicValues& operator=(const DynamicValues&) = default;
 };
 
-// The logger "root.val.dvp", shared by the stores of all types.
-log4cplus::Logger& dynamicValuesLogger();
+// The logger "root.val.dvp", shared by the stores of all types; inline, as
+// every write asks it.
+inline const StepLogger& dynamicValuesLogger() {
+    static const StepLogger logger("root.val.dvp");
+    return logger;
+}
 
 // Reports a slot index outside 1 to `count`: throws std::out_of_range.
 [[noreturn]] void throwMissingSlot(ZarnDataTypeTag type, ValueRef ref, std::size_t count);

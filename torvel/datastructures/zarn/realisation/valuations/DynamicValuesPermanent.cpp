@@ -8,44 +8,19 @@
 
 namespace torvel {
 
-log4cplus::Logger& dynamicValuesLogger() {
-    static log4cplus::Logger logger = log4cplus::Logger::getInstance("root.val.dvp");
-    return logger;
-}
-
 void throwMissingSlot(ZarnDataTypeTag type, ValueRef ref, std::size_t count) {
     std::ostringstream message;
     message << "No value slot " << ref << " of type " << type << " (slots 1 to " << count << ")";
     throw std::out_of_range(message.str());
 }
 
-namespace {
-
 // Every write is logged alike, typed or raw.
 template <class T>
-void traceUpdate(ValueRef ref) {
-    logMessage(dynamicValuesLogger(), log4cplus::TRACE_LOG_LEVEL, __FILE__, __LINE__,
+void DynamicValuesPermanent<T>::traceUpdate(ValueRef ref) {
+    logMessage(dynamicValuesLogger().logger(), log4cplus::TRACE_LOG_LEVEL, __FILE__, __LINE__,
                [ref](std::ostream& message) {
                    message << "Permanent container of type " << T::op << ": Updating reference " << ref;
                });
-}
-
-}  // namespace
-
-template <class T>
-void DynamicValuesPermanent<T>::setValue(ValueRef ref, const TypedZarnValue<T>& value) {
-    const std::size_t at = position(ref);
-    traceUpdate<T>(ref);
-    values[at] = value;
-}
-
-template <class T>
-void DynamicValuesPermanent<T>::setValue(ValueRef ref, const Raw& value) {
-    // The stored value takes its own placeholder, if any, as a copy of a
-    // value that does not own the mode would.
-    const std::size_t at = position(ref);
-    traceUpdate<T>(ref);
-    values[at].assignValue(value);
 }
 
 template <class T>

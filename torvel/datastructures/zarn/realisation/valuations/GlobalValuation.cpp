@@ -13,8 +13,8 @@ namespace torvel {
 
 namespace {
 
-log4cplus::Logger& valuationLogger() {
-    static log4cplus::Logger logger = log4cplus::Logger::getInstance("root.val");
+const StepLogger& valuationLogger() {
+    static const StepLogger logger("root.val");
     return logger;
 }
 

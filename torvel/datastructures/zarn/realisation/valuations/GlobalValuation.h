@@ -103,6 +103,12 @@ public:
     std::size_t numberOfValues() const {
         return permanentValuation->permanentStore<T>().size();
     }
+    // The permanent store of type T while no temporary layer is laid, for
+    // reading many slots at once; null otherwise.
+    template <class T>
+    const DynamicValuesPermanent<T>* permanentStoreAlone() const {
+        return onlyPermanent() ? &permanentValuation->permanentStore<T>() : nullptr;
+    }
 
 private:
     bool onlyPermanent() const { return layerCount == 1; }

@@ -8,16 +8,6 @@ namespace torvel {
 
 namespace {
 
-// Signed overflow is undefined; unsigned arithmetic wraps, and converting
-// back is modular on every platform we build for.
-long wrap(unsigned long v) {
-    return static_cast<long>(v);
-}
-
-unsigned long bits(long v) {
-    return static_cast<unsigned long>(v);
-}
-
 void checkDivisor(long l, long r) {
     if (r == 0) {
         throw std::domain_error("Division by zero");
@@ -28,18 +18,6 @@ void checkDivisor(long l, long r) {
 }
 
 }  // namespace
-
-long applyOperator(ZarnPlus, long l, long r) {
-    return wrap(bits(l) + bits(r));
-}
-
-long applyOperator(ZarnMinus, long l, long r) {
-    return wrap(bits(l) - bits(r));
-}
-
-long applyOperator(ZarnMultiply, long l, long r) {
-    return wrap(bits(l) * bits(r));
-}
 
 long applyOperator(ZarnDivide, long l, long r) {
     checkDivisor(l, r);
@@ -55,10 +33,6 @@ long applyOperator(ZarnMod, long l, long r) {
         return 0;
     }
     return l % r;
-}
-
-long applyOperator(ZarnInvert, long v) {
-    return wrap(0UL - bits(v));
 }
 
 double applyOperator(ZarnPlus, double l, double r) {
@@ -80,13 +54,6 @@ double applyOperator(ZarnDivide, double l, double r) {
 double applyOperator(ZarnInvert, double v) {
     return -v;
 }
-
-bool compareExact(ZarnLt, long l, long r) { return l < r; }
-bool compareExact(ZarnLEq, long l, long r) { return l <= r; }
-bool compareExact(ZarnGt, long l, long r) { return l > r; }
-bool compareExact(ZarnGEq, long l, long r) { return l >= r; }
-bool compareExact(ZarnEq, long l, long r) { return l == r; }
-bool compareExact(ZarnNEq, long l, long r) { return l != r; }
 
 bool compareExact(ZarnLt, double l, double r) { return l < r; }
 bool compareExact(ZarnLEq, double l, double r) { return l <= r; }

@@ -16,12 +16,23 @@ inline constexpr double comparisonTolerance = 1e-6;
 // mod takes the sign of the left operand. A zero divisor throws
 // std::domain_error("Division by zero"); the one quotient that does not fit
 // (the most negative long by -1) throws std::overflow_error.
-long applyOperator(ZarnPlus, long l, long r);
-long applyOperator(ZarnMinus, long l, long r);
-long applyOperator(ZarnMultiply, long l, long r);
+// Signed overflow is undefined; unsigned arithmetic wraps, and converting
+// back is modular on every platform we build for. Inline, as propositions
+// and effects add and compare on every step.
+inline long applyOperator(ZarnPlus, long l, long r) {
+    return static_cast<long>(static_cast<unsigned long>(l) + static_cast<unsigned long>(r));
+}
+inline long applyOperator(ZarnMinus, long l, long r) {
+    return static_cast<long>(static_cast<unsigned long>(l) - static_cast<unsigned long>(r));
+}
+inline long applyOperator(ZarnMultiply, long l, long r) {
+    return static_cast<long>(static_cast<unsigned long>(l) * static_cast<unsigned long>(r));
+}
 long applyOperator(ZarnDivide, long l, long r);
 long applyOperator(ZarnMod, long l, long r);
-long applyOperator(ZarnInvert, long v);
+inline long applyOperator(ZarnInvert, long v) {
+    return static_cast<long>(0UL - static_cast<unsigned long>(v));
+}
 
 // IEEE double arithmetic, without checks.
 double applyOperator(ZarnPlus, double l, double r);
@@ -31,12 +42,12 @@ double applyOperator(ZarnDivide, double l, double r);
 double applyOperator(ZarnInvert, double v);
 
 // Exact comparisons.
-bool compareExact(ZarnLt, long l, long r);
-bool compareExact(ZarnLEq, long l, long r);
-bool compareExact(ZarnGt, long l, long r);
-bool compareExact(ZarnGEq, long l, long r);
-bool compareExact(ZarnEq, long l, long r);
-bool compareExact(ZarnNEq, long l, long r);
+inline bool compareExact(ZarnLt, long l, long r) { return l < r; }
+inline bool compareExact(ZarnLEq, long l, long r) { return l <= r; }
+inline bool compareExact(ZarnGt, long l, long r) { return l > r; }
+inline bool compareExact(ZarnGEq, long l, long r) { return l >= r; }
+inline bool compareExact(ZarnEq, long l, long r) { return l == r; }
+inline bool compareExact(ZarnNEq, long l, long r) { return l != r; }
 bool compareExact(ZarnLt, double l, double r);
 bool compareExact(ZarnLEq, double l, double r);
 bool compareExact(ZarnGt, double l, double r);

@@ -15,10 +15,6 @@ namespace {
 template <class T>
 constexpr bool isMode = std::is_same_v<T, ZarnModeVal>;
 
-bool isPlaceholder(const RealisedMode* mode) {
-    return mode != nullptr && mode->isPlaceholder();
-}
-
 // A placeholder of our own that stands for the same mode literal.
 std::unique_ptr<RealisedMode> copyPlaceholder(const RealisedMode& mode) {
     return std::make_unique<RealisedMode>(mode.id, mode.name, NORMAL);
@@ -84,7 +80,7 @@ void TypedZarnValue<T>::copyModeFrom(const TypedZarnValue& other) {
 }
 
 template <class T>
-void TypedZarnValue<T>::assignValue(const AssociatedDataType& v) {
+void TypedZarnValue<T>::assignMode(const AssociatedDataType& v) {
     if constexpr (isMode<T>) {
         // As copyModeFrom does for a value that does not own v.
         std::unique_ptr<RealisedMode> own;
@@ -99,14 +95,6 @@ void TypedZarnValue<T>::assignValue(const AssociatedDataType& v) {
     } else {
         mValue = v;
     }
-}
-
-template <class T>
-TypedZarnValue<T>& TypedZarnValue<T>::operator=(const TypedZarnValue& other) {
-    if (this != &other) {
-        copyModeFrom(other);
-    }
-    return *this;
 }
 
 template <class T>

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "torvel/datastructures/zarn/syntax/RealisedMode.h"
 #include "torvel/datastructures/zarn/syntax/expressions/TypedZarnExpressionTree.h"
 #include "torvel/datastructures/zarn/syntax/expressions/ZarnValue.h"
 
 #include <list>
 #include <ostream>
+#include <type_traits>
 
 namespace torvel {
 
@@ -32,9 +34,30 @@ public:
     TypedZarnValue(const TypedZarnValue& other);
     // Takes over other's placeholder, if any, and leaves other without one.
     TypedZarnValue(TypedZarnValue&& other) noexcept;
-    TypedZarnValue& operator=(const TypedZarnValue& other);
+    // The value stores copy values on every step and every restore: the
+    // common cases, where no placeholder is involved, are inline.
+    TypedZarnValue& operator=(const TypedZarnValue& other) {
+        if constexpr (std::is_same_v<T, ZarnModeVal>) {
+            if (mOwnsMode || isPlaceholder(other.mValue)) {
+                if (this != &other) {
+                    copyModeFrom(other);
+                }
+                return *this;
+            }
+        }
+        mValue = other.mValue;
+        return *this;
+    }
     // As assigning TypedZarnValue(v, modeNotOwned), without making it.
-    void assignValue(const AssociatedDataType& v);
+    void assignValue(const AssociatedDataType& v) {
+        if constexpr (std::is_same_v<T, ZarnModeVal>) {
+            if (mOwnsMode || isPlaceholder(v)) {
+                assignMode(v);
+                return;
+            }
+        }
+        mValue = v;
+    }
     ~TypedZarnValue() override;
 
     const AssociatedDataType& value() const { return mValue; }
@@ -49,7 +72,9 @@ public:
     ZarnValue* convertToType(ZarnDataTypeTag target) const override;
 
 private:
+    static bool isPlaceholder(const RealisedMode* mode) { return mode != nullptr && mode->isPlaceholder(); }
     void copyModeFrom(const TypedZarnValue& other);
+    void assignMode(const AssociatedDataType& v);
 
     AssociatedDataType mValue;
     bool mOwnsMode;

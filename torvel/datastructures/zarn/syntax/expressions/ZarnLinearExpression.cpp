@@ -25,8 +25,8 @@ using parser::OperatorType;
 // into a closed range.
 constexpr double kStrictMargin = 1e-6;
 
-log4cplus::Logger& linearLogger() {
-    static log4cplus::Logger logger = log4cplus::Logger::getInstance("root.expr.linear");
+const StepLogger& linearLogger() {
+    static const StepLogger logger("root.expr.linear");
     return logger;
 }
 
