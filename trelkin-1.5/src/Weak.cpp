@@ -42,13 +42,7 @@ BDD Weak<Base>::computeSignature(const BDD& block) {
 
 template <typename Base>
 ADD Weak<Base>::computeStochasticSignature(const BDD& block) {
-    const auto& system = this->system;
-    const ADD rates = (block & stableStates).Add() * system.markovTransitions;
-    // Only the targets of these rates need their blocks, and a block has few
-    // of them: converting the whole partition would cost its size per block.
-    const BDD targets = rates.BddPattern().ExistAbstract(this->cubeS);
-    const ADD cumulative = (rates * (this->partitionOnT() & targets).Add()).ExistAbstract(this->cubeTadd);
-    const ADD shifted = this->renameST(cumulative);
+    const ADD shifted = this->renameST(this->cumulativeRates(block & stableStates));
     const ADD largest = ((block & this->tauClosure).Add() * shifted).MaxAbstract(this->cubeTadd);
     // Sums of the same rates in another order must not split a block.
     this->pauseReordering();
