@@ -11,13 +11,19 @@
 //   the repair starts: a failed component behaves like a detected one, so
 //   again n + 1 blocks of states.
 // Timed: the bisimulation from construction to the quotient, as the
-// converter runs it. Each case checks its number of blocks.
+// converter runs it; the counters split it into the relation and the
+// quotient. Each case checks its number of blocks.
+// The larger identical-component cases (n from 28 to 64) run only with
+// --large.
 
 #include "trelkin-1.5/src/Options.h"
 #include "trelkin-1.5/src/StableDivergence.h"
 
+#include "LargeCases.h"
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -133,15 +139,25 @@ struct Minimised {
     double blocks;       // numbers in use
     double stateBlocks;  // numbers of blocks that hold a state
     double quotientNodes;
+    double relationSeconds;
+    double quotientSeconds;
 };
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 Minimised minimise(const trelkin::IMC& imc) {
+    const auto start = std::chrono::steady_clock::now();
     trelkin::WeakStochasticBisimulation bisim(imc);
     bisim.setVerbosity(0);
     bisim.setClosureAlgorithm(trelkin::ClosureAlgorithm(trelkin::options::closure_algo));
     bisim.computeBisimulation();
     const BDD partition = bisim.getPartition();
+    const double relationSeconds = secondsSince(start);
+    const auto quotientStart = std::chrono::steady_clock::now();
     bisim.minimize();
+    const double quotientSeconds = secondsSince(quotientStart);
     const trelkin::IMC quotient = bisim.getSystem();
     Cudd& mgr = *imc.manager;
     BDD cubeS = mgr.bddOne();
@@ -149,7 +165,8 @@ Minimised minimise(const trelkin::IMC& imc) {
     const int k = int(imc.varK.size());
     return Minimised{partition.ExistAbstract(cubeS).CountMinterm(k),
                      (partition & imc.states).ExistAbstract(cubeS).CountMinterm(k),
-                     double(quotient.transitions.nodeCount() + quotient.markovTransitions.nodeCount())};
+                     double(quotient.transitions.nodeCount() + quotient.markovTransitions.nodeCount()),
+                     relationSeconds, quotientSeconds};
 }
 
 // Every iteration builds its system afresh (untimed), so that no result
@@ -158,12 +175,15 @@ template <typename Build>
 void run(benchmark::State& state, Build build, double expectedStateBlocks) {
     Minimised result{};
     double states = 0, peakNodes = 0, collections = 0, lookups = 0, hitRate = 0, cacheSlots = 0;
+    double relationSeconds = 0, quotientSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::unique_ptr<ComposedSystem> system = build();
         state.ResumeTiming();
         result = minimise(system->imc);
         state.PauseTiming();
+        relationSeconds += result.relationSeconds;
+        quotientSeconds += result.quotientSeconds;
         if (result.stateBlocks != expectedStateBlocks) throw std::logic_error("wrong number of blocks");
         states = system->imc.states.CountMinterm(int(system->imc.varS.size()));
         const Cudd& mgr = *system->mgr;
@@ -183,6 +203,8 @@ void run(benchmark::State& state, Build build, double expectedStateBlocks) {
     state.counters["cache_lookups"] = lookups;
     state.counters["cache_hit_%"] = hitRate;
     state.counters["cache_slots"] = cacheSlots;
+    state.counters["relation_s"] = benchmark::Counter(relationSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["quotient_s"] = benchmark::Counter(quotientSeconds, benchmark::Counter::kAvgIterations);
 }
 
 void BM_IdenticalComponents(benchmark::State& state) {
@@ -235,6 +257,14 @@ void BM_DetectedFailures(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectedFailures)->DenseRange(4, 12, 2)->Unit(benchmark::kMillisecond);
 
+// ---- larger cases, on request ----
+
+void registerLarge() {
+    benchmark::RegisterBenchmark("Large/IdenticalComponents", BM_IdenticalComponents)
+        ->DenseRange(28, 64, 4)
+        ->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv, registerLarge); }

@@ -11,10 +11,11 @@
 
 #include "dd/Cudd.h"
 
+#include "LargeCases.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -37,6 +38,7 @@ void report(benchmark::State& state, const Cudd& mgr, double resultNodes) {
     state.counters["peak_nodes"] = double(mgr.ReadPeakNodeCount());
     state.counters["cache_hit_%"] = lookups > 0 ? 100.0 * mgr.ReadCacheHits() / lookups : 0.0;
     state.counters["result_nodes"] = resultNodes;
+    state.counters["cache_slots"] = Cudd_ReadCacheSlots(mgr.getManager());
 }
 
 // After a reordering: its swaps of adjacent levels, and a checksum of the
@@ -374,20 +376,4 @@ void registerLarge() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--large") == 0) {
-            registerLarge();
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv, registerLarge); }

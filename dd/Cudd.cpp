@@ -381,6 +381,8 @@ void Cudd::SetStderr(FILE* fp) const { Cudd_SetStderr(mgr_, fp); }
 long Cudd::ReadNodeCount() const { return Cudd_ReadNodeCount(mgr_); }
 double Cudd::ReadCacheLookUps() const { return Cudd_ReadCacheLookUps(mgr_); }
 double Cudd::ReadCacheHits() const { return Cudd_ReadCacheHits(mgr_); }
+void Cudd::SetMaxCacheHard(unsigned int mc) const { Cudd_SetMaxCacheHard(mgr_, mc); }
+unsigned int Cudd::ReadMaxCacheHard() const { return Cudd_ReadMaxCacheHard(mgr_); }
 long Cudd::ReadPeakNodeCount() const { return Cudd_ReadPeakNodeCount(mgr_); }
 int Cudd::ReadPeakLiveNodeCount() const { return Cudd_ReadPeakLiveNodeCount(mgr_); }
 int Cudd::ReadGarbageCollections() const { return Cudd_ReadGarbageCollections(mgr_); }

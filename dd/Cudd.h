@@ -255,6 +255,10 @@ public:
     long ReadNodeCount() const;
     double ReadCacheLookUps() const;
     double ReadCacheHits() const;
+    // The most slots the computed table may grow to (see
+    // Cudd_SetMaxCacheHard); 0 restores the default.
+    void SetMaxCacheHard(unsigned int mc) const;
+    unsigned int ReadMaxCacheHard() const;
     long ReadPeakNodeCount() const;
     int ReadPeakLiveNodeCount() const;
     int ReadGarbageCollections() const;

@@ -49,12 +49,27 @@ inline std::size_t hash2(std::uint64_t a, std::uint64_t b, unsigned int shift) {
     return std::size_t(x >> shift);
 }
 
-inline std::size_t hash3(std::uint64_t a, std::uint64_t b, std::uint64_t c, unsigned int shift) {
+// Hash of a computed-table key; the table takes its top bits.
+inline std::uint64_t cacheHash(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
     std::uint64_t x = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ c;
     x ^= x >> 29;
-    x *= 0xBF58476D1CE4E5B9ull;
-    return std::size_t(x >> shift);
+    return x * 0xBF58476D1CE4E5B9ull;
 }
+
+// The lookups in one slot of the computed table in CACHE_SAMPLE_SETS form
+// the sample that decides whether the table grows.
+constexpr std::size_t CACHE_SAMPLE_SETS = 64;
+
+// A lookup in a sampled slot (see growCacheIfItPays in the manager); may
+// grow the table.
+void sampleCacheLookup(DdManager* dd, std::uint64_t hash, const DdNode* f, const DdNode* g, std::uintptr_t h);
+// An entry stored in a sampled slot.
+void sampleCacheInsert(DdManager* dd, std::uint64_t hash, const DdCacheEntry& entry);
+// A lookup met the key of an entry whose result was dropped, which is
+// computed again (see judgeRetired in the manager); finishLostResult at its
+// end.
+void noteLostResult(DdManager* dd, std::uint64_t hash);
+void finishLostResult(DdManager* dd, std::uint64_t hash);
 
 // Level of a regular node; constants lie below every variable.
 inline int levelOf(const DdManager* dd, const DdNode* regular) {
@@ -84,7 +99,9 @@ DdNode* restoreRetired(DdManager* dd, DdNode* retired);
 // unless `remake` is false (the raw layer's lookups, which take such an
 // entry for a miss).
 inline DdNode* cacheLookup(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g, bool remake = true) {
-    DdCacheEntry& e = dd->cache[hash3(bits(f), bits(g), h, dd->cacheShift)];
+    const std::uint64_t hash = cacheHash(bits(f), bits(g), h);
+    if ((hash >> dd->cacheShift) % CACHE_SAMPLE_SETS == 0) sampleCacheLookup(dd, hash, f, g, h);
+    DdCacheEntry& e = dd->cache[hash >> dd->cacheShift];
     dd->cacheLookups += 1;
     if (e.f == f && e.g == g && e.h == h) {
         DdNode* data = reinterpret_cast<DdNode*>(e.data & ~DATA_H_IS_NODE);
@@ -92,6 +109,7 @@ inline DdNode* cacheLookup(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g
         // the entry's key kept (see scrubCache).
         if (data == nullptr) {
             dd->cacheLostHits += 1;
+            noteLostResult(dd, hash);
             return nullptr;
         }
         if (Cudd_Regular(data)->index == FREE_INDEX) {
@@ -112,11 +130,15 @@ inline DdNode* cacheLookup(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g
 }
 
 inline void cacheInsert(DdManager* dd, std::uintptr_t h, DdNode* f, DdNode* g, DdNode* data, bool hIsNode = false) {
-    DdCacheEntry& e = dd->cache[hash3(bits(f), bits(g), h, dd->cacheShift)];
+    const std::uint64_t hash = cacheHash(bits(f), bits(g), h);
+    const std::size_t slot = hash >> dd->cacheShift;
+    DdCacheEntry& e = dd->cache[slot];
     e.f = f;
     e.g = g;
     e.h = h;
     e.data = bits(data) | (hIsNode ? DATA_H_IS_NODE : 0);
+    if (slot % CACHE_SAMPLE_SETS == 0) sampleCacheInsert(dd, hash, e);
+    if (dd->lostRecomputation.hash == hash) finishLostResult(dd, hash);
 }
 
 // Cofactors of f with respect to the variable on level top, the complement

@@ -37,12 +37,25 @@ constexpr double LOST_TO_KEEP = 50;
 constexpr double LOST_TO_DROP = 400;
 // Stored nodes at the first collection: small problems never collect.
 constexpr std::size_t FIRST_COLLECTION = std::size_t(1) << 16;
-// The computed table grows only while at least this share of the lookups
-// hit.
-constexpr double MIN_HIT_RATE = 0.3;
+// The computed table grows CACHE_GROWTH times at a step while a table as
+// large as it may grow to would have saved at least MIN_CACHE_SAVING of the
+// lookups of the last JUDGED_WINDOWS windows, from a sample of its slots; a
+// window holds as many sampled lookups as the sample has slots (at least
+// MIN_SAMPLE_WINDOW), so that the lookups between two steps pay for moving
+// the entries. The table takes at most CACHE_TO_NODES times the memory of
+// the most nodes stored so far.
+constexpr std::size_t CACHE_GROWTH = 4;
+constexpr std::uint64_t MIN_SAMPLE_WINDOW = 1024;
+constexpr double MIN_CACHE_SAVING = 0.5;
+constexpr std::size_t CACHE_TO_NODES = 16;
 // Retired nodes are reused once they reach this share of the computed
 // table, whose entries that mention them are then dropped.
 constexpr std::size_t RETIRED_SHARE = 2;
+// More retired nodes are kept while computing again the results that
+// reusing them lost takes at least RECOMPUTED_TO_KEEP of the lookups, up to
+// RETIRED_TO_NODES times the most nodes stored (see judgeRetired).
+constexpr double RECOMPUTED_TO_KEEP = 0.1;
+constexpr std::size_t RETIRED_TO_NODES = 4;
 constexpr std::size_t MIN_DEAD_LIST = 1024;
 constexpr std::size_t MIN_KEYS_FOR_LIST = std::size_t(1) << 16;
 // Costs per node of finding the dead nodes, against one per allocated node
@@ -83,6 +96,20 @@ void judgeGarbage(DdManager* dd, std::size_t freed) {
     } else if (lost * LOST_TO_DROP < double(freed)) {
         dd->keepGarbage = false;
     }
+}
+
+// Called when the retired nodes reach the number kept: whether to keep
+// more. Reusing them drops the results that they hold from the computed
+// table; when computing those again took at least RECOMPUTED_TO_KEEP of the
+// lookups since the last judgement, twice as many are kept from now on.
+void judgeRetired(DdManager* dd) {
+    const double lookups = dd->cacheLookups - dd->retiredJudgedAt;
+    const double recomputed = dd->lostRecomputed;
+    dd->retiredJudgedAt = dd->cacheLookups;
+    dd->lostRecomputed = 0;
+    if (recomputed < RECOMPUTED_TO_KEEP * lookups) return;
+    const std::size_t kept = std::max(dd->cache.size() / RETIRED_SHARE, dd->retiredAllowance);
+    dd->retiredAllowance = std::max(kept, std::min(2 * kept, RETIRED_TO_NODES * dd->peakKeys));
 }
 
 std::uint64_t valueBits(CUDD_VALUE_TYPE value) {
@@ -180,19 +207,19 @@ bool isFreed(std::uintptr_t p) {
 // Drops the entries that mention a freed node. An entry whose key lives on
 // but whose result was freed keeps its key without a result, so that
 // lookups still tell a result that died from a miss (see judgeGarbage).
-void scrubCache(DdManager* dd) {
+void scrubEntries(std::vector<DdCacheEntry>& table) {
     // Each entry is checked by reading the nodes it mentions: those of
     // later entries are fetched ahead, so that their misses overlap.
-    const std::size_t slots = dd->cache.size();
+    const std::size_t slots = table.size();
     for (std::size_t i = 0; i < slots; ++i) {
         if (i + SCRUB_AHEAD < slots) {
-            const DdCacheEntry& ahead = dd->cache[i + SCRUB_AHEAD];
+            const DdCacheEntry& ahead = table[i + SCRUB_AHEAD];
             __builtin_prefetch(ahead.f);
             __builtin_prefetch(ahead.g);
             __builtin_prefetch(reinterpret_cast<const void*>(ahead.data));
             if ((ahead.data & DATA_H_IS_NODE) != 0) __builtin_prefetch(reinterpret_cast<const void*>(ahead.h));
         }
-        DdCacheEntry& e = dd->cache[i];
+        DdCacheEntry& e = table[i];
         if (e.f == nullptr) continue;
         if (isFreed(bits(e.f)) || isFreed(bits(e.g)) ||
             ((e.data & DATA_H_IS_NODE) != 0 && isFreed(e.h & ~std::uintptr_t(0xE)))) {
@@ -203,40 +230,124 @@ void scrubCache(DdManager* dd) {
     }
 }
 
-// The computed table grows with the number of nodes stored before a
-// collection, up to its cap, while it pays: when at least MIN_HIT_RATE of
-// the lookups since the last collection were hits.
-void growCache(DdManager* dd, std::size_t stored) {
-    const double lookups = dd->cacheLookups - dd->cacheLookupsAtCollection;
-    const double hits = dd->cacheHits - dd->cacheHitsAtCollection;
-    dd->cacheLookupsAtCollection = dd->cacheLookups;
-    dd->cacheHitsAtCollection = dd->cacheHits;
+// The computed table and the shadow of its sample.
+void scrubCache(DdManager* dd) {
+    scrubEntries(dd->cache);
+    scrubEntries(dd->cacheShadow);
+}
+
+// The largest power of two not above n (n > 0).
+std::size_t floorPowerOfTwo(std::size_t n) {
+    std::size_t p = 1;
+    while (p <= n / 2) p *= 2;
+    return p;
+}
+
+// The slots the computed table may grow to: the hard limit, and as many
+// as take CACHE_TO_NODES times the memory of the most nodes stored so far;
+// never fewer than it was made with.
+std::size_t cacheLimit(const DdManager* dd) {
+    const std::size_t perNode = CACHE_TO_NODES * sizeof(DdNode) / sizeof(DdCacheEntry);
+    const std::size_t nodes = std::max<std::size_t>(dd->peakKeys, 1);
+    const std::size_t tied = nodes > std::numeric_limits<std::size_t>::max() / perNode ? dd->cacheHardSlots : nodes * perNode;
+    return std::max(dd->cacheInitSlots, floorPowerOfTwo(std::max<std::size_t>(std::min(dd->cacheHardSlots, tied), 1)));
+}
+
+// Starts a window of the sample.
+void startCacheWindow(DdManager* dd) {
+    dd->sampledLookups = 0;
+    dd->windowStart = dd->cacheLookups;
+    dd->windowRecomputed = 0;
+    dd->shadowRecomputation.hash = 0;
+}
+
+// An empty shadow of the sample for a table of the slots that the table may
+// grow to (none when it cannot grow), and no windows judged.
+void resetCacheShadow(DdManager* dd) {
+    startCacheWindow(dd);
+    dd->judgedWindows = 0;
+    std::vector<DdCacheEntry>().swap(dd->cacheShadow);
     const std::size_t slots = dd->cache.size();
-    if (slots >= dd->cacheMaxSlots || stored <= slots || hits < MIN_HIT_RATE * lookups) return;
-    std::size_t target = std::size_t(1) << log2Ceil(stored);
-    target = std::min(target, dd->cacheMaxSlots);
+    const std::size_t limit = cacheLimit(dd);
+    dd->cacheShadowBits = limit > slots ? log2Ceil(limit / slots) : 0;
+    if (dd->cacheShadowBits == 0) return;
+    try {
+        dd->cacheShadow.assign(slots / CACHE_SAMPLE_SETS << dd->cacheShadowBits, DdCacheEntry{nullptr, nullptr, 0, 0});
+    } catch (const std::bad_alloc&) {
+        std::vector<DdCacheEntry>().swap(dd->cacheShadow);
+    }
+}
+
+// The place of a key of a sampled slot in the shadow: the slots of the
+// larger table that share their slot in the computed table, for each
+// sampled slot in turn.
+std::size_t shadowSlot(const DdManager* dd, std::uint64_t hash) {
+    const unsigned int r = dd->cacheShadowBits;
+    const std::size_t larger = std::size_t(hash >> (dd->cacheShift - r));
+    return (larger / (CACHE_SAMPLE_SETS << r) << r) | (larger & ((std::size_t(1) << r) - 1));
+}
+
+// Moves the entries into a table of the given slots (a power of two); keeps
+// the table as it is when memory runs out, and grows it no further.
+void resizeCache(DdManager* dd, std::size_t slots) {
     decltype(dd->cache) cache;
     try {
-        cache.assign(target, DdCacheEntry{nullptr, nullptr, 0, 0});
+        cache.assign(slots, DdCacheEntry{nullptr, nullptr, 0, 0});
     } catch (const std::bad_alloc&) {
-        dd->cacheMaxSlots = slots;
+        dd->cacheHardSlots = dd->cache.size();
+        resetCacheShadow(dd);
         return;
     }
-    const unsigned int shift = 64 - log2Ceil(target);
+    const unsigned int shift = 64 - log2Ceil(slots);
+    // A larger table keeps every entry: each has one place in it.
     for (const DdCacheEntry& e : dd->cache) {
-        if (e.f != nullptr) cache[hash3(bits(e.f), bits(e.g), e.h, shift)] = e;
+        if (e.f != nullptr) cache[cacheHash(bits(e.f), bits(e.g), e.h) >> shift] = e;
     }
     dd->cache.swap(cache);
     dd->cacheShift = shift;
+    resetCacheShadow(dd);
+}
+
+// Called when a window of the sample is complete. The shadow holds the
+// entries that the sampled slots would hold in the larger table (each
+// sampled slot of the table shares its keys with as many slots of the
+// larger table as it is larger). A lookup there that the shadow would have
+// answered, but the table cannot, starts a computation that the larger
+// table would have saved, with all the lookups it takes: those computations
+// of the sample, scaled up to all slots, are what growing saves. Growing
+// in steps stops short of the larger table when a step takes the table
+// past the lookups' reach.
+void growCacheIfItPays(DdManager* dd) {
+    const unsigned int k = dd->judgedWindows++ % DdManager::JUDGED_WINDOWS;
+    dd->judgedLookups[k] = dd->cacheLookups - dd->windowStart;
+    dd->judgedRecomputed[k] = dd->windowRecomputed * CACHE_SAMPLE_SETS;
+    startCacheWindow(dd);
+    const std::size_t slots = dd->cache.size();
+    const std::size_t limit = cacheLimit(dd);
+    if (limit != slots << dd->cacheShadowBits) {
+        // The limit moved with the nodes stored: the sample starts again.
+        resetCacheShadow(dd);
+        return;
+    }
+    if (dd->judgedWindows < DdManager::JUDGED_WINDOWS) return;
+    double lookups = 0, saved = 0;
+    for (unsigned int i = 0; i < DdManager::JUDGED_WINDOWS; ++i) {
+        lookups += dd->judgedLookups[i];
+        saved += dd->judgedRecomputed[i];
+    }
+    if (saved < MIN_CACHE_SAVING * lookups) return;
+    resizeCache(dd, std::min(slots * CACHE_GROWTH, limit));
+}
+
+// Whether an entry holds the result for a key: one that a collection freed
+// counts, as it can mostly be made again.
+bool holdsResult(const DdCacheEntry& e, const DdNode* f, const DdNode* g, std::uintptr_t h) {
+    return e.f == f && e.g == g && e.h == h && (e.data & ~DATA_H_IS_NODE) != 0;
 }
 
 // Called when the unique table reaches its collection threshold.
-void collectOrGrow(DdManager* dd) {
-    const std::size_t stored = dd->keys;
+void collectAtThreshold(DdManager* dd) {
     cuddGarbageCollect(dd, 1);
-    // Garbage kept for the computed table does not make it grow: it would
-    // let more garbage pile up in turn.
-    growCache(dd, std::min(stored, dd->keys + deadShare(dd->keys)));
     dd->gcThreshold = dd->keys + deadAllowed(dd);
 }
 
@@ -326,7 +437,7 @@ DdNode* uniqueInter(DdManager* dd, int index, DdNode* T, DdNode* E, bool mayReor
         dd->gcCountdown = dd->gcEveryNthNode;
         cuddGarbageCollect(dd, 1);
     } else if (dd->keys >= dd->gcThreshold) {
-        collectOrGrow(dd);
+        collectAtThreshold(dd);
     }
     return createNode(dd, dd->subtables[dd->perm[index]], DdHalfWord(index), T, E);
 }
@@ -564,7 +675,18 @@ DdNode* restoreRetired(DdManager* dd, DdNode* retired) {
 }
 
 bool manyRetired(const DdManager* dd) {
-    return dd->retiredNodes > 0 && dd->retiredNodes >= dd->cache.size() / RETIRED_SHARE;
+    return dd->retiredNodes > 0 && dd->retiredNodes >= std::max(dd->cache.size() / RETIRED_SHARE, dd->retiredAllowance);
+}
+
+void noteLostResult(DdManager* dd, std::uint64_t hash) {
+    if (dd->lostRecomputation.hash == 0) dd->lostRecomputation = DdManager::Recomputation{hash, dd->cacheLookups};
+}
+
+void finishLostResult(DdManager* dd, std::uint64_t hash) {
+    DdManager::Recomputation& r = dd->lostRecomputation;
+    if (r.hash != hash) return;
+    dd->lostRecomputed += dd->cacheLookups - r.start;
+    r.hash = 0;
 }
 
 void reuseRetired(DdManager* dd) {
@@ -695,6 +817,30 @@ bool reserveNodes(DdManager* dd, std::size_t n) {
 void flushCache(DdManager* dd) {
     // All-zero entries are empty.
     std::memset(static_cast<void*>(dd->cache.data()), 0, dd->cache.size() * sizeof(DdCacheEntry));
+    std::fill(dd->cacheShadow.begin(), dd->cacheShadow.end(), DdCacheEntry{nullptr, nullptr, 0, 0});
+}
+
+void sampleCacheLookup(DdManager* dd, std::uint64_t hash, const DdNode* f, const DdNode* g, std::uintptr_t h) {
+    // Without a shadow the windows still count, for the limit may rise.
+    if (!dd->cacheShadow.empty() && dd->shadowRecomputation.hash == 0 &&
+        !holdsResult(dd->cache[hash >> dd->cacheShift], f, g, h) &&
+        holdsResult(dd->cacheShadow[shadowSlot(dd, hash)], f, g, h)) {
+        dd->shadowRecomputation = DdManager::Recomputation{hash, dd->cacheLookups};
+    }
+    ++dd->sampledLookups;
+    if (dd->sampledLookups >= std::max<std::uint64_t>(MIN_SAMPLE_WINDOW, dd->cache.size() / CACHE_SAMPLE_SETS)) {
+        growCacheIfItPays(dd);
+    }
+}
+
+void sampleCacheInsert(DdManager* dd, std::uint64_t hash, const DdCacheEntry& entry) {
+    if (dd->cacheShadow.empty()) return;
+    dd->cacheShadow[shadowSlot(dd, hash)] = entry;
+    DdManager::Recomputation& r = dd->shadowRecomputation;
+    if (r.hash == hash) {
+        dd->windowRecomputed += dd->cacheLookups - r.start;
+        r.hash = 0;
+    }
 }
 
 std::size_t nodeCount(const DdManager* dd) {
@@ -737,9 +883,12 @@ DdManager* Cudd_Init(unsigned int numVars, unsigned int numVarsZ, unsigned int n
         const std::size_t slots = std::size_t(1) << log2Ceil(std::max<std::size_t>(cacheSize, MIN_CACHE));
         std::size_t maxSlots = DEFAULT_MAX_CACHE;
         if (maxMemory != 0) maxSlots = std::size_t(1) << log2Ceil(maxMemory / 4 / sizeof(DdCacheEntry) + 1);
-        dd->cacheMaxSlots = std::max(slots, maxSlots);
+        dd->cacheDefaultHardSlots = maxSlots;
+        dd->cacheHardSlots = maxSlots;
+        dd->cacheInitSlots = slots;
         dd->cache.assign(slots, DdCacheEntry{nullptr, nullptr, 0, 0});
         dd->cacheShift = 64 - log2Ceil(slots);
+        resetCacheShadow(dd.get());
         dd->gcThreshold = FIRST_COLLECTION;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -840,6 +989,15 @@ void Cudd_SetStderr(DdManager* dd, FILE* fp) { dd->err = fp; }
 double Cudd_ReadCacheLookUps(DdManager* dd) { return dd->cacheLookups; }
 double Cudd_ReadCacheHits(DdManager* dd) { return dd->cacheHits; }
 unsigned int Cudd_ReadCacheSlots(DdManager* dd) { return unsigned(dd->cache.size()); }
+
+void Cudd_SetMaxCacheHard(DdManager* dd, unsigned int mc) {
+    dd->cacheHardSlots = mc == 0 ? dd->cacheDefaultHardSlots : mc;
+    resetCacheShadow(dd);
+}
+
+unsigned int Cudd_ReadMaxCacheHard(DdManager* dd) {
+    return unsigned(std::min<std::size_t>(dd->cacheHardSlots, std::numeric_limits<unsigned int>::max()));
+}
 long Cudd_ReadPeakNodeCount(DdManager* dd) { return long(dd->peakKeys); }
 int Cudd_ReadPeakLiveNodeCount(DdManager* dd) { return int(dd->peakLive); }
 int Cudd_ReadGarbageCollections(DdManager* dd) { return dd->garbageCollections; }
@@ -868,8 +1026,11 @@ int cuddGarbageCollect(DdManager* dd, int clearCache) {
         flushCache(dd);
         reuseRetired(dd);
     } else if (manyRetired(dd)) {
-        scrubCache(dd);
-        reuseRetired(dd);
+        judgeRetired(dd);
+        if (manyRetired(dd)) {
+            scrubCache(dd);
+            reuseRetired(dd);
+        }
     }
     return int(freed);
 }

@@ -143,6 +143,16 @@ struct MtrNode {
 };
 
 struct DdManager {
+    // A result of the computed table that is being computed again, followed
+    // until its entry is stored again to count the lookups that this takes:
+    // the hash of its key (0 for none) and the lookups counted when it began.
+    // Only the outermost one is followed, as those inside are part of it.
+    struct Recomputation {
+        std::uint64_t hash = 0;
+        double start = 0;
+    };
+    static constexpr unsigned int JUDGED_WINDOWS = 4;
+
     DdNode* one = nullptr;
     DdNode* zero = nullptr;
 
@@ -158,17 +168,40 @@ struct DdManager {
     // Constants, hashed on their value.
     DdSubtable constants;
 
-    // Computed table: lossy, direct mapped.
+    // Computed table: lossy, direct mapped. It grows where a sample of its
+    // lookups shows that a larger table would save much work, never beyond
+    // cacheHardSlots nor far beyond the memory that the nodes take (see
+    // growCacheIfItPays); it never shrinks.
     std::vector<DdCacheEntry> cache;
     unsigned int cacheShift = 0;
-    std::size_t cacheMaxSlots = 0;
+    std::size_t cacheInitSlots = 0;
+    std::size_t cacheHardSlots = 0;
+    std::size_t cacheDefaultHardSlots = 0;  // restored by Cudd_SetMaxCacheHard(dd, 0)
     double cacheLookups = 0;
     double cacheHits = 0;
-    double cacheLookupsAtCollection = 0;  // the counts at the last collection
-    double cacheHitsAtCollection = 0;
+    // The sample that decides on growing (see growCacheIfItPays): the
+    // entries of the sampled slots in a table as large as the table may grow
+    // to (empty while it cannot grow); the sampled lookups and the lookups
+    // of the present window, and the lookups in it that computing again
+    // results that only the larger table held took; the same of the last
+    // windows.
+    std::vector<DdCacheEntry> cacheShadow;
+    unsigned int cacheShadowBits = 0;  // log2 of how much larger
+    std::uint64_t sampledLookups = 0;
+    double windowStart = 0;
+    double windowRecomputed = 0;
+    Recomputation shadowRecomputation;
+    double judgedLookups[JUDGED_WINDOWS] = {};
+    double judgedRecomputed[JUDGED_WINDOWS] = {};
+    unsigned int judgedWindows = 0;
     // Lookups that met an entry whose result a collection had freed.
     double cacheLostHits = 0;
     double cacheLostHitsAtCollection = 0;
+    // The lookups that computing again results whose entries had lost them
+    // took since the retired nodes were last judged (see judgeRetired).
+    double lostRecomputed = 0;
+    double retiredJudgedAt = 0;
+    Recomputation lostRecomputation;
 
     // Node storage: blocks that never move, with a free list.
     // Blocks of the same size; some share a chunk of memory that its first
@@ -184,6 +217,9 @@ struct DdManager {
     DdNode* retired = nullptr;  // freed nodes not yet reused, see retireNode
     DdNode* retiredTail = nullptr;  // the last of them, to hand them all over at once
     std::size_t retiredNodes = 0;
+    // Retired nodes kept before they are reused when that is more than the
+    // share of the computed table (see judgeRetired).
+    std::size_t retiredAllowance = 0;
 
     // Garbage collection.
     std::size_t gcThreshold = 0;
@@ -360,6 +396,12 @@ void Cudd_SetStderr(DdManager* dd, FILE* fp);
 double Cudd_ReadCacheLookUps(DdManager* dd);
 double Cudd_ReadCacheHits(DdManager* dd);
 unsigned int Cudd_ReadCacheSlots(DdManager* dd);
+// The most slots the computed table may grow to; 0 restores the default
+// (from the maxMemory of Cudd_Init, or 2^22 slots). The table keeps its
+// slots when the limit is set below them, and never has fewer than it was
+// made with.
+void Cudd_SetMaxCacheHard(DdManager* dd, unsigned int mc);
+unsigned int Cudd_ReadMaxCacheHard(DdManager* dd);
 long Cudd_ReadPeakNodeCount(DdManager* dd);
 // Largest number of live internal nodes seen by a garbage collection or by
 // Cudd_ReadNodeCount.

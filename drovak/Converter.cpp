@@ -13,9 +13,11 @@
 #include "trelkin-1.5/src/ParseError.h"
 
 #include <iostream>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace drovak {
 
@@ -51,6 +53,9 @@ public:
     // Converts every entry in turn; false when an unexpected error stopped
     // the run (reported on standard error).
     bool convertAll(PropertyConversionQueue& queue) {
+        for (const PropertyConversionEntry& entry : queue.getEntries()) {
+            ++mPending[{entry.model, labelSetOf(entry.propertyId)}];
+        }
         for (; !queue.empty(); queue.pop()) {
             const unsigned property = queue.getCurrentPropertyId();
             try {
@@ -68,6 +73,34 @@ public:
     }
 
 private:
+    // A model and the labels that a property keeps of it: properties of one
+    // key get the same minimised chain.
+    typedef std::pair<const InputFiles*, boost::dynamic_bitset<>> ChainKey;
+
+    boost::dynamic_bitset<> labelSetOf(unsigned property) const {
+        return mProperties.getProperty(property).getLabelsOccurring(mLabels.size());
+    }
+
+    // The model read and minimised for the label set, or a copy of the chain
+    // that an earlier property of the same key left.
+    std::unique_ptr<sevrin::ImcInterface> minimisedChain(const PropertyConversionQueue& queue,
+                                                         const boost::dynamic_bitset<>& labelSet) {
+        const ChainKey key(queue.getEntries().front().model, labelSet);
+        const bool neededLater = --mPending[key] > 0;
+        if (mSettings.verbosity > 1) std::cout << "label set simplification..." << std::endl;
+        const auto kept = mMinimised.find(key);
+        if (kept != mMinimised.end()) {
+            if (neededLater) return std::unique_ptr<sevrin::ImcInterface>(kept->second->clone());
+            std::unique_ptr<sevrin::ImcInterface> chain = std::move(kept->second);
+            mMinimised.erase(kept);
+            return chain;
+        }
+        std::unique_ptr<sevrin::ImcInterface> chain = queue.getCurrentImc(mLabels);
+        chain->labelsetBasedSimplification(labelSet);
+        if (neededLater) mMinimised.emplace(key, std::unique_ptr<sevrin::ImcInterface>(chain->clone()));
+        return chain;
+    }
+
     void convertCurrent(const PropertyConversionQueue& queue) {
         const unsigned property = queue.getCurrentPropertyId();
         const std::vector<OutputFormatType>& formats = queue.getCurrentRequestedOutputTypes();
@@ -82,9 +115,7 @@ private:
             return;
         }
 
-        const std::unique_ptr<sevrin::ImcInterface> chain = queue.getCurrentImc(mLabels);
-        if (mSettings.verbosity > 1) std::cout << "label set simplification..." << std::endl;
-        chain->labelsetBasedSimplification(labelSet);
+        const std::unique_ptr<sevrin::ImcInterface> chain = minimisedChain(queue, labelSet);
         if (mSettings.verbosity > 1) std::cout << "create intermediates simplification..." << std::endl;
         mIntermediates.createIntermediateForLabelSet(*chain, labelSet);
         chain->formulaBasedSimplification(formula);
@@ -107,6 +138,10 @@ private:
     LabelMap mLabels;
     PropertyMap mProperties;
     Intermediates mIntermediates;
+    // Per key, the entries not yet converted.
+    std::map<ChainKey, unsigned> mPending;
+    // Minimised chains that entries still to come will copy.
+    std::map<ChainKey, std::unique_ptr<sevrin::ImcInterface>> mMinimised;
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 // The converter's run: echo of the command line, options, record file,
 // conversion queue, per queued property the minimised chain with its
 // intermediate file and the requested formats tried in order, last the
-// result file.
+// result file. Properties that keep the same labels of the model share one
+// reading and minimisation of it.
 //
 // Exit codes: 0 normal end and help; 1 option error; 102 record file that
 // cannot be opened; 103 record file that breaks its syntax or a requested

@@ -37,6 +37,8 @@ void PropertyConversionQueue::add(const PropertyConversionEntry& entry) { mEntri
 
 bool PropertyConversionQueue::empty() const { return mEntries.empty(); }
 
+const std::deque<PropertyConversionEntry>& PropertyConversionQueue::getEntries() const { return mEntries; }
+
 unsigned PropertyConversionQueue::getCurrentPropertyId() const {
     assert(!empty());
     return mEntries.front().propertyId;

@@ -40,6 +40,8 @@ public:
 
     void add(const PropertyConversionEntry& entry);
     bool empty() const;
+    // The entries still to convert, the front one first.
+    const std::deque<PropertyConversionEntry>& getEntries() const;
     // The front entry's.
     unsigned getCurrentPropertyId() const;
     const std::vector<OutputFormatType>& getCurrentRequestedOutputTypes() const;

@@ -1,10 +1,13 @@
 #include "drovak/dft2imc/Dft2Imc.h"
 
+#include "drovak/dft2imc/PairChoice.h"
+
 #include <algorithm>
 #include <cassert>
 #include <iterator>
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 using sevrin::big_int;
@@ -12,33 +15,8 @@ using sevrin::ImcInterface;
 
 namespace drovak {
 
-namespace {
-
-// What the choice of a pair needs of one entry, counted once per choice
-// rather than once per pair.
-struct EntryCounts {
-    double transitions = 0.0;
-    std::map<big_int, double> transitionsByAction;  // over the entry's actions
-};
-
-EntryCounts countTransitions(const ImcAndSynchActions& entry) {
-    EntryCounts counts;
-    counts.transitions =
-        big_int(entry.imc->getNumberOfActionTransitions() + entry.imc->getNumberOfMarkovianTransitions()).get_d();
-    for (const big_int& action : entry.synchActions) {
-        counts.transitionsByAction[action] = entry.imc->getNumberOfActionTransitionsByAction(action).get_d();
-    }
-    return counts;
-}
-
-double countOf(const EntryCounts& counts, const big_int& action) {
-    const auto found = counts.transitionsByAction.find(action);
-    return found == counts.transitionsByAction.end() ? 0.0 : found->second;
-}
-
-}  // namespace
-
-Dft2Imc::Dft2Imc(const std::map<std::string, unsigned>& inputLabels) : mInputLabels(inputLabels) {}
+Dft2Imc::Dft2Imc(const std::map<std::string, unsigned>& inputLabels, bool minimiseEachStep)
+    : mInputLabels(inputLabels), mMinimiseEachStep(minimiseEachStep) {}
 
 Dft2Imc::~Dft2Imc() = default;
 
@@ -47,7 +25,7 @@ ImcInterface* Dft2Imc::computeImcForDft(const DftElement& top) {
     std::vector<Chain> chains = createImcsForDft(top);
     std::vector<ImcInterface*> list;
     for (const Chain& chain : chains) list.push_back(chain.get());
-    Chain result = composeAndAbstractImcs(list);
+    Chain result = composeAndAbstractImcs(list, mMinimiseEachStep);
     while (!chains.empty()) chains.pop_back();
     // The chains keep the manager alive.
     releaseFactory();
@@ -69,7 +47,7 @@ unsigned Dft2Imc::getMaximalEventId(const DftElement& element) {
     return maximum;
 }
 
-Dft2Imc::Chain Dft2Imc::composeAndAbstractImcs(std::vector<ImcInterface*> imcs) {
+Dft2Imc::Chain Dft2Imc::composeAndAbstractImcs(std::vector<ImcInterface*> imcs, bool minimiseEachStep) {
     assert(!imcs.empty());
     if (imcs.size() == 1) {
         Chain only(imcs.front()->clone());
@@ -79,82 +57,63 @@ Dft2Imc::Chain Dft2Imc::composeAndAbstractImcs(std::vector<ImcInterface*> imcs) 
         return only;
     }
 
-    std::vector<ImcAndSynchActions> work;
+    std::vector<CountedEntry> work;
     for (ImcInterface* imc : imcs) {
         ActionSet actions = getActiveActionsInImc(*imc);
         actions.erase(imc->getInternalAction());
-        work.push_back({imc, std::move(actions)});
+        work.push_back(countEntry(*imc, actions));
     }
     // The compositions made here, released once they are composed further.
     std::map<const ImcInterface*, Chain> compositions;
     while (work.size() > 1) {
-        const std::vector<ImcAndSynchActions> pair = getTwoImcsWithMaximalNsrd(work);
-        const ImcAndSynchActions& p = pair[0];
-        const ImcAndSynchActions& q = pair[1];
+        const std::pair<std::size_t, std::size_t> pair = choosePair(work);
+        const CountedEntry p = work[pair.first];
+        const CountedEntry q = work[pair.second];
 
         std::vector<big_int> synchronised;
-        std::set_intersection(p.synchActions.begin(), p.synchActions.end(), q.synchActions.begin(),
-                              q.synchActions.end(), std::back_inserter(synchronised));
+        std::set_intersection(p.actions.begin(), p.actions.end(), q.actions.begin(), q.actions.end(),
+                              std::back_inserter(synchronised));
         Chain composed(p.imc->composeWith(*q.imc, &synchronised));
 
-        ActionSet actions = p.synchActions;
-        actions.insert(q.synchActions.begin(), q.synchActions.end());
-        removeItemFromVector(work, p);
-        removeItemFromVector(work, q);
+        work.erase(work.begin() + std::ptrdiff_t(pair.second));
+        work.erase(work.begin() + std::ptrdiff_t(pair.first));
         compositions.erase(p.imc);
         compositions.erase(q.imc);
 
         // An action that no remaining chain listens to has found all its
         // partners.
-        ActionSet stillUsed;
-        for (const ImcAndSynchActions& entry : work) {
-            stillUsed.insert(entry.synchActions.begin(), entry.synchActions.end());
+        std::unordered_set<unsigned> stillUsed;
+        for (const CountedEntry& entry : work) stillUsed.insert(entry.actions.begin(), entry.actions.end());
+        std::vector<unsigned> both;
+        std::set_union(p.actions.begin(), p.actions.end(), q.actions.begin(), q.actions.end(),
+                       std::back_inserter(both));
+        ActionSet actions;
+        for (const unsigned action : both) {
+            if (stillUsed.count(action) > 0) {
+                actions.insert(action);
+            } else {
+                composed->hideAction(action);
+            }
         }
-        const ActionSet hidden = computeSetDifference(actions, stillUsed);
-        for (const big_int& action : hidden) composed->hideAction(action);
-        actions = computeSetDifference(actions, hidden);
 
         composed->removeUnreachableParts();
         propagateLabels(*composed);
-        work.push_back({composed.get(), std::move(actions)});
+        if (minimiseEachStep) {
+            composed->aggregate();
+            // The next product then grows by the bits of the blocks.
+            composed->dropUnusedStateBits();
+        }
+        work.push_back(countEntry(*composed, actions));
         compositions.emplace(composed.get(), std::move(composed));
     }
     return Chain(work.front().imc->clone());
 }
 
 std::vector<ImcAndSynchActions> Dft2Imc::getTwoImcsWithMaximalNsrd(const std::vector<ImcAndSynchActions>& entries) {
-    assert(entries.size() >= 2);
-    std::vector<EntryCounts> counts;
-    std::map<big_int, unsigned> users;  // action -> number of entries that use it
-    for (const ImcAndSynchActions& entry : entries) {
-        counts.push_back(countTransitions(entry));
-        for (const big_int& action : entry.synchActions) ++users[action];
-    }
-
-    double best = -1.0;
-    std::size_t first = 0, second = 1;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        for (std::size_t j = i + 1; j < entries.size(); ++j) {
-            const double total = counts[i].transitions + counts[j].transitions;
-            if (total == 0.0) return {entries[i], entries[j]};
-            ActionSet both = entries[i].synchActions;
-            both.insert(entries[j].synchActions.begin(), entries[j].synchActions.end());
-            double hidden = 0.0;
-            for (const big_int& action : both) {
-                const unsigned usersInPair =
-                    unsigned(entries[i].synchActions.count(action) + entries[j].synchActions.count(action));
-                // Used by no entry outside the pair.
-                if (users[action] == usersInPair) hidden += countOf(counts[i], action) + countOf(counts[j], action);
-            }
-            const double value = hidden / total / 2.0;
-            if (value > best) {
-                best = value;
-                first = i;
-                second = j;
-            }
-        }
-    }
-    return {entries[first], entries[second]};
+    std::vector<CountedEntry> counted;
+    for (const ImcAndSynchActions& entry : entries) counted.push_back(countEntry(*entry.imc, entry.synchActions));
+    const std::pair<std::size_t, std::size_t> pair = choosePair(counted);
+    return {entries[pair.first], entries[pair.second]};
 }
 
 void Dft2Imc::propagateLabels(ImcInterface& imc) {

@@ -9,8 +9,11 @@
 // element chains are composed two at a time, each time the pair whose
 // composition lets the largest share of its transitions be hidden at once;
 // after each composition the actions no remaining chain listens to become
-// internal, unreachable parts go and labels spread backwards over internal
-// steps. The result has internal and Markovian transitions only.
+// internal, unreachable parts go, labels spread backwards over internal
+// steps and the composition is minimised. Weak bisimulation is a congruence
+// for composition and hiding, so minimising early changes the final chain
+// only in its state numbers, while it keeps the products small. The result
+// has internal and Markovian transitions only.
 //
 // Element chains, state 0 initial, the failed state labelled when the
 // element's name is an input label:
@@ -42,8 +45,9 @@ public:
     typedef std::unique_ptr<sevrin::ImcInterface> Chain;
 
     // inputLabels: input label -> label id; elements of those names label
-    // their failed states.
-    explicit Dft2Imc(const std::map<std::string, unsigned>& inputLabels);
+    // their failed states. Without minimiseEachStep the compositions are
+    // left as they are (to compare against).
+    explicit Dft2Imc(const std::map<std::string, unsigned>& inputLabels, bool minimiseEachStep = true);
     virtual ~Dft2Imc();
     Dft2Imc(const Dft2Imc&) = delete;
     Dft2Imc& operator=(const Dft2Imc&) = delete;
@@ -59,7 +63,7 @@ public:
 
     // The composition of the chains (which stay unchanged and the caller's)
     // with every action hidden; the chains are of one factory.
-    static Chain composeAndAbstractImcs(std::vector<sevrin::ImcInterface*> imcs);
+    static Chain composeAndAbstractImcs(std::vector<sevrin::ImcInterface*> imcs, bool minimiseEachStep = true);
 
     // The pair of entries (at least two) whose composition lets the largest
     // share of their transitions be hidden: those whose actions no other
@@ -94,6 +98,7 @@ private:
                           bool labelled) const;
 
     std::map<std::string, unsigned> mInputLabels;
+    bool mMinimiseEachStep;
     std::unique_ptr<sevrin::ImcFactoryInterface> mFactory;
 };
 

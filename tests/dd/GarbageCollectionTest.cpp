@@ -1,8 +1,9 @@
 // Ordinary garbage collection, without forced collections: garbage is
 // collected once it reaches a share of the live nodes, so the threshold
 // follows them up and down, or the computed table's size while the computed
-// table keeps asking for dead results; the computed table grows only while
-// its lookups hit. Every diagram kept must keep its function throughout.
+// table keeps asking for dead results; the computed table grows where a
+// larger one saves work, within its limits. Every diagram kept must keep
+// its function throughout.
 
 #include "DdTestSupport.h"
 
@@ -58,6 +59,48 @@ protected:
                 ASSERT_EQ(evalBdd(fs[i], random), holds(pairings[i], random));
             }
         }
+    }
+
+    // A cycle of products of kept diagrams, asked for again and again: each
+    // product takes thousands of lookups, and the results of the cycle fit
+    // in a computed table of 2^14 slots, but not in one of 2^10. Returns
+    // the lookups of the last cycle; every product is checked.
+    double productCycles(std::size_t products, int cycles) {
+        std::vector<Pairing> pairings;
+        std::vector<BDD> kept;
+        for (std::size_t i = 0; i < products; ++i) {
+            pairings.push_back(randomPairing());
+            kept.push_back(build(pairings.back()));
+        }
+        double lookups = 0;
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            const double before = mgr.ReadCacheLookUps();
+            for (std::size_t i = 0; i < products; ++i) {
+                const std::size_t j = (i + 1) % products;
+                const BDD product = kept[i] ^ kept[j];
+                const std::uint32_t a = std::uint32_t(rng()) & ((1u << kBits) - 1);
+                EXPECT_EQ(evalBdd(product, a), holds(pairings[i], a) != holds(pairings[j], a));
+            }
+            lookups = mgr.ReadCacheLookUps() - before;
+        }
+        return lookups;
+    }
+
+    // Garbage that nothing asks for again: a random path made node by node,
+    // which takes no lookup in the computed table, and dropped.
+    void dropPath() {
+        DdManager* dd = mgr.getManager();
+        DdNode* f = Cudd_ReadOne(dd);
+        Cudd_Ref(f);
+        for (int v = kBits; v-- > 0;) {
+            DdNode* const other = (rng() & 1) != 0 ? Cudd_ReadOne(dd) : Cudd_ReadLogicZero(dd);
+            DdNode* g = cuddUniqueInter(dd, v, f, other);
+            ASSERT_NE(g, nullptr);
+            Cudd_Ref(g);
+            Cudd_RecursiveDeref(dd, f);
+            f = g;
+        }
+        Cudd_RecursiveDeref(dd, f);
     }
 
     std::size_t threshold() const { return mgr.getManager()->gcThreshold; }
@@ -185,21 +228,9 @@ TEST_F(KeptGarbageTest, GarbageIsKeptWhileTheComputedTableAsksForIt) {
     const std::size_t slots = Cudd_ReadCacheSlots(dd);
     EXPECT_LE(std::size_t(mgr.ReadPeakNodeCount()), std::size_t(mgr.ReadPeakLiveNodeCount()) + slots);
 
-    // Garbage that nothing asks for again: paths made node by node, which
-    // takes no lookup in the computed table.
     for (int i = 0; mgr.ReadGarbageCollections() < collections + 2; ++i) {
         ASSERT_LT(i, 100000);
-        DdNode* f = Cudd_ReadOne(dd);
-        Cudd_Ref(f);
-        for (int v = kBits; v-- > 0;) {
-            DdNode* const other = (rng() & 1) != 0 ? Cudd_ReadOne(dd) : Cudd_ReadLogicZero(dd);
-            DdNode* g = cuddUniqueInter(dd, v, f, other);
-            ASSERT_NE(g, nullptr);
-            Cudd_Ref(g);
-            Cudd_RecursiveDeref(dd, f);
-            f = g;
-        }
-        Cudd_RecursiveDeref(dd, f);
+        dropPath();
     }
     EXPECT_EQ(allowanceAfterCollection(), allowance(std::size_t(Cudd_ReadKeys(dd))));
     for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -254,6 +285,41 @@ TEST_F(RemadeResultTest, FreedResultsAreMadeAgainFromTheFreedNodes) {
     }
 }
 
+class RetiredNodesTest : public GarbageCollectionTest {
+protected:
+    RetiredNodesTest() : GarbageCollectionTest(1u << 12) {}
+};
+
+// A product dropped and asked for again between collections that free it:
+// while few freed nodes are kept, reusing them drops the product from the
+// computed table and it is computed afresh after most collections; once
+// that is seen to cost, more freed nodes are kept, so that the product is
+// made again from them instead, within four times the most nodes stored.
+TEST_F(RetiredNodesTest, MoreFreedNodesAreKeptWhileComputingTheirResultsAgainCosts) {
+    DdManager* dd = mgr.getManager();
+    const Pairing p = randomPairing(), q = randomPairing();
+    const BDD f = build(p), g = build(q);
+    std::vector<int> computed;  // rounds that computed the product afresh
+    constexpr int rounds = 40;
+    for (int round = 0; round < rounds; ++round) {
+        const double before = mgr.ReadCacheLookUps();
+        {
+            const BDD product = f ^ g;
+            ASSERT_GT(product.nodeCount(), 1000);
+            const std::uint32_t a = std::uint32_t(rng()) & ((1u << kBits) - 1);
+            ASSERT_EQ(evalBdd(product, a), holds(p, a) != holds(q, a));
+        }
+        if (mgr.ReadCacheLookUps() - before > 100) computed.push_back(round);
+        for (int i = 0; i < 1000; ++i) dropPath();
+        ASSERT_LE(dd->retiredNodes, 5 * std::size_t(mgr.ReadPeakNodeCount()));
+    }
+    ASSERT_GE(mgr.ReadGarbageCollections(), 10);
+    const auto late = std::count_if(computed.begin(), computed.end(), [](int round) { return round >= rounds / 2; });
+    EXPECT_GE(computed.size(), 4u);
+    EXPECT_LE(late, 3);
+    EXPECT_LE(dd->retiredAllowance, 4 * std::size_t(mgr.ReadPeakNodeCount()));
+}
+
 // A freed result whose variable a reordering has moved below its children
 // cannot be made again from the freed nodes as it was: the operation
 // computes it afresh, with the lower variable on top.
@@ -271,16 +337,52 @@ TEST(RemadeResultAfterReorderingTest, AVariableMovedBelowItsChildIsNotRemade) {
     for (unsigned int v = 0; v < 8; ++v) EXPECT_EQ(evalBdd(h, v), (v & 1) != 0 && (v & 6) != 0) << v;
 }
 
-// The computed table grows with the unique table only while lookups hit
-// often enough to pay for its memory: not for building unrelated
-// functions, but for the images of a reachability analysis, which meet the
-// same subproblems again and again.
-TEST_F(GarbageCollectionTest, ComputedTableGrowsWhileLookupsHit) {
+struct CacheLimitCase {
+    const char* name;
+    unsigned int hardLimit;  // 0: the default
+    bool grows;
+};
+
+class ComputedTableGrowthTest : public GarbageCollectionTest, public testing::WithParamInterface<CacheLimitCase> {};
+
+// The table of 2^10 slots grows where the cycle's lookups fall to a few
+// once it is large enough, but never beyond its hard limit, never beyond
+// what the nodes stored allow, and never below the slots it was made with.
+TEST_P(ComputedTableGrowthTest, GrowsWhereALargerTablePaysWithinItsLimits) {
+    const CacheLimitCase& c = GetParam();
+    DdManager* dd = mgr.getManager();
+    ASSERT_EQ(Cudd_ReadCacheSlots(dd), 1024u);
+    mgr.SetMaxCacheHard(c.hardLimit);
+    EXPECT_EQ(mgr.ReadMaxCacheHard(), c.hardLimit == 0 ? 1u << 22 : c.hardLimit);
+    const double last = productCycles(5, 32);
+    const unsigned int slots = Cudd_ReadCacheSlots(dd);
+    EXPECT_GE(slots, 1024u);
+    EXPECT_LE(slots, std::max(1024u, mgr.ReadMaxCacheHard()));
+    EXPECT_LE(double(slots), 16.0 * double(mgr.ReadPeakNodeCount()));
+    if (c.grows) {
+        EXPECT_GT(slots, 1024u);
+    } else {
+        EXPECT_EQ(slots, 1024u);
+    }
+    if (c.grows && c.hardLimit == 0) {
+        EXPECT_LT(last, 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ComputedTableGrowthTest,
+                         testing::Values(CacheLimitCase{"Default", 0, true}, CacheLimitCase{"Above", 1u << 13, true},
+                                         CacheLimitCase{"BelowTheStart", 256, false}),
+                         [](const testing::TestParamInfo<CacheLimitCase>& info) { return info.param.name; });
+
+// Lookups that a larger table would not save do not make the table grow:
+// neither building unrelated functions nor the images of a reachability
+// analysis, whose lookups hit often but would not hit more in a larger
+// table. Setting the limit to 0 restores the default.
+TEST_F(GarbageCollectionTest, ComputedTableDoesNotGrowWhereItWouldNotPay) {
     DdManager* dd = mgr.getManager();
     const unsigned int slots = Cudd_ReadCacheSlots(dd);
     std::vector<BDD> kept;
     while (mgr.ReadGarbageCollections() < 2) kept.push_back(build(randomPairing()));
-    EXPECT_LT(mgr.ReadCacheHits(), 0.3 * mgr.ReadCacheLookUps());
     EXPECT_EQ(Cudd_ReadCacheSlots(dd), slots);
     kept.clear();
 
@@ -288,6 +390,9 @@ TEST_F(GarbageCollectionTest, ComputedTableGrowsWhileLookupsHit) {
     // leave enough garbage for collections.
     constexpr int bits = 14;
     Cudd counting(0, 0, 256, 1024, 0);
+    counting.SetMaxCacheHard(1u << 16);
+    counting.SetMaxCacheHard(0);
+    EXPECT_EQ(counting.ReadMaxCacheHard(), 1u << 22);
     std::vector<BDD> s, t;
     BDD trans = counting.bddOne(), carry = counting.bddOne(), cube = counting.bddOne(), state = counting.bddOne();
     for (int i = 0; i < bits; ++i) {
@@ -298,7 +403,6 @@ TEST_F(GarbageCollectionTest, ComputedTableGrowsWhileLookupsHit) {
         cube &= s[i];
         state &= !s[i];
     }
-    const unsigned int countingSlots = Cudd_ReadCacheSlots(counting.getManager());
     BDD reached = state;
     for (int step = 1; step < (1 << bits); ++step) {
         state = state.AndAbstract(trans, cube).SwapVariables(t, s);
@@ -307,7 +411,7 @@ TEST_F(GarbageCollectionTest, ComputedTableGrowsWhileLookupsHit) {
     EXPECT_TRUE(reached.IsOne());
     EXPECT_GT(counting.ReadGarbageCollections(), 0);
     EXPECT_GT(counting.ReadCacheHits(), 0.3 * counting.ReadCacheLookUps());
-    EXPECT_GT(Cudd_ReadCacheSlots(counting.getManager()), countingSlots);
+    EXPECT_EQ(Cudd_ReadCacheSlots(counting.getManager()), 1024u);
 }
 
 }  // namespace

@@ -200,6 +200,53 @@ TEST_F(ConverterTest, VerbosityAndARepeatedProperty) {
     EXPECT_EQ(run({"-p", "1", "-v", "1"}).out.find(progress), std::string::npos);
 }
 
+TEST_F(ConverterTest, PropertiesOfOneLabelSetShareTheirMinimisedChain) {
+    // Properties 1 and 2 keep the label power, 3 the label generator; the
+    // same fault tree converted for all three, and for each alone.
+    const auto job = [this](const std::string& name) {
+        const std::string folder = root.file(name);
+        fs::create_directory(folder);
+        for (const char* file : {"power_supply.xml", "power_supply.rates_map"}) {
+            fs::copy_file(fixture(file), folder + "/" + file);
+        }
+        writeFile(folder + "/property_checking_record.txt",
+                  "#TYPE\nDFT\n#MODEL\npower_supply.xml:\npower_supply.rates_map:\n#BASEFOLDER\nir\n"
+                  "#INTERMEDIATE\n#LABEL_MAP\npower:power_lost\ngenerator:generator_failed\n#PROPERTY_MAP\n"
+                  "((PU [0, 2]) (tt) (power)):1\n((PU [0, 5]) (tt) (power)):2\n((PU [0, 2]) (tt) (generator)):3\n"
+                  "#RECORDS\n");
+        return name;
+    };
+    const auto minimisations = [](const ProgramRun& run) {
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::size_t count = 0;
+        for (std::size_t at = run.out.find("Start weak stoch bisim"); at != std::string::npos;
+             at = run.out.find("Start weak stoch bisim", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    const std::size_t all = minimisations(runDrovak({"-d", job("all"), "-p", "1", "-p", "2", "-p", "3"}, root.path()));
+    const std::size_t first = minimisations(runDrovak({"-d", job("first"), "-p", "1"}, root.path()));
+    const std::size_t second = minimisations(runDrovak({"-d", job("second"), "-p", "2"}, root.path()));
+    const std::size_t third = minimisations(runDrovak({"-d", job("third"), "-p", "3"}, root.path()));
+    // The model is read and minimised once per label set.
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(all, first + third);
+    // Every file is the one that converting the property alone writes.
+    const std::vector<std::pair<std::string, std::string>> same{
+        {"first", "rudiz2uve_1.tra"}, {"second", "rudiz2uve_2.tra"}, {"second", "rudiz2uve_2.lab"},
+        {"second", "rudiz2uve_2.init"}, {"third", "rudiz2uve_3.tra"}, {"third", "rudiz2uve_3.lab"}};
+    for (const auto& file : same) {
+        EXPECT_EQ(readFile(root.file("all/" + file.second)), readFile(root.file(file.first + "/" + file.second)))
+            << file.second;
+    }
+    EXPECT_EQ(readFile(root.file("all/ir/rudiz2uve_1.ir")), readFile(root.file("second/ir/rudiz2uve_1.ir")));
+    EXPECT_EQ(readFile(root.file("all/ir/rudiz2uve_2.ir")), readFile(root.file("third/ir/rudiz2uve_1.ir")));
+    EXPECT_EQ(readFile(root.file("all/" + std::string(kResultFile))),
+              "#INTERMEDIATE\npower:rudiz2uve_1\ngenerator:rudiz2uve_2\n#RECORDS\n1,0,mrmc,rudiz2uve_1\n"
+              "2,0,mrmc,rudiz2uve_2\n3,0,mrmc,rudiz2uve_3\n");
+}
+
 TEST_F(ConverterTest, UnexpectedErrorStillWritesTheResultFile) {
     // The dump's label "down" is not a simple label of the record file.
     writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n((ET) (failed)):2\n", "2,1,mrmc, \n", "failed:gone\n");

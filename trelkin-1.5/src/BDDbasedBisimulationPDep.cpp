@@ -7,6 +7,32 @@
 
 namespace trelkin {
 
+namespace {
+
+// Whether the set over `variables` state variables holds exactly one
+// encoding: a path that fixes every one of them.
+bool isSingleEncoding(Cudd* manager, const BDD& set, std::size_t variables) {
+    DdNode* const zero = manager->bddZero().getNode();
+    DdNode* f = set.getNode();
+    std::size_t fixed = 0;
+    while (!Cudd_IsConstant(f)) {
+        DdNode* const node = Cudd_Regular(f);
+        DdNode* const high = Cudd_NotCond(cuddT(node), node != f);
+        DdNode* const low = Cudd_NotCond(cuddE(node), node != f);
+        if (high == zero) {
+            f = low;
+        } else if (low == zero) {
+            f = high;
+        } else {
+            return false;
+        }
+        ++fixed;
+    }
+    return f != zero && fixed == variables;
+}
+
+}  // namespace
+
 template <typename System>
 BDDbasedBisimulationPDep<System>::BDDbasedBisimulationPDep(const System& system)
     : BDDbased(system), blockNumbers(std::make_unique<BlockNumberGenerator>(this->manager, this->system.varK)) {
@@ -104,6 +130,12 @@ void BDDbasedBisimulationPDep<System>::computeBisimulation() {
         computeUnstableBlocks(unstable, blocks);
         std::stable_sort(blocks.begin(), blocks.end(), blockorder::SortByBlockSize());
         for (const Block& block : blocks) {
+            // One encoding cannot split: refining it would give it its own
+            // number again and change nothing.
+            if (isSingleEncoding(this->manager, block.second, this->system.varS.size())) {
+                unstableStates &= !block.second;
+                continue;
+            }
             const unsigned count0 = count();
             // The block's first class takes this number again.
             numbers.freeNumber(block.first);

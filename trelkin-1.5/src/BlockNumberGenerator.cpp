@@ -2,9 +2,9 @@
 
 #include "trelkin-1.5/src/NumberDiagrams.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 
 namespace trelkin {
 
@@ -25,6 +25,16 @@ BDD GenericBlockNumberGenerator::makeNumberBDD(unsigned nr) {
 BlockNumberGenerator::BlockNumberGenerator(Cudd* manager, const std::vector<BDD>& varK)
     : GenericBlockNumberGenerator(manager, varK) {}
 
+void BlockNumberGenerator::append(std::list<unsigned>& list, Membership membership, unsigned number) {
+    list.push_back(number);
+    if (number >= positions.size()) positions.resize(std::size_t(number) + 1);
+    positions[number] = Position{membership, std::prev(list.end())};
+}
+
+void BlockNumberGenerator::mark(const std::list<unsigned>& list, Membership membership) {
+    for (const unsigned number : list) positions[number].list = membership;
+}
+
 unsigned BlockNumberGenerator::nextNumber() {
     unsigned number;
     if (unusedList.empty()) {
@@ -33,16 +43,16 @@ unsigned BlockNumberGenerator::nextNumber() {
         number = unusedList.front();
         unusedList.pop_front();
     }
-    usedList.push_back(number);
+    append(usedList, USED, number);
     return number;
 }
 
 void BlockNumberGenerator::freeNumber(unsigned number) {
-    auto it = std::find(usedList.begin(), usedList.end(), number);
-    if (it != usedList.end()) {
-        usedList.erase(it);
-    } else if ((it = std::find(inactiveList.begin(), inactiveList.end(), number)) != inactiveList.end()) {
-        inactiveList.erase(it);
+    const Membership membership = number < positions.size() ? positions[number].list : NONE;
+    if (membership == USED) {
+        usedList.erase(positions[number].at);
+    } else if (membership == INACTIVE) {
+        inactiveList.erase(positions[number].at);
     } else {
         // The partition no longer matches the numbers: nothing sound can
         // follow, and the objects are left as they are.
@@ -50,31 +60,39 @@ void BlockNumberGenerator::freeNumber(unsigned number) {
         std::cout.flush();
         std::_Exit(255);
     }
-    unusedList.push_back(number);
+    append(unusedList, UNUSED, number);
 }
 
 unsigned BlockNumberGenerator::freeInactive() {
     if (inactiveList.empty()) throw ListEmptyException();
     const unsigned number = inactiveList.front();
     inactiveList.pop_front();
-    unusedList.push_back(number);
+    append(unusedList, UNUSED, number);
     return number;
 }
 
 bool BlockNumberGenerator::newNumberCreated() const { return inactiveList.size() < usedList.size(); }
 
+// Splicing keeps every element where it was in memory, so the positions
+// stay valid; only the lists they belong to change.
 void BlockNumberGenerator::reset() {
+    mark(inactiveList, UNUSED);
     unusedList.splice(unusedList.begin(), inactiveList);
-    inactiveList = usedList;
-    usedList.clear();
+    mark(usedList, INACTIVE);
+    inactiveList.splice(inactiveList.end(), usedList);
 }
 
 void BlockNumberGenerator::resetAll() {
+    mark(inactiveList, UNUSED);
     unusedList.splice(unusedList.begin(), inactiveList);
+    mark(usedList, UNUSED);
     unusedList.splice(unusedList.begin(), usedList);
 }
 
-void BlockNumberGenerator::reactivateInactive() { usedList.splice(usedList.begin(), inactiveList); }
+void BlockNumberGenerator::reactivateInactive() {
+    mark(inactiveList, USED);
+    usedList.splice(usedList.begin(), inactiveList);
+}
 
 void BlockNumberGenerator::status() {
     const auto line = [](const char* title, const std::list<unsigned>& numbers) {

@@ -71,9 +71,21 @@ public:
     const std::list<unsigned>& getUnusedList() const { return unusedList; }
 
 private:
+    enum Membership : unsigned char { NONE, UNUSED, USED, INACTIVE };
+    // Where every number handed out so far stands, so that freeing one
+    // takes constant time however many blocks there are.
+    struct Position {
+        Membership list = NONE;
+        std::list<unsigned>::iterator at;
+    };
+
+    void append(std::list<unsigned>& list, Membership membership, unsigned number);
+    void mark(const std::list<unsigned>& list, Membership membership);
+
     std::list<unsigned> unusedList;
     std::list<unsigned> usedList;
     std::list<unsigned> inactiveList;
+    std::vector<Position> positions;  // by number
     unsigned nextNew = 0;
 };
 

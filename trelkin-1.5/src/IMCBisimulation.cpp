@@ -52,8 +52,74 @@ BDD IMCBisimulation<Base>::partitionOnT() {
     if (partitionOfT != this->partition) {
         partitionOfT = this->partition;
         partitionT = this->renameST(this->partition);
+        // Kept, so that its nodes are not freed and revived for every block.
+        partitionTadd = partitionT.Add();
+        blockRatesCost = 0;
     }
     return partitionT;
+}
+
+template <typename Base>
+ADD IMCBisimulation<Base>::cumulativeRates(const BDD& sources) {
+    partitionOnT();
+    Cudd& manager = *this->manager;
+    // The sums of all encodings serve every block of a partition, but cost
+    // more than those of one block: they are made once the sums of blocks
+    // under this partition have taken as many lookups of the computed table
+    // as the sums of all encodings took the last time (before that, as many
+    // as the first sums of a block took). So a partition whose blocks all
+    // ask for their sums, as in the last round of the refinement, costs
+    // about twice the sums of all encodings at most, which the quotient
+    // needs as well.
+    if (allRatesFor != partitionT || allRatesOrder != variableOrder()) {
+        if (allRatesCost < 0 || blockRatesCost < allRatesCost) {
+            const double before = manager.ReadCacheLookUps();
+            const ADD result = (sources.Add() * this->system.markovTransitions * partitionTadd).ExistAbstract(cubeTadd);
+            const double cost = manager.ReadCacheLookUps() - before;
+            blockRatesCost += cost;
+            if (allRatesCost < 0) allRatesCost = cost;
+            return result;
+        }
+        const double before = manager.ReadCacheLookUps();
+        cumulativeRatesOfAll();
+        allRatesCost = manager.ReadCacheLookUps() - before;
+    }
+    return sources.Add() * allRates;
+}
+
+
+template <typename Base>
+ADD IMCBisimulation<Base>::cumulativeRatesOfAll() {
+    partitionOnT();
+    std::vector<int> order = variableOrder();
+    if (allRatesFor == partitionT && allRatesOrder == order) return allRates;
+    // The high bits of the block numbers are mostly 0 in every block: they
+    // are left out of the sum, whose partial sums would otherwise carry
+    // them below every state, and put back at the end. Every sum stays the
+    // same (the rates of s into k are summed over the same encodings of T
+    // in the same order), as does a product with 0 or 1.
+    const BDD used = this->partition.ExistAbstract(this->cubeS);
+    BDD unusedBits = this->manager->bddOne();
+    BDD unusedZero = this->manager->bddOne();
+    for (const BDD& v : this->system.varK) {
+        if ((used & v).IsZero()) {
+            unusedBits &= v;
+            unusedZero &= !v;
+        }
+    }
+    const ADD sums =
+        (this->system.markovTransitions * partitionT.ExistAbstract(unusedBits).Add()).ExistAbstract(cubeTadd);
+    allRates = unusedZero.IsOne() ? sums : sums * unusedZero.Add();
+    allRatesFor = partitionT;
+    allRatesOrder = std::move(order);
+    return allRates;
+}
+
+template <typename Base>
+std::vector<int> IMCBisimulation<Base>::variableOrder() const {
+    std::vector<int> order(std::size_t(this->manager->ReadSize()));
+    for (std::size_t level = 0; level < order.size(); ++level) order[level] = this->manager->ReadInvPerm(int(level));
+    return order;
 }
 
 template <typename Base>
@@ -160,15 +226,22 @@ void IMCBisimulation<Base>::minimize() {
     // The numbers of the blocks that meet a set of encodings.
     const auto blocksMeeting = [&](const BDD& set) { return onS(set.AndAbstract(partition, cubeS)); };
 
-    const BDD partitionT = this->renameST(partition);
-    const BDD toBlocks = internal::renameVariables(manager, system.varK, system.varT,
-                                                   system.transitions.AndAbstract(partitionT, this->cubeT));
-    system.transitions = onS(toBlocks.AndAbstract(partition, cubeS));
+    // Source blocks go onto T. Transitions: target blocks go from there onto
+    // X with a move between neighbouring levels (S onto T, T onto X), so that
+    // source and target blocks meet on T and X, next to S and T where the
+    // quotient wants them. Rates: the sums into the blocks (on K) of every
+    // encoding, as the refinement left them, meet the source blocks on T.
+    // Only diagrams over blocks move far, besides the partition itself.
+    const BDD sourceBlocks = internal::renameVariables(manager, system.varK, system.varT, partition);
+    const BDD targetBlocks =
+        internal::rotateVariables(manager, system.varS, system.varT, system.varX, sourceBlocks);
+    const BDD toBlocks = system.transitions.AndAbstract(targetBlocks, this->cubeT);
+    system.transitions = internal::rotateVariables(manager, system.varT, system.varS, system.varX,
+                                                   toBlocks.AndAbstract(sourceBlocks, cubeS));
 
-    const ADD cumulative = internal::renameVariables(
-        manager, system.varK, system.varT, (partitionT.Add() * system.markovTransitions).ExistAbstract(cubeTadd));
-    system.markovTransitions = internal::renameVariables(manager, system.varK, system.varS,
-                                                         (partition.Add() * cumulative).MaxAbstract(cubeSadd));
+    const ADD largest = (sourceBlocks.Add() * cumulativeRatesOfAll()).MaxAbstract(cubeSadd);
+    system.markovTransitions =
+        internal::rotateVariables(manager, system.varT, system.varS, system.varK, largest);
 
     const BDD states = onS(partition.ExistAbstract(cubeS));
     system.initialStates = blocksMeeting(system.initialStates);

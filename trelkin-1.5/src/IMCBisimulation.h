@@ -43,6 +43,14 @@ protected:
     BDD internalSources() const;
     // The partition with its states on T, computed once per partition.
     BDD partitionOnT();
+    // Over (S, K): for every encoding s of `sources` and block k of the
+    // partition, the sum of the Markovian rates from s into k. Each sum is
+    // the one that summing the rates of s over T in the order of the
+    // variables gives, so that the result does not depend on how it is
+    // computed (see cumulativeRatesOfAll).
+    ADD cumulativeRates(const BDD& sources);
+    // The same for every encoding, computed once per partition.
+    ADD cumulativeRatesOfAll();
 
     ADD eqSTadd;
     ADD cubeTadd;
@@ -64,6 +72,19 @@ private:
     std::vector<bool> presentState;  // by variable index
     BDD partitionT;
     BDD partitionOfT;
+    ADD partitionTadd;
+    // The variables by level.
+    std::vector<int> variableOrder() const;
+
+    // cumulativeRatesOfAll for the partition allRatesFor (on T) in the
+    // variable order allRatesOrder, which fixes the order of summation, and
+    // the lookups of the computed table that it took; the lookups that the
+    // sums for blocks took under the present partition.
+    ADD allRates;
+    BDD allRatesFor;
+    std::vector<int> allRatesOrder;
+    double allRatesCost = -1;
+    double blockRatesCost = 0;
 };
 
 }  // namespace trelkin

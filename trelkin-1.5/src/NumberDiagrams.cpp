@@ -48,6 +48,19 @@ std::vector<int> exchange(Cudd* manager, const std::vector<BDD>& from, const std
     return permutation;
 }
 
+std::vector<int> rotation(Cudd* manager, const std::vector<BDD>& first, const std::vector<BDD>& second,
+                          const std::vector<BDD>& third) {
+    assert(first.size() == second.size() && first.size() == third.size());
+    std::vector<int> permutation(std::size_t(manager->ReadSize()));
+    for (std::size_t i = 0; i < permutation.size(); ++i) permutation[i] = int(i);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        permutation[first[i].NodeReadIndex()] = int(second[i].NodeReadIndex());
+        permutation[second[i].NodeReadIndex()] = int(third[i].NodeReadIndex());
+        permutation[third[i].NodeReadIndex()] = int(first[i].NodeReadIndex());
+    }
+    return permutation;
+}
+
 }  // namespace
 
 BDD makeNumberBDD(Cudd* manager, unsigned nr, const std::vector<BDD>& vars) {
@@ -82,6 +95,20 @@ BDD renameVariables(Cudd* manager, const std::vector<BDD>& from, const std::vect
 ADD renameVariables(Cudd* manager, const std::vector<BDD>& from, const std::vector<BDD>& to, const ADD& f) {
     assert(manager != nullptr);
     std::vector<int> permutation = exchange(manager, from, to);
+    return f.Permute(permutation.data());
+}
+
+BDD rotateVariables(Cudd* manager, const std::vector<BDD>& first, const std::vector<BDD>& second,
+                    const std::vector<BDD>& third, const BDD& f) {
+    assert(manager != nullptr);
+    std::vector<int> permutation = rotation(manager, first, second, third);
+    return f.Permute(permutation.data());
+}
+
+ADD rotateVariables(Cudd* manager, const std::vector<BDD>& first, const std::vector<BDD>& second,
+                    const std::vector<BDD>& third, const ADD& f) {
+    assert(manager != nullptr);
+    std::vector<int> permutation = rotation(manager, first, second, third);
     return f.Permute(permutation.data());
 }
 

@@ -27,6 +27,13 @@ std::uint64_t makeNumberFromBDD(Cudd* manager, const BDD& dd, const std::vector<
 BDD renameVariables(Cudd* manager, const std::vector<BDD>& from, const std::vector<BDD>& to, const BDD& f);
 ADD renameVariables(Cudd* manager, const std::vector<BDD>& from, const std::vector<BDD>& to, const ADD& f);
 
+// f with first[i] replaced by second[i], second[i] by third[i] and third[i]
+// by first[i] for every position i.
+BDD rotateVariables(Cudd* manager, const std::vector<BDD>& first, const std::vector<BDD>& second,
+                    const std::vector<BDD>& third, const BDD& f);
+ADD rotateVariables(Cudd* manager, const std::vector<BDD>& first, const std::vector<BDD>& second,
+                    const std::vector<BDD>& third, const ADD& f);
+
 // One minterm over the variables of the positive cube that meets from,
 // preferring 1 at every variable.
 BDD selectMinterm(Cudd* manager, const BDD& from, const BDD& cube);

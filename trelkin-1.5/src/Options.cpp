@@ -9,9 +9,9 @@ bool prepartitioning = false;
 bool change_varorder = false;
 bool reorder = false;
 std::int32_t verbosity = 0;
+double epsilon = 1e-10;
 
 std::int32_t bisimtype = 3;
-double epsilon = 1e-10;
 std::string outfile = "/dev/null";
 std::string infile;
 std::int32_t divergence = 0;

@@ -21,10 +21,12 @@ extern bool change_varorder;
 extern bool reorder;
 // Messages of the reordering hooks, only when not 0.
 extern std::int32_t verbosity;
+// Relative difference up to which two cumulative rates count as one: sums
+// of the same rates in different orders differ by rounding.
+extern double epsilon;
 
 // Kept with the others; no operation of this system consults them.
 extern std::int32_t bisimtype;
-extern double epsilon;
 extern std::string outfile;
 extern std::string infile;
 extern std::int32_t divergence;

@@ -2,6 +2,8 @@
 
 #include "trelkin-1.5/src/BDDbasedBisimulationPDep.h"
 #include "trelkin-1.5/src/IMCBisimulation.h"
+#include "trelkin-1.5/src/NearlyEqualRates.h"
+#include "trelkin-1.5/src/Options.h"
 
 namespace trelkin {
 
@@ -40,11 +42,13 @@ BDD Weak<Base>::computeSignature(const BDD& block) {
 
 template <typename Base>
 ADD Weak<Base>::computeStochasticSignature(const BDD& block) {
-    const auto& system = this->system;
-    const ADD rates = (block & stableStates).Add() * system.markovTransitions;
-    const ADD cumulative = (rates * this->partitionOnT().Add()).ExistAbstract(this->cubeTadd);
-    const ADD shifted = this->renameST(cumulative);
-    return ((block & this->tauClosure).Add() * shifted).MaxAbstract(this->cubeTadd);
+    const ADD shifted = this->renameST(this->cumulativeRates(block & stableStates));
+    const ADD largest = ((block & this->tauClosure).Add() * shifted).MaxAbstract(this->cubeTadd);
+    // Sums of the same rates in another order must not split a block.
+    this->pauseReordering();
+    const ADD merged = internal::mergeNearlyEqualRates(this->manager, largest, options::epsilon);
+    this->resumeReordering();
+    return merged;
 }
 
 template <typename Base>

@@ -7,7 +7,8 @@
 // encoding has a weak internal step to itself) into blocks; its stochastic
 // signature holds, per block, the largest cumulative rate into that block
 // among the stable states of its own block that it reaches by internal
-// steps.
+// steps; rates within options::epsilon of each other (relative) count as
+// one.
 
 #include "dd/Cudd.h"
 

@@ -74,6 +74,13 @@ public:
     virtual ActionTransitionsIteratorAdaptor getActionTransitionsIteratorEnd() const = 0;
     virtual big_int getNumberOfActionTransitions() const = 0;
     virtual big_int getNumberOfActionTransitionsByAction(big_int action) const = 0;
+    // The numbers of action transitions of each of the actions, in their
+    // order: getNumberOfActionTransitionsByAction of each, in one go.
+    virtual std::vector<big_int> getNumbersOfActionTransitionsByActions(const std::vector<big_int>& actions) const {
+        std::vector<big_int> numbers;
+        for (const big_int& action : actions) numbers.push_back(getNumberOfActionTransitionsByAction(action));
+        return numbers;
+    }
     virtual bool checkHasActionTransitions() const = 0;
     // The (source, target) pairs with a non-zero rate, with the rate.
     virtual MarkovianTransitionsIteratorAdaptor getMarkovianTransitionsIteratorBegin() const = 0;
@@ -94,6 +101,11 @@ public:
     virtual void hideAllActions() = 0;
     // Minimisation by weak stochastic bisimulation.
     virtual void aggregate() = 0;
+    // Drops the most significant state bits that no active state and no
+    // labelled state uses, as after a minimisation, whose states are small
+    // block numbers; every state keeps its number, every enumeration its
+    // order, only the capacity shrinks.
+    virtual void dropUnusedStateBits() {}
     // Parallel composition, a new chain owned by the caller; without a
     // list of synchronisation actions the chains synchronise on the
     // visible actions they share.

@@ -211,15 +211,22 @@ TEST(Dft2ImcTest, OrGateOfTwoEventsComposesTheGateWithItsLastInputFirst) {
     EXPECT_EQ(reversedPair[0], work[2]);
     EXPECT_EQ(reversedPair[1], work[0]);
 
-    // Composition: the gate with B over 2, hiding 0 and 2; A with that over 1.
-    const Chain result = Dft2Imc::composeAndAbstractImcs({chains[0].get(), chains[1].get(), chains[2].get()});
-    EXPECT_EQ(result->getInternalAction(), big_int(3));
-    EXPECT_EQ(Dft2Imc::getActiveActionsInImc(*result), actions({3}));
-    // The element chains are left as they were.
-    EXPECT_EQ(entryFor(*chains[0]).synchActions, actions({0, 1, 2}));
-    EXPECT_EQ(entryFor(*chains[2]).synchActions, actions({1}));
-    for (const double t : {0.2, 1.0}) {
-        EXPECT_NEAR(transientLabelProbability(readChain(*result), kFailed, t), 1.0 - std::exp(-(kA + kB) * t), 1e-9);
+    // Composition: the gate with B over 2, hiding 0 and 2; A with that over
+    // 1. Minimised after each step, the last composition keeps no internal
+    // step either.
+    for (const bool minimiseEachStep : {false, true}) {
+        SCOPED_TRACE(minimiseEachStep);
+        const Chain result =
+            Dft2Imc::composeAndAbstractImcs({chains[0].get(), chains[1].get(), chains[2].get()}, minimiseEachStep);
+        EXPECT_EQ(result->getInternalAction(), big_int(3));
+        EXPECT_EQ(Dft2Imc::getActiveActionsInImc(*result), minimiseEachStep ? ActionSet{} : actions({3}));
+        // The element chains are left as they were.
+        EXPECT_EQ(entryFor(*chains[0]).synchActions, actions({0, 1, 2}));
+        EXPECT_EQ(entryFor(*chains[2]).synchActions, actions({1}));
+        for (const double t : {0.2, 1.0}) {
+            EXPECT_NEAR(transientLabelProbability(readChain(*result), kFailed, t), 1.0 - std::exp(-(kA + kB) * t),
+                        1e-9);
+        }
     }
 }
 
@@ -294,15 +301,20 @@ TEST(Dft2ImcTest, UnreliabilityOfMinimisedChainsMeetsClosedForms) {
          [](double t) { return (1.0 - std::exp(-kA * t)) * (1.0 - std::exp(-kC * t)); }},
     };
     for (const ClosedFormCase& c : cases) {
-        SCOPED_TRACE(c.name);
+      for (const bool minimiseEachStep : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (minimiseEachStep ? ", minimised each step" : ""));
         Tree tree;
         DftInput input(0);
         const DftElement* top = c.build(tree, input);
         ASSERT_NE(top, nullptr);
         // The fixture's top element is "system".
-        Dft2Imc translation({{"top", kFailed}, {"system", kFailed}});
+        Dft2Imc translation({{"top", kFailed}, {"system", kFailed}}, minimiseEachStep);
         const Chain imc(translation.computeImcForDft(*top));
-        EXPECT_EQ(Dft2Imc::getActiveActionsInImc(*imc), actions({Dft2Imc::getMaximalEventId(*top) + 1}));
+        // Every action is hidden; a composition minimised at its last step
+        // keeps no internal step.
+        const ActionSet internal = actions({Dft2Imc::getMaximalEventId(*top) + 1});
+        const bool composed = !top->getChildren().empty();
+        EXPECT_EQ(Dft2Imc::getActiveActionsInImc(*imc), minimiseEachStep && composed ? ActionSet{} : internal);
         imc->aggregate();
         const ExplicitChain minimised = readChain(*imc);
         // Labels spread over internal steps let minimisation remove them all.
@@ -310,6 +322,7 @@ TEST(Dft2ImcTest, UnreliabilityOfMinimisedChainsMeetsClosedForms) {
         for (const double t : {0.0, 0.3, 1.0, 2.5}) {
             EXPECT_NEAR(transientLabelProbability(minimised, kFailed, t), c.unreliability(t), 1e-9) << "t = " << t;
         }
+      }
     }
 }
 

@@ -105,6 +105,27 @@ TEST(BisimulationTest, EqualRatesIntoABlockKeepStatesTogetherOthersSplitThem) {
     }
 }
 
+TEST(BisimulationTest, RatesSummedInAnotherOrderKeepStatesTogether) {
+    // 0 and 1 move to the goals 4, 5 and 6 with the same three rates in
+    // another order; the sum into the goals runs over the target bits, so
+    // it is (0.1 + 0.2) + 0.3 for one and (0.3 + 0.2) + 0.1 for the other,
+    // which round apart. With one rate changed by a millionth they split.
+    for (const double change : {0.0, 1e-6}) {
+        ExplicitChain rates;
+        rates.bits = 3;
+        rates.numStates = 7;
+        rates.initial = {0, 1};
+        rates.rates = {{{0, 4}, 0.1}, {{0, 5}, 0.2}, {{0, 6}, 0.3},
+                       {{1, 4}, 0.3}, {{1, 5}, 0.2}, {{1, 6}, 0.1 + change}};
+        rates.labels = {{4, 5, 6}};
+        const SymbolicChain chain(rates);
+        const SymbolicResult result = runBisimulation(chain);
+        const std::vector<int> b = blocks(chain, result, 7);
+        EXPECT_EQ(b[0] == b[1], change == 0.0) << change;
+        EXPECT_NEAR(chain.rate(result.quotient.markovTransitions, unsigned(b[0]), unsigned(b[4])), 0.6, 1e-15);
+    }
+}
+
 // n components, each failing at 0.5 and repaired at 2, side by side: the
 // blocks count the failed components.
 TEST(BisimulationTest, IdenticalComponentsLumpByTheNumberOfFailures) {

@@ -2,15 +2,22 @@
 // of up to 12 states, under random settings of the bisimulation; rates are
 // dyadic so that no order of summation can split a block. Then the
 // quotients of random Markov chains keep the transient probabilities of
-// their blocks.
+// their blocks, and, with rates whose sums depend on their order, the
+// bisimulation gives the very diagrams that summing each block's rates
+// afresh gives.
 
 #include "ExplicitChain.h"
 #include "Uniformisation.h"
 
+#include "trelkin-1.5/src/NumberDiagrams.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -158,6 +165,167 @@ TEST(DifferentialTest, QuotientsKeepTransientProbabilitiesOfTheirBlocks) {
             for (unsigned s = 0; s < n; ++s) sums[unsigned(symbolic.blockOf(result.partition, s))] += p[s];
             for (unsigned k = 0; k < n; ++k) EXPECT_NEAR(sums[k], q[k], 1e-12) << "block " << k << " at " << t;
         }
+    }
+}
+
+// The stochastic signatures as the rates of each block summed afresh.
+class FreshSums : public trelkin::WeakStochasticBisimulation {
+    using Bisimulation = trelkin::WeakStochasticBisimulation;
+
+public:
+    using Bisimulation::Bisimulation;
+
+    ADD computeStochasticSignature(const BDD& block) override {
+        const ADD rates = (block & stableStates).Add() * system.markovTransitions;
+        const ADD cumulative = (rates * partitionOnT().Add()).ExistAbstract(cubeTadd);
+        return ((block & tauClosure).Add() * renameST(cumulative)).MaxAbstract(cubeTadd);
+    }
+
+    // Also sums the quotient's rates afresh, in the order in which the
+    // quotient is made.
+    void minimize() override {
+        const trelkin::IMC before = system;
+        Bisimulation::minimize();
+        Cudd* const mgr = manager;
+        const ADD cumulative = trelkin::internal::renameVariables(
+            mgr, before.varK, before.varT, (partitionOnT().Add() * before.markovTransitions).ExistAbstract(cubeTadd));
+        freshQuotientRates = trelkin::internal::renameVariables(mgr, before.varK, before.varS,
+                                                                (partition.Add() * cumulative).MaxAbstract(cubeSadd));
+    }
+
+    ADD freshQuotientRates;
+};
+
+// Whether two diagrams of managers with the same variable order are the
+// same to the bits of their leaves.
+bool sameNodes(DdNode* a, DdNode* b, std::set<std::pair<DdNode*, DdNode*>>& seen) {
+    if (Cudd_IsComplement(a) != Cudd_IsComplement(b)) return false;
+    DdNode* const ra = Cudd_Regular(a);
+    DdNode* const rb = Cudd_Regular(b);
+    if (cuddIsConstant(ra) || cuddIsConstant(rb)) {
+        if (!cuddIsConstant(ra) || !cuddIsConstant(rb)) return false;
+        const double va = cuddV(ra), vb = cuddV(rb);
+        return std::memcmp(&va, &vb, sizeof va) == 0;
+    }
+    if (ra->index != rb->index) return false;
+    if (!seen.emplace(ra, rb).second) return true;
+    return sameNodes(cuddT(ra), cuddT(rb), seen) && sameNodes(cuddE(ra), cuddE(rb), seen);
+}
+
+bool sameDiagram(const ABDD& a, const ABDD& b) {
+    std::set<std::pair<DdNode*, DdNode*>> seen;
+    return sameNodes(a.getNode(), b.getNode(), seen);
+}
+
+// Rates of few significant bits give sums that do not depend on their
+// order; these do.
+ExplicitChain withUnevenRates(ExplicitChain chain, std::mt19937& rng) {
+    const double uneven[] = {0.1, 0.3, 1.0 / 3.0, 0.7, 2.9};
+    for (auto& r : chain.rates) r.second *= uneven[below(rng, 5)];
+    return chain;
+}
+
+// The sums of the rates into the blocks of partitions set by hand.
+class BlockSums : public trelkin::WeakStochasticBisimulation {
+    using Bisimulation = trelkin::WeakStochasticBisimulation;
+
+public:
+    using Bisimulation::Bisimulation;
+
+    void setPartition(const BDD& p) { partition = p; }
+    ADD sums(const BDD& sources) { return cumulativeRates(sources); }
+    ADD sumsOfAll() { return cumulativeRatesOfAll(); }
+    ADD freshSums(const BDD& sources) {
+        return ((sources.Add() * system.markovTransitions) * partitionOnT().Add()).ExistAbstract(cubeTadd);
+    }
+};
+
+// Partitions of random chains, each asked for the sums of its blocks again
+// and again (so that the sums of all encodings serve them), and between
+// partitions a new variable order: every sum is the one that summing
+// afresh, in the present order, gives.
+TEST(DifferentialTest, SumsIntoBlocksFollowThePartitionAndTheOrder) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        const ExplicitChain chain = withUnevenRates(randomChain(rng, true), rng);
+        const SymbolicChain symbolic(chain);
+        Cudd& mgr = symbolic.manager();
+        BlockSums bisim(symbolic.imc);
+        const unsigned n = chain.encodings();
+        for (int partitions = 0; partitions < 4; ++partitions) {
+            std::vector<BDD> blocks(n, mgr.bddZero());
+            BDD partition = mgr.bddZero();
+            for (unsigned e = 0; e < n; ++e) {
+                const unsigned number = below(rng, n);
+                blocks[number] |= symbolic.onS(e);
+                partition |= symbolic.onS(e) & symbolic.onK(number);
+            }
+            bisim.setPartition(partition);
+            for (int again = 0; again < 3; ++again) {
+                for (const BDD& block : blocks) ASSERT_EQ(bisim.sums(block), bisim.freshSums(block));
+            }
+            ASSERT_EQ(bisim.sumsOfAll(), bisim.freshSums(mgr.bddOne()));
+            std::vector<int> order(std::size_t(mgr.ReadSize()));
+            for (std::size_t level = 0; level < order.size(); ++level) order[level] = mgr.ReadInvPerm(int(level));
+            std::shuffle(order.begin(), order.end(), rng);
+            mgr.ShuffleHeap(order.data());
+            for (const BDD& block : blocks) ASSERT_EQ(bisim.sums(block), bisim.freshSums(block));
+        }
+    }
+}
+
+// Rates 0.1, 0.2 and 0.3 from one encoding into one block sum to 0.6 or to
+// the next double above, as the order of the state bits groups them: the
+// sums kept for a partition are not used in another order.
+TEST(DifferentialTest, SumsIntoBlocksFollowTheOrderOfTheVariables) {
+    ExplicitChain chain;
+    chain.bits = 3;
+    chain.numStates = 8;
+    chain.rates = {{{0, 1}, 0.1}, {{0, 2}, 0.2}, {{0, 4}, 0.3}};
+    const SymbolicChain symbolic(chain);
+    Cudd& mgr = symbolic.manager();
+    BlockSums bisim(symbolic.imc);
+    bisim.setPartition(symbolic.set({0, 1, 2, 3, 4, 5, 6, 7}) & symbolic.onK(0));
+    const BDD source = symbolic.onS(0);
+    for (int again = 0; again < 4; ++again) ASSERT_EQ(bisim.sums(source), bisim.freshSums(source));
+    const ADD before = bisim.freshSums(source);
+    // The bits reversed, each with its S, T and X together.
+    std::vector<int> order;
+    for (int bit = 0; bit < 3; ++bit) {
+        for (const auto* vars : {&symbolic.imc.varS, &symbolic.imc.varT, &symbolic.imc.varX}) {
+            order.push_back(int((*vars)[std::size_t(bit)].NodeReadIndex()));
+        }
+    }
+    for (int level = 9; level < mgr.ReadSize(); ++level) order.push_back(mgr.ReadInvPerm(level));
+    mgr.ShuffleHeap(order.data());
+    const ADD after = bisim.freshSums(source);
+    ASSERT_NE(before, after);
+    EXPECT_EQ(bisim.sums(source), after);
+    EXPECT_EQ(bisim.sumsOfAll(), bisim.freshSums(mgr.bddOne()));
+}
+
+TEST(DifferentialTest, SignaturesAndQuotientAreTheDiagramsOfFreshSums) {
+    std::mt19937 rng(4711);
+    for (int round = 0; round < 150; ++round) {
+        const ExplicitChain chain = withUnevenRates(randomChain(rng, chance(rng, 0.5)), rng);
+        const Settings settings = randomSettings(rng);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", order change " << settings.varorderChange
+                                        << ", reordering " << settings.dynReorder);
+        // Each on a manager of its own: orders that a reordering leaves
+        // depend on what the manager holds.
+        const SymbolicChain symbolic(chain), freshSymbolic(chain);
+        const SymbolicResult result = runBisimulation(symbolic, settings);
+        FreshSums fresh(freshSymbolic.imc);
+        const SymbolicResult freshResult = runBisimulation(fresh, freshSymbolic, settings);
+        ASSERT_EQ(symbolic.manager().ReadSize(), freshSymbolic.manager().ReadSize());
+        for (int level = 0; level < symbolic.manager().ReadSize(); ++level) {
+            ASSERT_EQ(symbolic.manager().ReadInvPerm(level), freshSymbolic.manager().ReadInvPerm(level));
+        }
+        EXPECT_TRUE(sameDiagram(result.partition, freshResult.partition));
+        EXPECT_TRUE(sameDiagram(result.quotient.markovTransitions, fresh.freshQuotientRates));
+        EXPECT_TRUE(sameDiagram(result.quotient.markovTransitions, freshResult.quotient.markovTransitions));
+        if (HasFailure()) break;
     }
 }
 

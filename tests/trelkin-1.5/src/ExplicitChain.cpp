@@ -254,6 +254,11 @@ namespace trelkintest {
 
 SymbolicResult runBisimulation(const SymbolicChain& chain, const Settings& settings) {
     trelkin::WeakStochasticBisimulation bisim(chain.imc);
+    return runBisimulation(bisim, chain, settings);
+}
+
+SymbolicResult runBisimulation(trelkin::WeakStochasticBisimulation& bisim, const SymbolicChain& chain,
+                               const Settings& settings) {
     bisim.setVerbosity(0);
     bisim.setClosureAlgorithm(trelkin::ClosureAlgorithm(settings.closure));
     if (settings.optimizeCofactors) {

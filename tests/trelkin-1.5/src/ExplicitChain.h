@@ -10,6 +10,7 @@
 // the block-number bits K_i at the bottom.
 
 #include "trelkin-1.5/src/IMC.h"
+#include "trelkin-1.5/src/StableDivergence.h"
 
 #include "dd/Cudd.h"
 
@@ -108,6 +109,9 @@ struct SymbolicResult {
 };
 
 SymbolicResult runBisimulation(const SymbolicChain& chain, const Settings& settings = Settings());
+// The same with a bisimulation made on the chain's system.
+SymbolicResult runBisimulation(trelkin::WeakStochasticBisimulation& bisim, const SymbolicChain& chain,
+                               const Settings& settings);
 
 // Fails the running test wherever the partition or the quotient differs
 // from the reference (block numbers are matched through the encodings).

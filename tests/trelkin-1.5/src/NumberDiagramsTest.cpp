@@ -67,6 +67,15 @@ TEST_F(NumberDiagramsTest, RenamingExchangesTheVectorsBothWays) {
     EXPECT_EQ(renameVariables(mgr.get(), vars({0}), vars({2}), g), v[2].Add() * mgr->constant(2.0) + v[0].Add());
 }
 
+TEST_F(NumberDiagramsTest, RotatingMovesEachVectorOntoTheNext) {
+    // 0 and 1 become 2 and 3, those become 4 and 5, and those 0 and 1.
+    const BDD f = (v[0] & ~v[3]) | (v[4] & v[1]);
+    EXPECT_EQ(rotateVariables(mgr.get(), vars({0, 1}), vars({2, 3}), vars({4, 5}), f), (v[2] & ~v[5]) | (v[0] & v[3]));
+    const ADD g = v[1].Add() * mgr->constant(3.0) + v[5].Add();
+    EXPECT_EQ(rotateVariables(mgr.get(), vars({0, 1}), vars({2, 3}), vars({4, 5}), g),
+              v[3].Add() * mgr->constant(3.0) + v[1].Add());
+}
+
 TEST_F(NumberDiagramsTest, SelectedMintermsPreferOnesAndMeetTheSet) {
     const BDD cube = v[0] & v[1] & v[2];
     EXPECT_EQ(selectMinterm(mgr.get(), v[0] | v[1], cube), v[0] & v[1] & v[2]);

@@ -3,6 +3,7 @@
 #include "sevrin/internal/DecodingIterators.h"
 
 #include <cassert>
+#include <map>
 #include <memory>
 
 namespace sevrin {
@@ -184,6 +185,30 @@ big_int NiceImc::getNumberOfActionTransitions() const {
 big_int NiceImc::getNumberOfActionTransitionsByAction(big_int action) const {
     const BDD withAction = wrappedImc.transitions & bddDomainManager.getBddForNumber(wrappedImc.varA, action);
     return count(withAction, 2 * wrappedImc.varS.size() + wrappedImc.varA.size());
+}
+
+std::vector<big_int> NiceImc::getNumbersOfActionTransitionsByActions(const std::vector<big_int>& actions) const {
+    const trelkin::IMC& imc = wrappedImc;
+    // Summed as doubles, which count exactly below 2^53.
+    if (actions.size() < 2 || getNumberOfActionTransitions() >= big_int(1) << 53) {
+        return ImcInterface::getNumbersOfActionTransitionsByActions(actions);
+    }
+    // One sum over the states leaves the number of every action.
+    const BDD states = bddDomainManager.getCube(imc.varS) & bddDomainManager.getCube(imc.varT);
+    const ADD counts = imc.transitions.Add().ExistAbstract(states.Add());
+    std::map<unsigned, std::size_t> bitOfVariable;
+    for (std::size_t k = 0; k < imc.varA.size(); ++k) bitOfVariable[imc.varA[k].NodeReadIndex()] = k;
+    std::vector<big_int> numbers;
+    for (const big_int& action : actions) {
+        DdNode* node = counts.getNode();
+        while (!cuddIsConstant(node)) {
+            // Two's complement bits, as the action's minterm takes them.
+            const bool bit = mpz_tstbit(action.get_mpz_t(), mp_bitcnt_t(bitOfVariable.at(node->index))) != 0;
+            node = bit ? cuddT(node) : cuddE(node);
+        }
+        numbers.emplace_back(cuddV(node));
+    }
+    return numbers;
 }
 
 bool NiceImc::checkHasActionTransitions() const { return !wrappedImc.transitions.IsZero(); }

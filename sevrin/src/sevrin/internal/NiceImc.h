@@ -67,6 +67,7 @@ public:
     ActionTransitionsIteratorAdaptor getActionTransitionsIteratorEnd() const override;
     big_int getNumberOfActionTransitions() const override;
     big_int getNumberOfActionTransitionsByAction(big_int action) const override;
+    std::vector<big_int> getNumbersOfActionTransitionsByActions(const std::vector<big_int>& actions) const override;
     bool checkHasActionTransitions() const override;
     MarkovianTransitionsIteratorAdaptor getMarkovianTransitionsIteratorBegin() const override;
     MarkovianTransitionsIteratorAdaptor getMarkovianTransitionsIteratorEnd() const override;
@@ -81,6 +82,7 @@ public:
     void hideAction(big_int action) override;
     void hideAllActions() override;
     void aggregate() override;
+    void dropUnusedStateBits() override;
     ImcInterface* composeWith(const ImcInterface& other,
                               const std::vector<big_int>* synchronisationActions) const override;
     std::vector<big_int> getStatesSatisfyingFormula(const Formula& formula) const override;

@@ -23,22 +23,19 @@ void NiceImc::removeUnreachableParts() {
     const BDD internalSources = (imc.transitions & imc.tau).ExistAbstract(cubeA).ExistAbstract(d.getCube(imc.varT));
     imc.markovTransitions *= internalSources.Add().Cmpl();
 
+    // Breadth first over one relation of both kinds of step, from the states
+    // found last only: a long chain of states would otherwise cost its
+    // whole reached part at every step.
+    const BDD steps = imc.transitions.ExistAbstract(cubeA) | imc.markovTransitions.BddPattern();
     BDD reached = imc.initialStates;
-    BDD previous = d.bddZero();
-    BDD transitionsFromReached = d.bddZero();
-    ADD ratesFromReached = cuddManager->addZero();
-    while (reached != previous) {
-        previous = reached;
-        transitionsFromReached = imc.transitions & reached;
-        ratesFromReached = imc.markovTransitions * reached.Add();
-        const BDD actionSuccessors =
-            d.swapDomainsInBdd(transitionsFromReached.ExistAbstract(cubeS & cubeA), imc.varT, imc.varS);
-        const BDD markovianSuccessors =
-            d.swapDomainsInBdd(ratesFromReached.BddPattern().ExistAbstract(cubeS), imc.varT, imc.varS);
-        reached = imc.initialStates | actionSuccessors | markovianSuccessors;
+    BDD frontier = reached;
+    while (!frontier.IsZero()) {
+        const BDD successors = d.swapDomainsInBdd(steps.AndAbstract(frontier, cubeS), imc.varT, imc.varS);
+        frontier = successors & !reached;
+        reached |= frontier;
     }
-    imc.transitions = transitionsFromReached;
-    imc.markovTransitions = ratesFromReached;
+    imc.transitions &= reached;
+    imc.markovTransitions *= reached.Add();
     // Labels that lose all their states stay listed.
     for (auto& entry : labeledStatesBdds) entry.second &= reached;
 }
@@ -80,6 +77,41 @@ void NiceImc::XXXpropagateLabel(label_type label) {
         closure = labelled | predecessors;
     }
     entry->second = d.swapDomainsInBdd(closure, imc.varT, imc.varS);
+}
+
+void NiceImc::dropUnusedStateBits() {
+    trelkin::IMC& imc = wrappedImc;
+    BDD used = getActiveStatesBdd();
+    for (const auto& entry : labeledStatesBdds) used |= entry.second;
+    // From the top bit down: a bit that no used encoding sets goes.
+    std::size_t width = imc.varS.size();
+    while (width > 0 && (used & imc.varS[width - 1]).IsZero()) --width;
+    if (width == imc.varS.size()) return;
+
+    BDD droppedS = cuddManager->bddOne();
+    BDD droppedST = droppedS;
+    for (std::size_t i = width; i < imc.varS.size(); ++i) {
+        droppedS &= ~imc.varS[i];
+        droppedST &= ~imc.varS[i] & ~imc.varT[i];
+    }
+    imc.transitions = imc.transitions.Cofactor(droppedST);
+    imc.markovTransitions = imc.markovTransitions.Cofactor(droppedST.Add());
+    imc.initialStates = imc.initialStates.Cofactor(droppedS);
+    imc.states = imc.states.Cofactor(droppedS);
+    std::vector<BDD> blocks;
+    for (const BDD& block : imc.initialPartition) {
+        const BDD narrowed = block.Cofactor(droppedS);
+        if (!narrowed.IsZero()) blocks.push_back(narrowed);
+    }
+    imc.initialPartition = blocks;
+    for (auto& entry : labeledStatesBdds) entry.second = entry.second.Cofactor(droppedS);
+
+    const auto narrow = [width](std::vector<BDD> domain) {
+        domain.resize(width);
+        return domain;
+    };
+    imc.setVariables(narrow(imc.varS), narrow(imc.varT), narrow(imc.varX), imc.varA, narrow(imc.varK));
+    saveBddVariableInfo();
 }
 
 std::unique_ptr<NiceImc> NiceImc::cloneWithNewBddVariables() const {

@@ -129,10 +129,13 @@ TEST(PropertySimulatorTest, AWorkerThatAbortsEndsTheSimulationOfTheProperty) {
 
     const std::vector<std::string> lines = estimation.log.lines();
     auto has = [&lines](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
-    // Each worker stops at its first trace or at the next round.
-    EXPECT_EQ(has("INFO Simulation thread 0 aborted: A deadlock occurred") +
-                  has("INFO Simulation thread 1 aborted: A deadlock occurred"),
-              2);
+    // Every trace deadlocks; a worker that starts after another aborted
+    // runs none, so one or both report the deadlock, each at most once.
+    const long deadlocks0 = has("INFO Simulation thread 0 aborted: A deadlock occurred");
+    const long deadlocks1 = has("INFO Simulation thread 1 aborted: A deadlock occurred");
+    EXPECT_LE(deadlocks0, 1);
+    EXPECT_LE(deadlocks1, 1);
+    EXPECT_GE(deadlocks0 + deadlocks1, 1);
     EXPECT_EQ(has("ERROR Simulations were aborted"), 1);
     EXPECT_EQ(lines.back(), "ERROR Simulations were aborted");
     EXPECT_EQ(testsupport::thrownMessage<abort_exception>(

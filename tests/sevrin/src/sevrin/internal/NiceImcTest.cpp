@@ -143,6 +143,22 @@ TEST_F(NiceImcTest, AddingTransitions) {
     EXPECT_EQ(c->getNumberOfActionTransitionsByAction(7), 1);  // 7 is action 3
 }
 
+TEST_F(NiceImcTest, NumbersOfActionTransitionsOfManyActionsAtOnce) {
+    useManager(16);
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        const auto c = chain(32);
+        for (int t = 0; t < 60; ++t) c->addActionTransition(rng() % 32, rng() % 32, rng() % 16);
+        // Every action, one beyond the capacity and a negative one.
+        std::vector<big_int> all{17, -3};
+        for (unsigned a = 0; a < 16; ++a) all.push_back(a);
+        std::vector<big_int> oneByOne;
+        for (const big_int& a : all) oneByOne.push_back(c->getNumberOfActionTransitionsByAction(a));
+        EXPECT_EQ(c->getNumbersOfActionTransitionsByActions(all), oneByOne);
+        EXPECT_EQ(c->getNumbersOfActionTransitionsByActions({}), std::vector<big_int>{});
+    }
+}
+
 TEST_F(NiceImcTest, ActiveStatesAndActions) {
     const auto c = chain(8, 2, 0);
     c->addInitialState(0);

@@ -378,6 +378,47 @@ TEST_F(NiceImcTransformationsTest, RandomCompositionsAndReachability) {
     }
 }
 
+TEST_F(NiceImcTransformationsTest, DroppingUnusedStateBitsKeepsNumbersAndOrder) {
+    // States up to 5 (a labelled state without transitions) on 16 numbers.
+    const Chain c = chain(16);
+    c->addInitialState(0);
+    c->addActionTransition(0, 3, kA);
+    c->addActionTransition(3, 1, kTau);
+    c->addActionTransition(0, 2, kB);
+    c->addMarkovianTransition(1, 2, 2.0);
+    c->addMarkovianTransition(2, 0, 0.5);
+    c->attachLabelToState(1, 5);
+    c->attachLabelToState(0, 2);
+    ExplicitChain expected = readChain(*c);
+    const std::vector<Triple> order = actionTransitions(*c);
+    const int variables = variablesOf(*c);
+
+    c->dropUnusedStateBits();
+    expected.capacity = 8;
+    expectSameChain(readChain(*c), expected);
+    EXPECT_EQ(actionTransitions(*c), order);
+    EXPECT_EQ(variablesOf(*c), variables);  // nothing new in the manager
+
+    // The narrower chain composes and minimises like the wider one.
+    const Chain wide = chain(16);
+    wide->addInitialState(0);
+    wide->addActionTransition(0, 1, kA);
+    wide->addMarkovianTransition(1, 0, 4.0);
+    const ExplicitChain wideExpected = readChain(*wide);
+    expectSameChain(readChain(*compose(*c, *wide, nullptr)),
+                    composeExplicitly(expected, wideExpected, nullptr));
+
+    // Down to the single state 0: no state variable left.
+    const Chain single = chain(4);
+    single->addInitialState(0);
+    single->addMarkovianTransition(0, 0, 1.0);
+    single->dropUnusedStateBits();
+    EXPECT_EQ(single->getStateSpaceSize(), 1);
+    EXPECT_EQ(system(*single).varS.size(), 0u);
+    EXPECT_EQ(single->getNumberOfMarkovianTransitions(), 1);
+    EXPECT_EQ(single->getNumberOfInitialStates(), 1);
+}
+
 #ifndef NDEBUG
 TEST_F(NiceImcTransformationsTest, ComposingChainsThatDoNotFitIsAnAssertion) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
