@@ -292,6 +292,10 @@ bool FlatCondition::evaluate(std::size_t index) const {
 
 long FlatCondition::evaluateSum(const Sum& sum) const {
     unsigned long total = sum.constant;
+    if (sum.begin == sum.end) {
+        // A constant, such as the bound a count is compared with.
+        return static_cast<long>(total);
+    }
     const Term* const end = terms.data() + sum.end;
     const DynamicValuesPermanent<ZarnInt>* const store = valuation->permanentStoreAlone<ZarnInt>();
     if (store != nullptr && largestIntSlot <= store->size()) {

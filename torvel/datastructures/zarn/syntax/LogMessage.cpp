@@ -15,8 +15,10 @@ StepLogger::StepLogger(const char* name)
 
 void StepLogger::refresh(steplog::Answers& answers, std::uint32_t run) const {
     answers.run = run;
+    // A logger enabled for TRACE is enabled for DEBUG, the higher level:
+    // without DEBUG there is no TRACE to ask for.
     answers.debug = wrapped.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
-    answers.trace = wrapped.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+    answers.trace = answers.debug && wrapped.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
 }
 
 RunLogLevels::RunLogLevels() : outermost(steplog::known.run == 0) {

@@ -75,7 +75,9 @@ ValueRef DynamicValuesPermanent<T>::addValue(const RealisedPart* part) {
 
 template <class T>
 void DynamicValuesPermanent<T>::copy(const DynamicValuesPermanent& other) {
-    if (this != &other) {
+    // Most models use a few of the types: the other stores stay empty, and
+    // every restore copies all of them.
+    if (this != &other && !(values.empty() && other.values.empty())) {
         values = other.values;
     }
 }
