@@ -1,6 +1,8 @@
 #pragma once
 
+#include "torvel/datastructures/eda/EDA.h"
 #include "torvel/datastructures/eda/EDANetwork.h"
+#include "torvel/datastructures/zarn/syntax/TimeInterval.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -111,5 +113,51 @@ private:
     std::vector<std::uint32_t> places;
     std::vector<Slot> kept;
 };
+
+// Both run once or twice in every step: inline, as the loops are short.
+inline std::size_t SampleOrder::firstActive(const std::vector<Sample>& samples) const {
+    const Slot* const slot = sampled.data();
+    for (std::size_t at = used; at-- > 0;) {
+        if (slot[at].eda->active) {
+            return slot[at].entry;
+        }
+    }
+    for (std::uint32_t entry = next[count]; entry != count; entry = next[entry]) {
+        if (samples[entry].second.first->active) {
+            return entry;
+        }
+    }
+    return count;
+}
+
+// A sample of an automaton that is switched off does not age, and may then
+// stand out of order.
+inline std::size_t SampleOrder::age(std::vector<Sample>& samples, double delay) {
+    constexpr double never = TimeInterval::INF_TIME;
+    std::size_t dropped = 0;
+    const Slot* const slot = sampled.data();
+    Sample* const sample = samples.data();
+    const std::size_t slots = used;
+    // INF_TIME minus a delay of magnitude below half its last place rounds
+    // back to INF_TIME: "no sample" then needs no test of its own.
+    const bool keepsNever = delay > -0x1p969 && delay < 0x1p969;
+    for (std::size_t at = 0; at < slots; ++at) {
+        if (!slot[at].eda->active) {
+            everything = true;
+            continue;
+        }
+        double& time = sample[slot[at].entry].first;
+        if (!keepsNever && time == never) {
+            continue;
+        }
+        time -= delay;
+        if (time < 0.0) {
+            time = never;
+            touch(slot[at].entry);
+            ++dropped;
+        }
+    }
+    return dropped;
+}
 
 }  // namespace torvel

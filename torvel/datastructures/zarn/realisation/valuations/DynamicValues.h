@@ -41,8 +41,8 @@ protected:
 };
 
 // The logger "root.val.dvp", shared by the stores of all types; inline, as
-// every write asks it.
-inline const StepLogger& dynamicValuesLogger() {
+// every write asks it (forced: a call costs more than the test of the guard).
+[[gnu::always_inline]] inline const StepLogger& dynamicValuesLogger() {
     static const StepLogger logger("root.val.dvp");
     return logger;
 }
