@@ -141,20 +141,19 @@ inline std::size_t SampleOrder::age(std::vector<Sample>& samples, double delay) 
     // INF_TIME minus a delay of magnitude below half its last place rounds
     // back to INF_TIME: "no sample" then needs no test of its own.
     const bool keepsNever = delay > -0x1p969 && delay < 0x1p969;
-    for (std::size_t at = 0; at < slots; ++at) {
-        if (!slot[at].eda->active) {
+    for (const Slot* at = slot; at != slot + slots; ++at) {
+        if (!at->eda->active) {
             everything = true;
             continue;
         }
-        double& time = sample[slot[at].entry].first;
-        if (!keepsNever && time == never) {
-            continue;
-        }
-        time -= delay;
-        if (time < 0.0) {
-            time = never;
-            touch(slot[at].entry);
-            ++dropped;
+        double& time = sample[at->entry].first;
+        if (keepsNever || time != never) {
+            time -= delay;
+            if (time < 0.0) {
+                time = never;
+                touch(at->entry);
+                ++dropped;
+            }
         }
     }
     return dropped;
