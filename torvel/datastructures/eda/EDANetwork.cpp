@@ -198,10 +198,15 @@ void EDANetwork::activeTransitions(std::vector<TransitionPair>& result) const {
     }
 }
 
+// Asked at every step, and mostly answered by one of the first sources: a
+// plain loop, without the unrolled search's set-up.
 bool EDANetwork::hasActiveTransition() const {
-    const std::vector<TransitionPair>& sources = eventConnections->getSourceTransitions();
-    return std::any_of(sources.begin(), sources.end(),
-                       [this](const TransitionPair& transition) { return isActive(transition); });
+    for (const TransitionPair& transition : eventConnections->getSourceTransitions()) {
+        if (isActive(transition)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void EDANetwork::enabledTransitions(std::vector<TransitionPair>& result) const {
