@@ -60,6 +60,16 @@ void BDDbasedBisimulationPDep<System>::disablePrepartitioning() {
 }
 
 template <typename System>
+void BDDbasedBisimulationPDep<System>::enableRefiningTogether() {
+    refineTogether = true;
+}
+
+template <typename System>
+void BDDbasedBisimulationPDep<System>::disableRefiningTogether() {
+    refineTogether = false;
+}
+
+template <typename System>
 void BDDbasedBisimulationPDep<System>::preprocess() {}
 
 template <typename System>
@@ -123,32 +133,74 @@ void BDDbasedBisimulationPDep<System>::computeBisimulation() {
     BDD unstableStates = this->system.states;
     for (;;) {
         const BDD unstable = unstableStates.AndAbstract(this->partition, this->cubeS);
-        unstableStates = this->manager->bddZero();
         const unsigned before = count();
         numbers.reset();
         std::vector<Block> blocks;
         computeUnstableBlocks(unstable, blocks);
         std::stable_sort(blocks.begin(), blocks.end(), blockorder::SortByBlockSize());
-        for (const Block& block : blocks) {
-            // One encoding cannot split: refining it would give it its own
-            // number again and change nothing.
-            if (isSingleEncoding(this->manager, block.second, this->system.varS.size())) {
-                unstableStates &= !block.second;
-                continue;
-            }
-            const unsigned count0 = count();
-            // The block's first class takes this number again.
-            numbers.freeNumber(block.first);
-            const BDD refined = this->refineBlock(block.second, false);
-            this->partition = (this->partition & !block.second) | refined;
-            unstableStates &= !block.second;
-            if (count() != count0) unstableStates |= computeBackwardSignature(block.second);
-        }
+        unstableStates = refineTogether ? refineAllTogether(blocks) : refineOneByOne(blocks);
         numbers.reactivateInactive();
         if (count() <= before) break;
     }
     assert(unstableStates == this->manager->bddZero());
     postprocess();
+}
+
+template <typename System>
+BDD BDDbasedBisimulationPDep<System>::refineOneByOne(const std::vector<Block>& blocks) {
+    BlockNumberGenerator& numbers = *blockNumbers;
+    const auto count = [&numbers] { return numbers.usedSize() + numbers.inactiveSize(); };
+    BDD unstableStates = this->manager->bddZero();
+    for (const Block& block : blocks) {
+        // One encoding cannot split: refining it would give it its own
+        // number again and change nothing.
+        if (isSingleEncoding(this->manager, block.second, this->system.varS.size())) {
+            unstableStates &= !block.second;
+            continue;
+        }
+        const unsigned count0 = count();
+        // The block's first class takes this number again.
+        numbers.freeNumber(block.first);
+        const BDD refined = this->refineBlock(block.second, false);
+        this->partition = (this->partition & !block.second) | refined;
+        unstableStates &= !block.second;
+        if (count() != count0) unstableStates |= computeBackwardSignature(block.second);
+    }
+    return unstableStates;
+}
+
+namespace {
+
+// The union of the sets, in pairs, so that no set is joined to a large
+// union once per member.
+BDD unionOf(Cudd* manager, std::vector<BDD> sets) {
+    if (sets.empty()) return manager->bddZero();
+    while (sets.size() > 1) {
+        std::vector<BDD> pairs;
+        for (std::size_t i = 0; i + 1 < sets.size(); i += 2) pairs.push_back(sets[i] | sets[i + 1]);
+        if (sets.size() % 2 == 1) pairs.push_back(sets.back());
+        sets = std::move(pairs);
+    }
+    return sets.front();
+}
+
+}  // namespace
+
+template <typename System>
+BDD BDDbasedBisimulationPDep<System>::refineAllTogether(const std::vector<Block>& blocks) {
+    std::vector<BDD> refined;
+    for (const Block& block : blocks) {
+        // One encoding cannot split.
+        if (isSingleEncoding(this->manager, block.second, this->system.varS.size())) continue;
+        blockNumbers->freeNumber(block.first);
+        refined.push_back(block.second);
+    }
+    if (refined.empty()) return this->manager->bddZero();
+    const BDD states = unionOf(this->manager, std::move(refined));
+    BDD split;
+    const BDD numbered = refineBlocks(states, split);
+    this->partition = (this->partition & !states) | numbered;
+    return split.IsZero() ? split : computeBackwardSignature(split);
 }
 
 template class BDDbasedBisimulationPDep<IMC>;

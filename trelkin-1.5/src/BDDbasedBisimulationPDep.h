@@ -4,7 +4,10 @@
 // The refinement loop: blocks that hold an unstable encoding are refined,
 // largest first, until a pass splits no block. When a block splits, the
 // encodings that can move into it (its backward signature) become
-// unstable.
+// unstable. Refined together, the blocks of a pass split at once by one
+// signature of all their encodings under the partition the pass began
+// with: the same final partition, in other block numbers, for the cost of
+// one signature instead of one per block.
 
 #include "trelkin-1.5/src/BDDbasedBisimulation.h"
 
@@ -24,11 +27,18 @@ public:
     virtual void computePrepartitioning() = 0;
     virtual void preprocess();
     virtual void postprocess();
+    // Over (S, K): the encodings of `states` (whole blocks) numbered anew
+    // by their signatures under the present partition, encodings of
+    // different blocks apart; false outside `states`. `split` becomes the
+    // encodings of the blocks that took more than one number.
+    virtual BDD refineBlocks(const BDD& states, BDD& split) = 0;
 
     void enableCofactorOptimization();
     void disableCofactorOptimization();
     void enablePrepartitioning();
     void disablePrepartitioning();
+    void enableRefiningTogether();
+    void disableRefiningTogether();
 
 protected:
     typedef BDDbasedBisimulation<System> BDDbased;
@@ -39,9 +49,14 @@ protected:
     void computeUnstableBlocks_opt(const BDD& unstable, std::vector<Block>& blocks);
     // One cofactor per number.
     void computeUnstableBlocks_nonopt(const BDD& unstable, std::vector<Block>& blocks);
+    // One pass of the loop over the blocks, one at a time or together;
+    // returns the encodings that are unstable afterwards.
+    BDD refineOneByOne(const std::vector<Block>& blocks);
+    BDD refineAllTogether(const std::vector<Block>& blocks);
 
     bool prepartitioning = false;
     bool optimizeCofactors = true;
+    bool refineTogether = false;
     // The generator of the base, as its concrete type.
     std::unique_ptr<BlockNumberGenerator> blockNumbers;
 };

@@ -1,6 +1,7 @@
 #include "trelkin-1.5/src/IMCBisimulation.h"
 
 #include "trelkin-1.5/src/BDDbasedBisimulationPDep.h"
+#include "trelkin-1.5/src/ComputeCube.h"
 #include "trelkin-1.5/src/NumberDiagrams.h"
 
 #include <algorithm>
@@ -16,11 +17,19 @@ std::size_t IMCBisimulation<Base>::NodePairHash::operator()(const std::pair<DdNo
 }
 
 template <typename Base>
+std::size_t IMCBisimulation<Base>::NodeTripleHash::operator()(const NodeTriple& key) const {
+    const auto bits = [](DdNode* node) { return std::uintptr_t(reinterpret_cast<std::uintptr_t>(node)); };
+    return std::hash<std::uintptr_t>()((bits(key.f) * 0x9E3779B97F4A7C15ull ^ bits(key.g)) * 0x9E3779B97F4A7C15ull ^
+                                       bits(key.block));
+}
+
+template <typename Base>
 IMCBisimulation<Base>::IMCBisimulation(const typename Base::SystemType& system)
     : Base(system),
       eqSTadd(this->eqST.Add()),
       cubeTadd(this->cubeT.Add()),
       cubeSadd(this->cubeS.Add()),
+      cubeK(internal::computeCube(this->manager, this->system.varK)),
       prepartitionRelation(this->manager->bddZero()) {
     presentState.assign(std::size_t(this->manager->ReadSize()), false);
     for (const BDD& v : this->system.varS) presentState[v.NodeReadIndex()] = true;
@@ -179,6 +188,76 @@ BDD IMCBisimulation<Base>::refine(DdNode* f, DdNode* g) {
         }
     }
     refineMemo.emplace(key, result);
+    return result;
+}
+
+template <typename Base>
+BDD IMCBisimulation<Base>::refineBlocks(const BDD& states, BDD& split) {
+    const BDD outside = this->marker & !states;
+    const BDD sig = computeSignature(states) | outside;
+    const ADD rates = computeStochasticSignatureOfBlocks(states);
+    const BDD blocks = this->partition & states;
+    this->pauseReordering();
+    refineTogetherMemo.clear();
+    numbersOfBlock.clear();
+    const BDD result = refineTogether(sig.getNode(), rates.getNode(), blocks.getNode());
+    BDD splitNumbers = this->manager->bddZero();
+    for (const auto& entry : numbersOfBlock) {
+        if (entry.second.second) splitNumbers |= BDD(*this->manager, entry.first);
+    }
+    refineTogetherMemo.clear();
+    numbersOfBlock.clear();
+    this->resumeReordering();
+    split = splitNumbers.IsZero() ? splitNumbers : blocks.AndAbstract(splitNumbers, cubeK);
+    return result;
+}
+
+template <typename Base>
+BDD IMCBisimulation<Base>::refineTogether(DdNode* f, DdNode* g, DdNode* block) {
+    const NodeTriple key{f, g, block};
+    const auto hit = refineTogetherMemo.find(key);
+    if (hit != refineTogetherMemo.end()) return hit->second;
+
+    BDD result;
+    DdNode* const F = Cudd_Regular(f);
+    DdNode* const B = Cudd_Regular(block);
+    DdManager* const dd = this->manager->getManager();
+    const auto level = [dd](DdNode* node) {
+        return cuddIsConstant(node) ? unsigned(CUDD_CONST_INDEX) : unsigned(cuddI(dd, node->index));
+    };
+    if (f == this->marker.getNode()) {
+        result = this->manager->bddZero();
+    } else {
+        // The top variable of the three, if it is a state variable.
+        DdNode* top = F;
+        if (level(g) < level(top)) top = g;
+        if (level(B) < level(top)) top = B;
+        const bool state = !cuddIsConstant(top) && top->index < presentState.size() && presentState[top->index];
+        if (state) {
+            const unsigned index = top->index;
+            const auto split = [index](DdNode* node, DdNode*& high, DdNode*& low) {
+                DdNode* const regular = Cudd_Regular(node);
+                high = low = node;
+                if (!cuddIsConstant(regular) && regular->index == index) {
+                    high = Cudd_NotCond(cuddT(regular), Cudd_IsComplement(node));
+                    low = Cudd_NotCond(cuddE(regular), Cudd_IsComplement(node));
+                }
+            };
+            DdNode *f1, *f0, *g1, *g0, *b1, *b0;
+            split(f, f1, f0);
+            split(g, g1, g0);
+            split(block, b1, b0);
+            const BDD high = refineTogether(f1, g1, b1);
+            const BDD low = refineTogether(f0, g0, b0);
+            result = this->manager->bddVar(int(index)).Ite(high, low);
+        } else {
+            // Only the signature and the block are left.
+            result = this->gen->getNextNumberBDD();
+            const auto numbers = numbersOfBlock.emplace(block, std::make_pair(result.getNode(), false));
+            if (!numbers.second) numbers.first->second.second = true;
+        }
+    }
+    refineTogetherMemo.emplace(key, result);
     return result;
 }
 

@@ -52,6 +52,18 @@ ADD Weak<Base>::computeStochasticSignature(const BDD& block) {
 }
 
 template <typename Base>
+ADD Weak<Base>::computeStochasticSignatureOfBlocks(const BDD& states) {
+    const ADD shifted = this->renameST(this->cumulativeRates(states & stableStates));
+    // The internal steps of an encoding that stay within its own block.
+    const BDD withinBlocks = (states & this->tauClosure & this->partition).AndAbstract(this->partitionOnT(), this->cubeK);
+    const ADD largest = (withinBlocks.Add() * shifted).MaxAbstract(this->cubeTadd);
+    this->pauseReordering();
+    const ADD merged = internal::mergeNearlyEqualRates(this->manager, largest, options::epsilon);
+    this->resumeReordering();
+    return merged;
+}
+
+template <typename Base>
 BDD Weak<Base>::computeBackwardSignature(const BDD& block) {
     return backwardRelation.AndAbstract(this->renameST(block), this->cubeT);
 }

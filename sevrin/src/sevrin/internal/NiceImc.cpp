@@ -34,7 +34,8 @@ NiceImc::NiceImc(boost::shared_ptr<Cudd> manager, const BddDomain& actionDomain,
     : cuddManager(std::move(manager)),
       bddDomainManager(cuddManager.get()),
       wrappedImc(cuddManager.get()),
-      id(nextId++) {
+      id(nextId++),
+      refineBlocksTogether(true) {
     assert(stateSpaceSize > 0);
     const std::vector<BddDomain> stateDomains =
         bddDomainManager.createBddDomains({stateSpaceSize, stateSpaceSize, stateSpaceSize}, 0);

@@ -132,6 +132,11 @@ private:
     // Label id -> states that carry it (may be empty).
     std::map<label_type, BDD> labeledStatesBdds;
     unsigned id;
+    // Whether minimisation refines the blocks of a pass together, which
+    // numbers the quotient's states otherwise. Chains of a factory, which
+    // are made to be composed, and their compositions do; read chains keep
+    // the numbering of one block at a time.
+    bool refineBlocksTogether = false;
 
     // Numbers chain objects in the order of their making.
     static unsigned nextId;

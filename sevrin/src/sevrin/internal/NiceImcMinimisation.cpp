@@ -69,6 +69,11 @@ void NiceImc::applyWeakStochasticBisimulation() {
     } else {
         bisimulation.disablePrepartitioning();
     }
+    if (refineBlocksTogether) {
+        bisimulation.enableRefiningTogether();
+    } else {
+        bisimulation.disableRefiningTogether();
+    }
     if (options::change_varorder) {
         bisimulation.enableVarorderChange();
     } else {

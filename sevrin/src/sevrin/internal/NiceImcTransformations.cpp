@@ -195,7 +195,9 @@ ImcInterface* NiceImc::composeWith(const ImcInterface& other,
         }
     }
     freshCopy.reset();
-    return std::make_unique<NiceImc>(cuddManager, product, labels).release();
+    auto composed = std::make_unique<NiceImc>(cuddManager, product, labels);
+    composed->refineBlocksTogether = refineBlocksTogether;
+    return composed.release();
 }
 
 }  // namespace internal
