@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sevrin {
@@ -137,6 +138,20 @@ private:
     // are made to be composed, and their compositions do; read chains keep
     // the numbering of one block at a time.
     bool refineBlocksTogether = false;
+
+    // The chain as its last minimisation left it (with its state bits
+    // narrowed since, if they were): minimising it again would only number
+    // its states anew.
+    struct Minimised {
+        BDD transitions;
+        ADD markovTransitions;
+        BDD initialStates;
+        BDD states;
+        std::map<label_type, BDD> labels;
+    };
+    std::optional<Minimised> minimised;
+    Minimised snapshot() const;
+    bool unchangedSinceMinimised() const;
 
     // Numbers chain objects in the order of their making.
     static unsigned nextId;

@@ -26,6 +26,20 @@ void NiceImc::aggregate() {
     computeInitialPartition();
     applyWeakStochasticBisimulation();
     wrappedImc.states = getActiveStatesBdd();
+    minimised = snapshot();
+}
+
+NiceImc::Minimised NiceImc::snapshot() const {
+    return Minimised{wrappedImc.transitions, wrappedImc.markovTransitions, wrappedImc.initialStates,
+                     wrappedImc.states, labeledStatesBdds};
+}
+
+bool NiceImc::unchangedSinceMinimised() const {
+    if (!minimised) return false;
+    const Minimised now = snapshot();
+    return now.transitions == minimised->transitions && now.markovTransitions == minimised->markovTransitions &&
+           now.initialStates == minimised->initialStates && now.states == minimised->states &&
+           now.labels == minimised->labels;
 }
 
 void NiceImc::computeInitialPartition() {
@@ -118,6 +132,10 @@ void NiceImc::removeLabelsNotInLabelset(const boost::dynamic_bitset<>& labels) {
 void NiceImc::labelsetBasedSimplification(const boost::dynamic_bitset<>& labels) {
     removeLabelsNotInLabelset(labels);
     removeUnreachableParts();
+    // A composition minimised as its last step, and kept as it was, is
+    // minimal already. Read chains are minimised whatever they are, so that
+    // their states keep the numbers that minimisation gives them.
+    if (refineBlocksTogether && unchangedSinceMinimised()) return;
     aggregate();
 }
 

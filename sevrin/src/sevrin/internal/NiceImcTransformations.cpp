@@ -87,6 +87,7 @@ void NiceImc::dropUnusedStateBits() {
     std::size_t width = imc.varS.size();
     while (width > 0 && (used & imc.varS[width - 1]).IsZero()) --width;
     if (width == imc.varS.size()) return;
+    const bool wasMinimised = unchangedSinceMinimised();
 
     BDD droppedS = cuddManager->bddOne();
     BDD droppedST = droppedS;
@@ -112,6 +113,11 @@ void NiceImc::dropUnusedStateBits() {
     };
     imc.setVariables(narrow(imc.varS), narrow(imc.varT), narrow(imc.varX), imc.varA, narrow(imc.varK));
     saveBddVariableInfo();
+    if (wasMinimised) {
+        minimised = snapshot();
+    } else {
+        minimised.reset();
+    }
 }
 
 std::unique_ptr<NiceImc> NiceImc::cloneWithNewBddVariables() const {
