@@ -309,8 +309,9 @@ void IMCBisimulation<Base>::minimize() {
     // X with a move between neighbouring levels (S onto T, T onto X), so that
     // source and target blocks meet on T and X, next to S and T where the
     // quotient wants them. Rates: the sums into the blocks (on K) of every
-    // encoding, as the refinement left them, meet the source blocks on T.
-    // Only diagrams over blocks move far, besides the partition itself.
+    // encoding, if the refinement left them, meet the source blocks on T;
+    // else the sums into the blocks on X do. Only diagrams over blocks move
+    // far, besides the partition itself.
     const BDD sourceBlocks = internal::renameVariables(manager, system.varK, system.varT, partition);
     const BDD targetBlocks =
         internal::rotateVariables(manager, system.varS, system.varT, system.varX, sourceBlocks);
@@ -318,9 +319,20 @@ void IMCBisimulation<Base>::minimize() {
     system.transitions = internal::rotateVariables(manager, system.varT, system.varS, system.varX,
                                                    toBlocks.AndAbstract(sourceBlocks, cubeS));
 
-    const ADD largest = (sourceBlocks.Add() * cumulativeRatesOfAll()).MaxAbstract(cubeSadd);
-    system.markovTransitions =
-        internal::rotateVariables(manager, system.varT, system.varS, system.varK, largest);
+    partitionOnT();
+    if (allRatesFor == partitionT && allRatesOrder == variableOrder()) {
+        const ADD largest = (sourceBlocks.Add() * allRates).MaxAbstract(cubeSadd);
+        system.markovTransitions =
+            internal::rotateVariables(manager, system.varT, system.varS, system.varK, largest);
+    } else {
+        // Summed afresh, the rates go into target blocks on X, so that only
+        // moves between neighbouring levels follow; the sums are those of
+        // cumulativeRatesOfAll, over T in the same order.
+        const ADD intoBlocks = (system.markovTransitions * targetBlocks.Add()).ExistAbstract(cubeTadd);
+        const ADD largest = (sourceBlocks.Add() * intoBlocks).MaxAbstract(cubeSadd);
+        system.markovTransitions =
+            internal::rotateVariables(manager, system.varT, system.varS, system.varX, largest);
+    }
 
     const BDD states = onS(partition.ExistAbstract(cubeS));
     system.initialStates = blocksMeeting(system.initialStates);
