@@ -4,10 +4,20 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace trelkin {
 
 namespace {
+
+struct NodeAndDepthHash {
+    std::size_t operator()(const std::pair<DdNode*, std::size_t>& key) const {
+        return std::hash<std::uintptr_t>()(reinterpret_cast<std::uintptr_t>(key.first) * 31 + key.second);
+    }
+};
 
 // Whether the set over `variables` state variables holds exactly one
 // encoding: a path that fixes every one of them.
@@ -143,6 +153,7 @@ void BDDbasedBisimulationPDep<System>::computeBisimulation() {
         if (count() <= before) break;
     }
     assert(unstableStates == this->manager->bddZero());
+    if (refineTogether) this->partition = numberedInOrder(this->partition);
     postprocess();
 }
 
@@ -201,6 +212,60 @@ BDD BDDbasedBisimulationPDep<System>::refineAllTogether(const std::vector<Block>
     const BDD numbered = refineBlocks(states, split);
     this->partition = (this->partition & !states) | numbered;
     return split.IsZero() ? split : computeBackwardSignature(split);
+}
+
+template <typename System>
+BDD BDDbasedBisimulationPDep<System>::numberedInOrder(const BDD& partition) const {
+    Cudd* const manager = this->manager;
+    const std::vector<BDD>& varS = this->system.varS;
+    // The blocks (their cubes over K) in the order of their least
+    // encodings, the most significant state variable first.
+    std::unordered_map<DdNode*, unsigned> numberOf;
+    std::unordered_set<std::pair<DdNode*, std::size_t>, NodeAndDepthHash> visited;
+    // Cofactors against the order are new diagrams: held, so that no other
+    // diagram takes the address of one seen.
+    std::vector<BDD> held;
+    const auto visit = [&](const auto& self, const BDD& f, std::size_t decided) -> void {
+        if (f.IsZero()) return;
+        if (decided == varS.size()) {
+            numberOf.emplace(f.getNode(), unsigned(numberOf.size()));
+            return;
+        }
+        if (!visited.emplace(f.getNode(), decided).second) return;
+        held.push_back(f);
+        const BDD& v = varS[varS.size() - 1 - decided];
+        self(self, f.Cofactor(!v), decided + 1);
+        self(self, f.Cofactor(v), decided + 1);
+    };
+    // Node addresses are kept from here on.
+    this->pauseReordering();
+    visit(visit, partition, 0);
+
+    std::vector<bool> isState(std::size_t(manager->ReadSize()), false);
+    for (const BDD& v : varS) isState[v.NodeReadIndex()] = true;
+    std::unordered_map<DdNode*, BDD> memo;
+    const auto rebuild = [&](const auto& self, DdNode* f) -> BDD {
+        const auto hit = memo.find(f);
+        if (hit != memo.end()) return hit->second;
+        DdNode* const regular = Cudd_Regular(f);
+        BDD result;
+        if (!cuddIsConstant(regular) && isState[regular->index]) {
+            const BDD high = self(self, Cudd_NotCond(cuddT(regular), Cudd_IsComplement(f)));
+            const BDD low = self(self, Cudd_NotCond(cuddE(regular), Cudd_IsComplement(f)));
+            result = manager->bddVar(int(regular->index)).Ite(high, low);
+        } else if (f == Cudd_Not(DD_ONE(manager->getManager()))) {
+            result = manager->bddZero();
+        } else {
+            // Every block is met on the way to its least encoding.
+            assert(numberOf.count(f) > 0);
+            result = this->gen->makeNumberBDD(numberOf.at(f));
+        }
+        memo.emplace(f, result);
+        return result;
+    };
+    const BDD result = rebuild(rebuild, partition.getNode());
+    this->resumeReordering();
+    return result;
 }
 
 template class BDDbasedBisimulationPDep<IMC>;

@@ -53,6 +53,10 @@ protected:
     // returns the encodings that are unstable afterwards.
     BDD refineOneByOne(const std::vector<Block>& blocks);
     BDD refineAllTogether(const std::vector<Block>& blocks);
+    // The partition with its blocks numbered 0, 1, ... in the order of
+    // their least encodings, so that the quotient's states follow the
+    // chain's (refined together, the numbers are in no useful order).
+    BDD numberedInOrder(const BDD& partition) const;
 
     bool prepartitioning = false;
     bool optimizeCofactors = true;

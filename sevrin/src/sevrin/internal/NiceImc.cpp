@@ -34,8 +34,7 @@ NiceImc::NiceImc(boost::shared_ptr<Cudd> manager, const BddDomain& actionDomain,
     : cuddManager(std::move(manager)),
       bddDomainManager(cuddManager.get()),
       wrappedImc(cuddManager.get()),
-      id(nextId++),
-      refineBlocksTogether(true) {
+      id(nextId++) {
     assert(stateSpaceSize > 0);
     const std::vector<BddDomain> stateDomains =
         bddDomainManager.createBddDomains({stateSpaceSize, stateSpaceSize, stateSpaceSize}, 0);

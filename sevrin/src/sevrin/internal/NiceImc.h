@@ -84,6 +84,7 @@ public:
     void hideAllActions() override;
     void aggregate() override;
     void dropUnusedStateBits() override;
+    void numberStatesFreely() override;
     ImcInterface* composeWith(const ImcInterface& other,
                               const std::vector<big_int>* synchronisationActions) const override;
     std::vector<big_int> getStatesSatisfyingFormula(const Formula& formula) const override;
@@ -133,11 +134,10 @@ private:
     // Label id -> states that carry it (may be empty).
     std::map<label_type, BDD> labeledStatesBdds;
     unsigned id;
-    // Whether minimisation refines the blocks of a pass together, which
-    // numbers the quotient's states otherwise. Chains of a factory, which
-    // are made to be composed, and their compositions do; read chains keep
-    // the numbering of one block at a time.
-    bool refineBlocksTogether = false;
+    // Whether minimisation may number the states freely: it then refines
+    // the blocks of a pass together and numbers the blocks in the order of
+    // their least encodings.
+    bool numberedFreely = false;
 
     // The chain as its last minimisation left it (with its state bits
     // narrowed since, if they were): minimising it again would only number

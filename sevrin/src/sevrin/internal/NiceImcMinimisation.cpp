@@ -83,7 +83,7 @@ void NiceImc::applyWeakStochasticBisimulation() {
     } else {
         bisimulation.disablePrepartitioning();
     }
-    if (refineBlocksTogether) {
+    if (numberedFreely) {
         bisimulation.enableRefiningTogether();
     } else {
         bisimulation.disableRefiningTogether();
@@ -132,10 +132,9 @@ void NiceImc::removeLabelsNotInLabelset(const boost::dynamic_bitset<>& labels) {
 void NiceImc::labelsetBasedSimplification(const boost::dynamic_bitset<>& labels) {
     removeLabelsNotInLabelset(labels);
     removeUnreachableParts();
-    // A composition minimised as its last step, and kept as it was, is
-    // minimal already. Read chains are minimised whatever they are, so that
-    // their states keep the numbers that minimisation gives them.
-    if (refineBlocksTogether && unchangedSinceMinimised()) return;
+    // A chain kept as its last minimisation left it is minimal already;
+    // minimised again, it would only have its states numbered anew.
+    if (numberedFreely && unchangedSinceMinimised()) return;
     aggregate();
 }
 

@@ -79,6 +79,8 @@ void NiceImc::XXXpropagateLabel(label_type label) {
     entry->second = d.swapDomainsInBdd(closure, imc.varT, imc.varS);
 }
 
+void NiceImc::numberStatesFreely() { numberedFreely = true; }
+
 void NiceImc::dropUnusedStateBits() {
     trelkin::IMC& imc = wrappedImc;
     BDD used = getActiveStatesBdd();
@@ -202,7 +204,7 @@ ImcInterface* NiceImc::composeWith(const ImcInterface& other,
     }
     freshCopy.reset();
     auto composed = std::make_unique<NiceImc>(cuddManager, product, labels);
-    composed->refineBlocksTogether = refineBlocksTogether;
+    composed->numberedFreely = numberedFreely;
     return composed.release();
 }
 
