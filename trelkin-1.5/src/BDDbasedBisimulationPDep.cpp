@@ -1,6 +1,7 @@
 #include "trelkin-1.5/src/BDDbasedBisimulationPDep.h"
 
 #include "trelkin-1.5/src/BlockExtraction.h"
+#include "trelkin-1.5/src/ComputeCube.h"
 
 #include <algorithm>
 #include <cassert>
@@ -45,7 +46,9 @@ bool isSingleEncoding(Cudd* manager, const BDD& set, std::size_t variables) {
 
 template <typename System>
 BDDbasedBisimulationPDep<System>::BDDbasedBisimulationPDep(const System& system)
-    : BDDbased(system), blockNumbers(std::make_unique<BlockNumberGenerator>(this->manager, this->system.varK)) {
+    : BDDbased(system),
+      cubeK(internal::computeCube(this->manager, this->system.varK)),
+      blockNumbers(std::make_unique<BlockNumberGenerator>(this->manager, this->system.varK)) {
     this->gen = blockNumbers.get();
 }
 
@@ -145,10 +148,14 @@ void BDDbasedBisimulationPDep<System>::computeBisimulation() {
         const BDD unstable = unstableStates.AndAbstract(this->partition, this->cubeS);
         const unsigned before = count();
         numbers.reset();
-        std::vector<Block> blocks;
-        computeUnstableBlocks(unstable, blocks);
-        std::stable_sort(blocks.begin(), blocks.end(), blockorder::SortByBlockSize());
-        unstableStates = refineTogether ? refineAllTogether(blocks) : refineOneByOne(blocks);
+        if (refineTogether) {
+            unstableStates = refineAllTogether(unstable);
+        } else {
+            std::vector<Block> blocks;
+            computeUnstableBlocks(unstable, blocks);
+            std::stable_sort(blocks.begin(), blocks.end(), blockorder::SortByBlockSize());
+            unstableStates = refineOneByOne(blocks);
+        }
         numbers.reactivateInactive();
         if (count() <= before) break;
     }
@@ -180,34 +187,11 @@ BDD BDDbasedBisimulationPDep<System>::refineOneByOne(const std::vector<Block>& b
     return unstableStates;
 }
 
-namespace {
-
-// The union of the sets, in pairs, so that no set is joined to a large
-// union once per member.
-BDD unionOf(Cudd* manager, std::vector<BDD> sets) {
-    if (sets.empty()) return manager->bddZero();
-    while (sets.size() > 1) {
-        std::vector<BDD> pairs;
-        for (std::size_t i = 0; i + 1 < sets.size(); i += 2) pairs.push_back(sets[i] | sets[i + 1]);
-        if (sets.size() % 2 == 1) pairs.push_back(sets.back());
-        sets = std::move(pairs);
-    }
-    return sets.front();
-}
-
-}  // namespace
-
 template <typename System>
-BDD BDDbasedBisimulationPDep<System>::refineAllTogether(const std::vector<Block>& blocks) {
-    std::vector<BDD> refined;
-    for (const Block& block : blocks) {
-        // One encoding cannot split.
-        if (isSingleEncoding(this->manager, block.second, this->system.varS.size())) continue;
-        blockNumbers->freeNumber(block.first);
-        refined.push_back(block.second);
-    }
-    if (refined.empty()) return this->manager->bddZero();
-    const BDD states = unionOf(this->manager, std::move(refined));
+BDD BDDbasedBisimulationPDep<System>::refineAllTogether(const BDD& unstable) {
+    // Blocks of one encoding are refined as well: cheaper than telling
+    // them apart, and they keep their numbers.
+    const BDD states = this->partition.AndAbstract(unstable, cubeK);
     BDD split;
     const BDD numbered = refineBlocks(states, split);
     this->partition = (this->partition & !states) | numbered;

@@ -29,8 +29,9 @@ public:
     virtual void postprocess();
     // Over (S, K): the encodings of `states` (whole blocks) numbered anew
     // by their signatures under the present partition, encodings of
-    // different blocks apart; false outside `states`. `split` becomes the
-    // encodings of the blocks that took more than one number.
+    // different blocks apart, the first class of a block with the block's
+    // number; false outside `states`. `split` becomes the encodings of the
+    // blocks that took more than one number.
     virtual BDD refineBlocks(const BDD& states, BDD& split) = 0;
 
     void enableCofactorOptimization();
@@ -52,7 +53,8 @@ protected:
     // One pass of the loop over the blocks, one at a time or together;
     // returns the encodings that are unstable afterwards.
     BDD refineOneByOne(const std::vector<Block>& blocks);
-    BDD refineAllTogether(const std::vector<Block>& blocks);
+    // `unstable`: the numbers (over K) of the blocks to refine.
+    BDD refineAllTogether(const BDD& unstable);
     // The partition with its blocks numbered 0, 1, ... in the order of
     // their least encodings, so that the quotient's states follow the
     // chain's (refined together, the numbers are in no useful order).
@@ -61,6 +63,7 @@ protected:
     bool prepartitioning = false;
     bool optimizeCofactors = true;
     bool refineTogether = false;
+    BDD cubeK;
     // The generator of the base, as its concrete type.
     std::unique_ptr<BlockNumberGenerator> blockNumbers;
 };

@@ -29,7 +29,6 @@ IMCBisimulation<Base>::IMCBisimulation(const typename Base::SystemType& system)
       eqSTadd(this->eqST.Add()),
       cubeTadd(this->cubeT.Add()),
       cubeSadd(this->cubeS.Add()),
-      cubeK(internal::computeCube(this->manager, this->system.varK)),
       prepartitionRelation(this->manager->bddZero()) {
     presentState.assign(std::size_t(this->manager->ReadSize()), false);
     for (const BDD& v : this->system.varS) presentState[v.NodeReadIndex()] = true;
@@ -203,12 +202,12 @@ BDD IMCBisimulation<Base>::refineBlocks(const BDD& states, BDD& split) {
     const BDD result = refineTogether(sig.getNode(), rates.getNode(), blocks.getNode());
     BDD splitNumbers = this->manager->bddZero();
     for (const auto& entry : numbersOfBlock) {
-        if (entry.second.second) splitNumbers |= BDD(*this->manager, entry.first);
+        if (entry.second) splitNumbers |= BDD(*this->manager, entry.first);
     }
     refineTogetherMemo.clear();
     numbersOfBlock.clear();
     this->resumeReordering();
-    split = splitNumbers.IsZero() ? splitNumbers : blocks.AndAbstract(splitNumbers, cubeK);
+    split = splitNumbers.IsZero() ? splitNumbers : blocks.AndAbstract(splitNumbers, this->cubeK);
     return result;
 }
 
@@ -251,10 +250,15 @@ BDD IMCBisimulation<Base>::refineTogether(DdNode* f, DdNode* g, DdNode* block) {
             const BDD low = refineTogether(f0, g0, b0);
             result = this->manager->bddVar(int(index)).Ite(high, low);
         } else {
-            // Only the signature and the block are left.
-            result = this->gen->getNextNumberBDD();
-            const auto numbers = numbersOfBlock.emplace(block, std::make_pair(result.getNode(), false));
-            if (!numbers.second) numbers.first->second.second = true;
+            // Only the signature and the block are left: the block's first
+            // class keeps its number.
+            const auto numbers = numbersOfBlock.emplace(block, false);
+            if (numbers.second) {
+                result = BDD(*this->manager, block);
+            } else {
+                result = this->gen->getNextNumberBDD();
+                numbers.first->second = true;
+            }
         }
     }
     refineTogetherMemo.emplace(key, result);

@@ -60,7 +60,6 @@ protected:
     ADD eqSTadd;
     ADD cubeTadd;
     ADD cubeSadd;
-    BDD cubeK;
     BDD prepartitionRelation;
 
     // Numbers the encodings of a block by their signature pair (f the
@@ -92,9 +91,8 @@ private:
 
     std::unordered_map<std::pair<DdNode*, DdNode*>, BDD, NodePairHash> refineMemo;
     std::unordered_map<NodeTriple, BDD, NodeTripleHash> refineTogetherMemo;
-    // Block cube -> the first number given to an encoding of it, and
-    // whether another followed.
-    std::unordered_map<DdNode*, std::pair<DdNode*, bool>> numbersOfBlock;
+    // Block cube -> whether an encoding of it took another number.
+    std::unordered_map<DdNode*, bool> numbersOfBlock;
     std::vector<bool> presentState;  // by variable index
     BDD partitionT;
     BDD partitionOfT;
