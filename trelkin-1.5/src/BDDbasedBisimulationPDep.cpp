@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -189,13 +190,81 @@ BDD BDDbasedBisimulationPDep<System>::refineOneByOne(const std::vector<Block>& b
 
 template <typename System>
 BDD BDDbasedBisimulationPDep<System>::refineAllTogether(const BDD& unstable) {
-    // Blocks of one encoding are refined as well: cheaper than telling
-    // them apart, and they keep their numbers.
-    const BDD states = this->partition.AndAbstract(unstable, cubeK);
+    const BDD states = encodingsOfLargerBlocks(this->partition & unstable);
+    if (states.IsZero()) return states;
     BDD split;
     const BDD numbered = refineBlocks(states, split);
     this->partition = (this->partition & !states) | numbered;
     return split.IsZero() ? split : computeBackwardSignature(split);
+}
+
+template <typename System>
+BDD BDDbasedBisimulationPDep<System>::encodingsOfLargerBlocks(const BDD& blocks) const {
+    Cudd* const manager = this->manager;
+    DdManager* const dd = manager->getManager();
+    DdNode* const zero = Cudd_Not(DD_ONE(dd));
+    std::vector<bool> isState(std::size_t(manager->ReadSize()), false);
+    for (const BDD& v : this->system.varS) isState[v.NodeReadIndex()] = true;
+    const auto decides = [&](DdNode* f) {
+        DdNode* const regular = Cudd_Regular(f);
+        return !cuddIsConstant(regular) && isState[regular->index];
+    };
+    const auto children = [](DdNode* f, DdNode*& high, DdNode*& low) {
+        DdNode* const regular = Cudd_Regular(f);
+        high = Cudd_NotCond(cuddT(regular), Cudd_IsComplement(f));
+        low = Cudd_NotCond(cuddE(regular), Cudd_IsComplement(f));
+    };
+    // Every function met over the state variables, by the level of its top
+    // variable; then the share of the state assignments that reach each,
+    // top down. A block of one encoding is reached by exactly 2^-|S|.
+    std::unordered_map<DdNode*, double> share;
+    std::vector<std::pair<int, DdNode*>> deciding;
+    std::vector<DdNode*> pending{blocks.getNode()};
+    share.emplace(blocks.getNode(), 0.0);
+    while (!pending.empty()) {
+        DdNode* const f = pending.back();
+        pending.pop_back();
+        if (!decides(f)) continue;
+        deciding.emplace_back(cuddI(dd, Cudd_Regular(f)->index), f);
+        DdNode *high, *low;
+        children(f, high, low);
+        for (DdNode* const child : {high, low}) {
+            if (share.emplace(child, 0.0).second) pending.push_back(child);
+        }
+    }
+    std::sort(deciding.begin(), deciding.end());
+    share[blocks.getNode()] = 1.0;
+    for (const auto& entry : deciding) {
+        DdNode *high, *low;
+        children(entry.second, high, low);
+        const double half = share.at(entry.second) / 2;
+        share[high] += half;
+        share[low] += half;
+    }
+    const double one = std::ldexp(1.0, -int(this->system.varS.size()));
+
+    this->pauseReordering();
+    std::unordered_map<DdNode*, BDD> memo;
+    const auto larger = [&](const auto& self, DdNode* f) -> BDD {
+        const auto hit = memo.find(f);
+        if (hit != memo.end()) return hit->second;
+        BDD result;
+        if (decides(f)) {
+            DdNode *high, *low;
+            children(f, high, low);
+            const BDD h = self(self, high);
+            const BDD l = self(self, low);
+            result = manager->bddVar(int(Cudd_Regular(f)->index)).Ite(h, l);
+        } else {
+            // A function over the block numbers alone: one block.
+            result = f == zero || share.at(f) == one ? manager->bddZero() : manager->bddOne();
+        }
+        memo.emplace(f, result);
+        return result;
+    };
+    const BDD result = larger(larger, blocks.getNode());
+    this->resumeReordering();
+    return result;
 }
 
 template <typename System>

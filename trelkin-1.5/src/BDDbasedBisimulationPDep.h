@@ -55,6 +55,10 @@ protected:
     BDD refineOneByOne(const std::vector<Block>& blocks);
     // `unstable`: the numbers (over K) of the blocks to refine.
     BDD refineAllTogether(const BDD& unstable);
+    // The encodings (over S) of the blocks of `blocks` (part of the
+    // partition) that hold more than one: a block of one encoding cannot
+    // split.
+    BDD encodingsOfLargerBlocks(const BDD& blocks) const;
     // The partition with its blocks numbered 0, 1, ... in the order of
     // their least encodings, so that the quotient's states follow the
     // chain's (refined together, the numbers are in no useful order).
