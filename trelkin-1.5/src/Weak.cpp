@@ -53,10 +53,16 @@ ADD Weak<Base>::computeStochasticSignature(const BDD& block) {
 
 template <typename Base>
 ADD Weak<Base>::computeStochasticSignatureOfBlocks(const BDD& states) {
-    const ADD shifted = this->renameST(this->cumulativeRates(states & stableStates));
-    // The internal steps of an encoding that stay within its own block.
-    const BDD withinBlocks = (states & this->tauClosure & this->partition).AndAbstract(this->partitionOnT(), this->cubeK);
-    const ADD largest = (withinBlocks.Add() * shifted).MaxAbstract(this->cubeTadd);
+    const ADD rates = this->cumulativeRates(states & stableStates);
+    // A stable encoding reaches itself alone by internal steps.
+    ADD largest = rates;
+    const BDD unstable = states & !stableStates;
+    if (!unstable.IsZero()) {
+        // The internal steps of an encoding that stay within its own block.
+        const BDD withinBlocks =
+            (unstable & this->tauClosure & this->partition).AndAbstract(this->partitionOnT(), this->cubeK);
+        largest = largest + (withinBlocks.Add() * this->renameST(rates)).MaxAbstract(this->cubeTadd);
+    }
     this->pauseReordering();
     const ADD merged = internal::mergeNearlyEqualRates(this->manager, largest, options::epsilon);
     this->resumeReordering();
