@@ -1,7 +1,6 @@
 #include "trelkin-1.5/src/IMCBisimulation.h"
 
 #include "trelkin-1.5/src/BDDbasedBisimulationPDep.h"
-#include "trelkin-1.5/src/ComputeCube.h"
 #include "trelkin-1.5/src/NumberDiagrams.h"
 
 #include <algorithm>
@@ -18,7 +17,7 @@ std::size_t IMCBisimulation<Base>::NodePairHash::operator()(const std::pair<DdNo
 
 template <typename Base>
 std::size_t IMCBisimulation<Base>::NodeTripleHash::operator()(const NodeTriple& key) const {
-    const auto bits = [](DdNode* node) { return std::uintptr_t(reinterpret_cast<std::uintptr_t>(node)); };
+    const auto bits = [](DdNode* node) { return reinterpret_cast<std::uintptr_t>(node); };
     return std::hash<std::uintptr_t>()((bits(key.f) * 0x9E3779B97F4A7C15ull ^ bits(key.g)) * 0x9E3779B97F4A7C15ull ^
                                        bits(key.block));
 }
