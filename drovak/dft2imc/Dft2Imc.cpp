@@ -237,7 +237,11 @@ Dft2Imc::Chain Dft2Imc::createImcForPandGate(const DftElement& element, bool lab
 
 Dft2Imc::Chain Dft2Imc::createEmptyImc(const big_int& stateSpaceSize) {
     assert(mFactory != nullptr);
-    return Chain(mFactory->createImc(stateSpaceSize));
+    Chain imc(mFactory->createImc(stateSpaceSize));
+    // The states of a fault tree's chain are numbered by the writers
+    // alone, whatever the encoding.
+    imc->numberStatesFreely();
+    return imc;
 }
 
 void Dft2Imc::labelFailedState(ImcInterface& imc, const DftElement& element, const big_int& state,

@@ -16,6 +16,13 @@ std::size_t IMCBisimulation<Base>::NodePairHash::operator()(const std::pair<DdNo
 }
 
 template <typename Base>
+std::size_t IMCBisimulation<Base>::NodeTripleHash::operator()(const NodeTriple& key) const {
+    const auto bits = [](DdNode* node) { return reinterpret_cast<std::uintptr_t>(node); };
+    return std::hash<std::uintptr_t>()((bits(key.f) * 0x9E3779B97F4A7C15ull ^ bits(key.g)) * 0x9E3779B97F4A7C15ull ^
+                                       bits(key.block));
+}
+
+template <typename Base>
 IMCBisimulation<Base>::IMCBisimulation(const typename Base::SystemType& system)
     : Base(system),
       eqSTadd(this->eqST.Add()),
@@ -183,6 +190,81 @@ BDD IMCBisimulation<Base>::refine(DdNode* f, DdNode* g) {
 }
 
 template <typename Base>
+BDD IMCBisimulation<Base>::refineBlocks(const BDD& states, BDD& split) {
+    const BDD outside = this->marker & !states;
+    const BDD sig = computeSignature(states) | outside;
+    const ADD rates = computeStochasticSignatureOfBlocks(states);
+    const BDD blocks = this->partition & states;
+    this->pauseReordering();
+    refineTogetherMemo.clear();
+    numbersOfBlock.clear();
+    const BDD result = refineTogether(sig.getNode(), rates.getNode(), blocks.getNode());
+    BDD splitNumbers = this->manager->bddZero();
+    for (const auto& entry : numbersOfBlock) {
+        if (entry.second) splitNumbers |= BDD(*this->manager, entry.first);
+    }
+    refineTogetherMemo.clear();
+    numbersOfBlock.clear();
+    this->resumeReordering();
+    split = splitNumbers.IsZero() ? splitNumbers : blocks.AndAbstract(splitNumbers, this->cubeK);
+    return result;
+}
+
+template <typename Base>
+BDD IMCBisimulation<Base>::refineTogether(DdNode* f, DdNode* g, DdNode* block) {
+    const NodeTriple key{f, g, block};
+    const auto hit = refineTogetherMemo.find(key);
+    if (hit != refineTogetherMemo.end()) return hit->second;
+
+    BDD result;
+    DdNode* const F = Cudd_Regular(f);
+    DdNode* const B = Cudd_Regular(block);
+    DdManager* const dd = this->manager->getManager();
+    const auto level = [dd](DdNode* node) {
+        return cuddIsConstant(node) ? unsigned(CUDD_CONST_INDEX) : unsigned(cuddI(dd, node->index));
+    };
+    if (f == this->marker.getNode()) {
+        result = this->manager->bddZero();
+    } else {
+        // The top variable of the three, if it is a state variable.
+        DdNode* top = F;
+        if (level(g) < level(top)) top = g;
+        if (level(B) < level(top)) top = B;
+        const bool state = !cuddIsConstant(top) && top->index < presentState.size() && presentState[top->index];
+        if (state) {
+            const unsigned index = top->index;
+            const auto split = [index](DdNode* node, DdNode*& high, DdNode*& low) {
+                DdNode* const regular = Cudd_Regular(node);
+                high = low = node;
+                if (!cuddIsConstant(regular) && regular->index == index) {
+                    high = Cudd_NotCond(cuddT(regular), Cudd_IsComplement(node));
+                    low = Cudd_NotCond(cuddE(regular), Cudd_IsComplement(node));
+                }
+            };
+            DdNode *f1, *f0, *g1, *g0, *b1, *b0;
+            split(f, f1, f0);
+            split(g, g1, g0);
+            split(block, b1, b0);
+            const BDD high = refineTogether(f1, g1, b1);
+            const BDD low = refineTogether(f0, g0, b0);
+            result = this->manager->bddVar(int(index)).Ite(high, low);
+        } else {
+            // Only the signature and the block are left: the block's first
+            // class keeps its number.
+            const auto numbers = numbersOfBlock.emplace(block, false);
+            if (numbers.second) {
+                result = BDD(*this->manager, block);
+            } else {
+                result = this->gen->getNextNumberBDD();
+                numbers.first->second = true;
+            }
+        }
+    }
+    refineTogetherMemo.emplace(key, result);
+    return result;
+}
+
+template <typename Base>
 void IMCBisimulation<Base>::preparePrepartitionSignature() {
     this->computeTauClosure();
     const auto& system = this->system;
@@ -230,8 +312,9 @@ void IMCBisimulation<Base>::minimize() {
     // X with a move between neighbouring levels (S onto T, T onto X), so that
     // source and target blocks meet on T and X, next to S and T where the
     // quotient wants them. Rates: the sums into the blocks (on K) of every
-    // encoding, as the refinement left them, meet the source blocks on T.
-    // Only diagrams over blocks move far, besides the partition itself.
+    // encoding, if the refinement left them, meet the source blocks on T;
+    // else the sums into the blocks on X do. Only diagrams over blocks move
+    // far, besides the partition itself.
     const BDD sourceBlocks = internal::renameVariables(manager, system.varK, system.varT, partition);
     const BDD targetBlocks =
         internal::rotateVariables(manager, system.varS, system.varT, system.varX, sourceBlocks);
@@ -239,9 +322,20 @@ void IMCBisimulation<Base>::minimize() {
     system.transitions = internal::rotateVariables(manager, system.varT, system.varS, system.varX,
                                                    toBlocks.AndAbstract(sourceBlocks, cubeS));
 
-    const ADD largest = (sourceBlocks.Add() * cumulativeRatesOfAll()).MaxAbstract(cubeSadd);
-    system.markovTransitions =
-        internal::rotateVariables(manager, system.varT, system.varS, system.varK, largest);
+    partitionOnT();
+    if (allRatesFor == partitionT && allRatesOrder == variableOrder()) {
+        const ADD largest = (sourceBlocks.Add() * allRates).MaxAbstract(cubeSadd);
+        system.markovTransitions =
+            internal::rotateVariables(manager, system.varT, system.varS, system.varK, largest);
+    } else {
+        // Summed afresh, the rates go into target blocks on X, so that only
+        // moves between neighbouring levels follow; the sums are those of
+        // cumulativeRatesOfAll, over T in the same order.
+        const ADD intoBlocks = (system.markovTransitions * targetBlocks.Add()).ExistAbstract(cubeTadd);
+        const ADD largest = (sourceBlocks.Add() * intoBlocks).MaxAbstract(cubeSadd);
+        system.markovTransitions =
+            internal::rotateVariables(manager, system.varT, system.varS, system.varX, largest);
+    }
 
     const BDD states = onS(partition.ExistAbstract(cubeS));
     system.initialStates = blocksMeeting(system.initialStates);

@@ -29,8 +29,13 @@ public:
     // computeBisimulation. The partition stays as it is.
     void minimize() override;
 
+    BDD refineBlocks(const BDD& states, BDD& split) override;
+
     virtual BDD computeSignature(const BDD& block) = 0;
     virtual ADD computeStochasticSignature(const BDD& block) = 0;
+    // The stochastic signatures of the encodings of several whole blocks,
+    // each as computeStochasticSignature gives it for its own block.
+    virtual ADD computeStochasticSignatureOfBlocks(const BDD& states) = 0;
     virtual void preparePrepartitionSignature();
     virtual BDD computePrepartitionSignature(const BDD& block);
 
@@ -67,8 +72,27 @@ private:
     struct NodePairHash {
         std::size_t operator()(const std::pair<DdNode*, DdNode*>& key) const;
     };
+    struct NodeTriple {
+        DdNode* f;
+        DdNode* g;
+        DdNode* block;
+        bool operator==(const NodeTriple& other) const {
+            return f == other.f && g == other.g && block == other.block;
+        }
+    };
+    struct NodeTripleHash {
+        std::size_t operator()(const NodeTriple& key) const;
+    };
+    // The numbering of refine over the encodings of several blocks:
+    // `block` is the partition there, so that encodings of different
+    // blocks never share a number. Records the blocks (their cubes over K)
+    // that took more than one number.
+    BDD refineTogether(DdNode* f, DdNode* g, DdNode* block);
 
     std::unordered_map<std::pair<DdNode*, DdNode*>, BDD, NodePairHash> refineMemo;
+    std::unordered_map<NodeTriple, BDD, NodeTripleHash> refineTogetherMemo;
+    // Block cube -> whether an encoding of it took another number.
+    std::unordered_map<DdNode*, bool> numbersOfBlock;
     std::vector<bool> presentState;  // by variable index
     BDD partitionT;
     BDD partitionOfT;

@@ -52,6 +52,24 @@ ADD Weak<Base>::computeStochasticSignature(const BDD& block) {
 }
 
 template <typename Base>
+ADD Weak<Base>::computeStochasticSignatureOfBlocks(const BDD& states) {
+    const ADD rates = this->cumulativeRates(states & stableStates);
+    // A stable encoding reaches itself alone by internal steps.
+    ADD largest = rates;
+    const BDD unstable = states & !stableStates;
+    if (!unstable.IsZero()) {
+        // The internal steps of an encoding that stay within its own block.
+        const BDD withinBlocks =
+            (unstable & this->tauClosure & this->partition).AndAbstract(this->partitionOnT(), this->cubeK);
+        largest = largest + (withinBlocks.Add() * this->renameST(rates)).MaxAbstract(this->cubeTadd);
+    }
+    this->pauseReordering();
+    const ADD merged = internal::mergeNearlyEqualRates(this->manager, largest, options::epsilon);
+    this->resumeReordering();
+    return merged;
+}
+
+template <typename Base>
 BDD Weak<Base>::computeBackwardSignature(const BDD& block) {
     return backwardRelation.AndAbstract(this->renameST(block), this->cubeT);
 }

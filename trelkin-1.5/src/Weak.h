@@ -32,6 +32,7 @@ public:
     BDD computeSignature(const BDD& block) override;
     // Over (S, K).
     ADD computeStochasticSignature(const BDD& block) override;
+    ADD computeStochasticSignatureOfBlocks(const BDD& states) override;
     // The encodings with a weak step or a Markovian transition into the
     // block.
     BDD computeBackwardSignature(const BDD& block) override;

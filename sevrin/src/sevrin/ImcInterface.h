@@ -106,6 +106,12 @@ public:
     // block numbers; every state keeps its number, every enumeration its
     // order, only the capacity shrinks.
     virtual void dropUnusedStateBits() {}
+    // From now on minimisation of this chain, and of the chains composed
+    // from it, may number the states in any order (faster on large chains,
+    // and a chain kept as its last minimisation left it is not minimised
+    // again). Otherwise minimisation numbers them as the refinement splits
+    // the blocks.
+    virtual void numberStatesFreely() {}
     // Parallel composition, a new chain owned by the caller; without a
     // list of synchronisation actions the chains synchronise on the
     // visible actions they share.

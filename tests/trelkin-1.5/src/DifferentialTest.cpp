@@ -119,14 +119,22 @@ TEST(DifferentialTest, RandomChainsAgreeWithTheReference) {
     unsigned merged = 0, reorderings = 0;
     for (int round = 0; round < 300; ++round) {
         const ExplicitChain chain = randomChain(rng, false);
-        const Settings settings = randomSettings(rng);
+        Settings settings = randomSettings(rng);
         SCOPED_TRACE(testing::Message() << "round " << round << ", closure " << settings.closure << ", cofactors "
                                         << settings.optimizeCofactors << ", prepartitioning "
                                         << settings.prepartitioning << ", order change " << settings.varorderChange
                                         << ", reordering " << settings.dynReorder);
-        const SymbolicChain symbolic(chain);
         const ReferenceQuotient reference = referenceBisimulation(chain);
+        // One block at a time, then the blocks of each pass together: the
+        // same partition in other numbers.
+        const SymbolicChain symbolic(chain);
         expectSameAsReference(symbolic, runBisimulation(symbolic, settings), reference);
+        settings.refineTogether = true;
+        const SymbolicChain again(chain);
+        {
+            SCOPED_TRACE("blocks refined together");
+            expectSameAsReference(again, runBisimulation(again, settings), reference);
+        }
         reorderings += symbolic.manager().ReadReorderings();
         if (reference.blocks < int(std::count_if(reference.blockOf.begin(), reference.blockOf.end(),
                                                  [](int b) { return b >= 0; }))) {

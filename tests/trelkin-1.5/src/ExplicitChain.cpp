@@ -271,6 +271,11 @@ SymbolicResult runBisimulation(trelkin::WeakStochasticBisimulation& bisim, const
     } else {
         bisim.disablePrepartitioning();
     }
+    if (settings.refineTogether) {
+        bisim.enableRefiningTogether();
+    } else {
+        bisim.disableRefiningTogether();
+    }
     if (settings.varorderChange) {
         bisim.enableVarorderChange();
     } else {

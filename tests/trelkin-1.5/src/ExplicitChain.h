@@ -99,6 +99,8 @@ struct Settings {
     bool optimizeCofactors = true;
     bool prepartitioning = false;
     bool varorderChange = false;
+    // The blocks of a pass refined together.
+    bool refineTogether = false;
     // Dynamic reordering, with a reordering due at once.
     bool dynReorder = false;
 };

@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sevrin {
@@ -83,6 +84,7 @@ public:
     void hideAllActions() override;
     void aggregate() override;
     void dropUnusedStateBits() override;
+    void numberStatesFreely() override;
     ImcInterface* composeWith(const ImcInterface& other,
                               const std::vector<big_int>* synchronisationActions) const override;
     std::vector<big_int> getStatesSatisfyingFormula(const Formula& formula) const override;
@@ -132,6 +134,24 @@ private:
     // Label id -> states that carry it (may be empty).
     std::map<label_type, BDD> labeledStatesBdds;
     unsigned id;
+    // Whether minimisation may number the states freely: it then refines
+    // the blocks of a pass together and numbers the blocks in the order of
+    // their least encodings.
+    bool numberedFreely = false;
+
+    // The chain as its last minimisation left it (with its state bits
+    // narrowed since, if they were): minimising it again would only number
+    // its states anew.
+    struct Minimised {
+        BDD transitions;
+        ADD markovTransitions;
+        BDD initialStates;
+        BDD states;
+        std::map<label_type, BDD> labels;
+    };
+    std::optional<Minimised> minimised;
+    Minimised snapshot() const;
+    bool unchangedSinceMinimised() const;
 
     // Numbers chain objects in the order of their making.
     static unsigned nextId;

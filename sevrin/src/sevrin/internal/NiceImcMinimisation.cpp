@@ -26,6 +26,20 @@ void NiceImc::aggregate() {
     computeInitialPartition();
     applyWeakStochasticBisimulation();
     wrappedImc.states = getActiveStatesBdd();
+    minimised = snapshot();
+}
+
+NiceImc::Minimised NiceImc::snapshot() const {
+    return Minimised{wrappedImc.transitions, wrappedImc.markovTransitions, wrappedImc.initialStates,
+                     wrappedImc.states, labeledStatesBdds};
+}
+
+bool NiceImc::unchangedSinceMinimised() const {
+    if (!minimised) return false;
+    const Minimised now = snapshot();
+    return now.transitions == minimised->transitions && now.markovTransitions == minimised->markovTransitions &&
+           now.initialStates == minimised->initialStates && now.states == minimised->states &&
+           now.labels == minimised->labels;
 }
 
 void NiceImc::computeInitialPartition() {
@@ -68,6 +82,11 @@ void NiceImc::applyWeakStochasticBisimulation() {
         bisimulation.enablePrepartitioning();
     } else {
         bisimulation.disablePrepartitioning();
+    }
+    if (numberedFreely) {
+        bisimulation.enableRefiningTogether();
+    } else {
+        bisimulation.disableRefiningTogether();
     }
     if (options::change_varorder) {
         bisimulation.enableVarorderChange();
@@ -113,6 +132,9 @@ void NiceImc::removeLabelsNotInLabelset(const boost::dynamic_bitset<>& labels) {
 void NiceImc::labelsetBasedSimplification(const boost::dynamic_bitset<>& labels) {
     removeLabelsNotInLabelset(labels);
     removeUnreachableParts();
+    // A chain kept as its last minimisation left it is minimal already;
+    // minimised again, it would only have its states numbered anew.
+    if (numberedFreely && unchangedSinceMinimised()) return;
     aggregate();
 }
 

@@ -79,6 +79,8 @@ void NiceImc::XXXpropagateLabel(label_type label) {
     entry->second = d.swapDomainsInBdd(closure, imc.varT, imc.varS);
 }
 
+void NiceImc::numberStatesFreely() { numberedFreely = true; }
+
 void NiceImc::dropUnusedStateBits() {
     trelkin::IMC& imc = wrappedImc;
     BDD used = getActiveStatesBdd();
@@ -87,6 +89,7 @@ void NiceImc::dropUnusedStateBits() {
     std::size_t width = imc.varS.size();
     while (width > 0 && (used & imc.varS[width - 1]).IsZero()) --width;
     if (width == imc.varS.size()) return;
+    const bool wasMinimised = unchangedSinceMinimised();
 
     BDD droppedS = cuddManager->bddOne();
     BDD droppedST = droppedS;
@@ -112,6 +115,11 @@ void NiceImc::dropUnusedStateBits() {
     };
     imc.setVariables(narrow(imc.varS), narrow(imc.varT), narrow(imc.varX), imc.varA, narrow(imc.varK));
     saveBddVariableInfo();
+    if (wasMinimised) {
+        minimised = snapshot();
+    } else {
+        minimised.reset();
+    }
 }
 
 std::unique_ptr<NiceImc> NiceImc::cloneWithNewBddVariables() const {
@@ -195,7 +203,9 @@ ImcInterface* NiceImc::composeWith(const ImcInterface& other,
         }
     }
     freshCopy.reset();
-    return std::make_unique<NiceImc>(cuddManager, product, labels).release();
+    auto composed = std::make_unique<NiceImc>(cuddManager, product, labels);
+    composed->numberedFreely = numberedFreely;
+    return composed.release();
 }
 
 }  // namespace internal

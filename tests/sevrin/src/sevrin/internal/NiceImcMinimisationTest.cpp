@@ -277,11 +277,14 @@ Chain lumpableChain(ImcFactoryInterface& factory, std::mt19937& rng, unsigned& a
 TEST_F(NiceImcMinimisationTest, MinimisedChainsKeepTransientProbabilitiesOfTheirLabels) {
     std::mt19937 rng(4711);
     unsigned merged = 0, withInternal = 0;
-    for (int round = 0; round < 40; ++round) {
-        SCOPED_TRACE(round);
+    for (int round = 0; round < 80; ++round) {
+        // Every other chain lets minimisation number its states freely.
+        const bool freely = round % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "round " << round << (freely ? ", numbered freely" : ""));
         const std::unique_ptr<ImcFactoryInterface> f(createImcFactory(2, 2, 1));
         unsigned abstractStates = 0;
         const Chain c = lumpableChain(*f, rng, abstractStates);
+        if (freely) c->numberStatesFreely();
         const ExplicitChain original = readChain(*c);
         printedBy([&] { c->aggregate(); });
         const ExplicitChain quotient = readChain(*c);
@@ -303,8 +306,43 @@ TEST_F(NiceImcMinimisationTest, MinimisedChainsKeepTransientProbabilitiesOfTheir
         if (HasFailure()) break;
     }
     // The chains are not all trivial.
-    EXPECT_GT(merged, 25u);
-    EXPECT_GT(withInternal, 15u);
+    EXPECT_GT(merged, 50u);
+    EXPECT_GT(withInternal, 30u);
+}
+
+TEST_F(NiceImcMinimisationTest, ChainNumberedFreelyIsMinimisedAgainOnlyOnceChanged) {
+    // 1 and 2 differ by their labels alone.
+    const Chain c = chain(4);
+    c->numberStatesFreely();
+    c->addInitialState(0);
+    c->addMarkovianTransition(0, 1, 1.0);
+    c->addMarkovianTransition(0, 2, 1.0);
+    c->attachLabelToState(0, 1);
+    c->attachLabelToState(1, 2);
+    printedBy([&] { c->aggregate(); });
+    const ExplicitChain minimised = readChain(*c);
+    ASSERT_EQ(minimised.active().size(), 3u);
+
+    // Every label kept: nothing to minimise.
+    boost::dynamic_bitset<> all(4);
+    all.set();
+    EXPECT_THAT(printedBy([&] { c->labelsetBasedSimplification(all); }),
+                testing::Not(testing::HasSubstr("Start weak stoch bisim")));
+    expectSameChain(readChain(*c), minimised);
+
+    // Without label 1, states 1 and 2 go together.
+    boost::dynamic_bitset<> first(4);
+    first.set(0);
+    first.set(2);
+    first.set(3);
+    EXPECT_THAT(printedBy([&] { c->labelsetBasedSimplification(first); }), testing::HasSubstr("Start weak stoch bisim"));
+    // Still 1 and 2 apart: 1 has label 0. Then no labels at all.
+    EXPECT_EQ(readChain(*c).active().size(), 3u);
+    EXPECT_THAT(printedBy([&] { c->labelsetBasedSimplification(boost::dynamic_bitset<>(4)); }),
+                testing::HasSubstr("Start weak stoch bisim"));
+    const ExplicitChain merged = readChain(*c);
+    EXPECT_EQ(merged.active().size(), 2u);
+    EXPECT_EQ(sortedRates(merged), std::vector<double>{2.0});
 }
 
 // ---- Simplification for a property ----
