@@ -239,7 +239,7 @@ void registerRegular() {
     for (const unsigned k : {2, 4, 6}) registerCase("OrOfDistinctAndPairs/" + std::to_string(k), distinctAndPairs(k));
     for (const unsigned m : {2, 4, 6, 8, 10, 12}) registerCase("OrOfThreeAnds/" + std::to_string(m), threeAnds(m));
     registerCase("OrOfThreeAnds/8/TwoProperties", threeAnds(8), 2);
-    for (const unsigned n : {10, 100, 1000}) registerCase("OrOfEvents/" + std::to_string(n), events(n));
+    for (const unsigned n : {10, 100, 200, 1000}) registerCase("OrOfEvents/" + std::to_string(n), events(n));
 }
 
 void registerLarge() {

@@ -303,6 +303,9 @@ std::size_t nodeSlot(const DdNode* n, unsigned int shift);
 void growSubtableIfFull(DdSubtable& t);
 // Gives a subtable enough buckets for the given number of nodes.
 void reserveSlots(DdSubtable& t, std::size_t keys);
+// Empties a subtable into 2^k buckets (keeps its buckets, emptied, when
+// there is no memory for the new ones).
+void emptySubtable(DdSubtable& t, unsigned int k);
 // For a subtable that has far more buckets than nodes, the log2 of the
 // fewer buckets it should have (not fewer than a new subtable has); 0 when
 // it has not too many.

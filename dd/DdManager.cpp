@@ -560,6 +560,15 @@ void reserveSlots(DdSubtable& t, std::size_t keys) {
     if (keys >= t.buckets.size() * MAX_DENSITY) resizeSubtable(t, log2Ceil(keys / MAX_DENSITY + 1));
 }
 
+void emptySubtable(DdSubtable& t, unsigned int k) {
+    try {
+        std::vector<DdNode*>(std::size_t(1) << k, nullptr).swap(t.buckets);
+        t.shift = 64 - k;
+    } catch (const std::bad_alloc&) {
+        std::fill(t.buckets.begin(), t.buckets.end(), nullptr);
+    }
+}
+
 unsigned int sparseBucketBits(const DdManager* dd, const DdSubtable& t) {
     const std::size_t slots = t.buckets.size();
     if (slots <= dd->initSlots || t.keys * MIN_SPARSENESS >= slots) return 0;
@@ -704,8 +713,15 @@ void reuseRetired(DdManager* dd) {
 // Frees every unreferenced node and puts the others back into emptied
 // subtables, from a walk over the node blocks in memory order.
 std::size_t rebuildSubtables(DdManager* dd) {
+    // A subtable that grew for nodes most of which have died is emptied
+    // into fewer buckets (enough for all its keys), so that it is not
+    // cleared whole at every later collection.
     for (DdSubtable& sub : dd->subtables) {
-        std::fill(sub.buckets.begin(), sub.buckets.end(), nullptr);
+        if (const unsigned int fewer = sparseBucketBits(dd, sub)) {
+            emptySubtable(sub, fewer);
+        } else {
+            std::fill(sub.buckets.begin(), sub.buckets.end(), nullptr);
+        }
         sub.keys = 0;
     }
     std::size_t freed = 0;
@@ -755,7 +771,12 @@ std::size_t collectGarbage(DdManager* dd) {
         }
     }
     dd->deadNodes.clear();
-    for (DdSubtable& sub : dd->subtables) sub.dead = 0;
+    // Subtables that grew for nodes that have died give their buckets back:
+    // a rebuilding collection clears every bucket.
+    for (DdSubtable& sub : dd->subtables) {
+        sub.dead = 0;
+        if (const unsigned int fewer = sparseBucketBits(dd, sub)) resizeSubtable(sub, fewer);
+    }
     dd->keys -= freed;
     dd->dead = 0;
     judgeGarbage(dd, freed);

@@ -189,6 +189,35 @@ TEST_F(GarbageCollectionTest, CollectionsThatFreeMostNodesKeepTheRestFindable) {
     }
 }
 
+// A subtable that grew for thousands of nodes gives its buckets back once
+// most of them have died, so that later collections need not clear them
+// all; the nodes left keep their functions and stay findable, and the
+// subtable grows again for new nodes.
+TEST_F(GarbageCollectionTest, SubtablesGiveBackTheBucketsOfDeadNodes) {
+    DdManager* dd = mgr.getManager();
+    const ADD x0 = mgr.addVar(0);
+    const DdSubtable& sub = dd->subtables[std::size_t(dd->perm[0])];
+    const std::size_t initial = sub.buckets.size();
+    for (const int made : {5000, 60000}) {
+        SCOPED_TRACE(made);
+        std::vector<ADD> scaled;
+        for (int i = 0; i < made; ++i) scaled.push_back(x0 * mgr.constant(i + 0.5));
+        ASSERT_GE(sub.buckets.size(), std::size_t(made) / 2);
+        std::vector<DdNode*> nodes;
+        scaled.resize(3);
+        for (const ADD& f : scaled) nodes.push_back(f.getNode());
+        EXPECT_GT(mgr.GarbageCollect(), 0);
+        EXPECT_EQ(sub.buckets.size(), initial);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ((x0 * mgr.constant(i + 0.5)).getNode(), nodes[std::size_t(i)]);
+            EXPECT_EQ(Cudd_V(Cudd_T(scaled[std::size_t(i)].getNode())), i + 0.5);
+        }
+        std::vector<ADD> again;
+        for (int i = 0; i < made; ++i) again.push_back(x0 * mgr.constant(i + 0.25));
+        for (int i = 0; i < made; i += 97) EXPECT_EQ(x0 * mgr.constant(i + 0.25), again[std::size_t(i)]);
+    }
+}
+
 // A computed table larger than the least garbage allowed.
 class KeptGarbageTest : public GarbageCollectionTest {
 protected:
