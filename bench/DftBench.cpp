@@ -20,6 +20,7 @@
 // larger cases run only with --large.
 
 #include "Uniformisation.h"
+#include "LargeCases.h"
 
 #include "drovak/Converter.h"
 
@@ -253,22 +254,6 @@ void registerLarge() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args;
-    bool large = false;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--large") == 0) {
-            large = true;
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
     registerRegular();
-    if (large) registerLarge();
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, registerLarge);
 }
