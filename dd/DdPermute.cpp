@@ -56,12 +56,17 @@ struct PermuteStep {
     }
 };
 
-DdNode* permute(DdManager* dd, DdNode* f, const int* permut, bool add) {
-    if (!validIndices(dd, permut)) return invalidArgument(dd);
+// For a renaming whose entries are known to name existing variables.
+DdNode* permuteValid(DdManager* dd, DdNode* f, const int* permut, bool add) {
     return retry(dd, [&] {
         PermuteStep step{dd, permut, add, {}};
         return step.run(f);
     });
+}
+
+DdNode* permute(DdManager* dd, DdNode* f, const int* permut, bool add) {
+    if (!validIndices(dd, permut)) return invalidArgument(dd);
+    return permuteValid(dd, f, permut, add);
 }
 
 DdNode* swapVariables(DdManager* dd, DdNode* f, DdNode** x, DdNode** y, int n, bool add) {
@@ -74,7 +79,10 @@ DdNode* swapVariables(DdManager* dd, DdNode* f, DdNode** x, DdNode** y, int n, b
         permut[xi] = int(yi);
         permut[yi] = int(xi);
     }
-    return permute(dd, f, permut.data(), add);
+    // The identity with pairs of existing variables exchanged: a check of
+    // every entry would cost as much as the whole renaming of a small
+    // diagram in a manager of thousands of variables.
+    return permuteValid(dd, f, permut.data(), add);
 }
 
 }  // namespace
