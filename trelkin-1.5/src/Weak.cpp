@@ -40,15 +40,20 @@ BDD Weak<Base>::computeSignature(const BDD& block) {
     return (block & weakTransitions).AndAbstract(this->partitionOnT(), this->cubeT);
 }
 
+// Sums of the same rates in another order must not split a block.
+template <typename Base>
+ADD Weak<Base>::mergeRoundedSums(const ADD& rates) {
+    this->pauseReordering();
+    const ADD merged = internal::mergeNearlyEqualRates(this->manager, rates, options::epsilon);
+    this->resumeReordering();
+    return merged;
+}
+
 template <typename Base>
 ADD Weak<Base>::computeStochasticSignature(const BDD& block) {
     const ADD shifted = this->renameST(this->cumulativeRates(block & stableStates));
     const ADD largest = ((block & this->tauClosure).Add() * shifted).MaxAbstract(this->cubeTadd);
-    // Sums of the same rates in another order must not split a block.
-    this->pauseReordering();
-    const ADD merged = internal::mergeNearlyEqualRates(this->manager, largest, options::epsilon);
-    this->resumeReordering();
-    return merged;
+    return mergeRoundedSums(largest);
 }
 
 template <typename Base>
@@ -63,10 +68,7 @@ ADD Weak<Base>::computeStochasticSignatureOfBlocks(const BDD& states) {
             (unstable & this->tauClosure & this->partition).AndAbstract(this->partitionOnT(), this->cubeK);
         largest = largest + (withinBlocks.Add() * this->renameST(rates)).MaxAbstract(this->cubeTadd);
     }
-    this->pauseReordering();
-    const ADD merged = internal::mergeNearlyEqualRates(this->manager, largest, options::epsilon);
-    this->resumeReordering();
-    return merged;
+    return mergeRoundedSums(largest);
 }
 
 template <typename Base>

@@ -43,6 +43,10 @@ protected:
     BDD weakTransitions;   // over (S, A, T)
     BDD backwardRelation;  // over (S, T)
     BDD stableStates;      // over S: encodings without an internal step
+
+private:
+    // Rates with values a rounding step apart merged (reordering paused).
+    ADD mergeRoundedSums(const ADD& rates);
 };
 
 }  // namespace trelkin
