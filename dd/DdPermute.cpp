@@ -3,7 +3,9 @@
 #include "dd/DdInternal.h"
 #include "dd/DdRaw.h"
 
-#include <numeric>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace dd_internal;
 
@@ -19,10 +21,11 @@ bool validIndices(DdManager* dd, const int* permut) {
 }
 
 // The memo maps regular nodes to referenced results; the references are
-// dropped when the operation ends.
+// dropped when the operation ends. Rename gives the new index of an index.
+template <typename Rename>
 struct PermuteStep {
     DdManager* dd;
-    const int* permut;
+    Rename rename;
     bool add;
     NodeMap<DdNode*> memo;
 
@@ -43,7 +46,7 @@ struct PermuteStep {
         if (!bothBranches(dd, [&] { return recur(cuddT(F)); }, [&] { return recur(cuddE(F)); }, &t, &e)) {
             return nullptr;
         }
-        const int index = permut[F->index];
+        const int index = rename(F->index);
         DdNode* r = combineRefs(dd, t, e, [&](DdNode* a, DdNode* b) {
             if (!add) return cuddBddIteRecur(dd, dd->vars[index], a, b);
             return withReferenced(dd, cuddUniqueInter(dd, index, dd->one, dd->zero),
@@ -56,33 +59,46 @@ struct PermuteStep {
     }
 };
 
-// For a renaming whose entries are known to name existing variables.
-DdNode* permuteValid(DdManager* dd, DdNode* f, const int* permut, bool add) {
+template <typename Rename>
+DdNode* renameValid(DdManager* dd, DdNode* f, Rename rename, bool add) {
     return retry(dd, [&] {
-        PermuteStep step{dd, permut, add, {}};
+        PermuteStep<Rename> step{dd, rename, add, {}};
         return step.run(f);
     });
 }
 
 DdNode* permute(DdManager* dd, DdNode* f, const int* permut, bool add) {
     if (!validIndices(dd, permut)) return invalidArgument(dd);
-    return permuteValid(dd, f, permut, add);
+    return renameValid(dd, f, [permut](DdHalfWord index) { return permut[index]; }, add);
 }
 
+// Pairs of variables exchanged: only the indices that move are kept, so
+// that the renaming costs nothing for the other variables of the manager,
+// of which there can be thousands. A later pair overrides an earlier one.
 DdNode* swapVariables(DdManager* dd, DdNode* f, DdNode** x, DdNode** y, int n, bool add) {
-    std::vector<int> permut(std::size_t(dd->size));
-    std::iota(permut.begin(), permut.end(), 0);
+    std::vector<std::pair<DdHalfWord, int>> moves;
+    moves.reserve(2 * std::size_t(std::max(n, 0)));
     for (int i = 0; i < n; ++i) {
         if (Cudd_IsConstant(x[i]) || Cudd_IsConstant(y[i])) return invalidArgument(dd);
         const DdHalfWord xi = Cudd_NodeReadIndex(x[i]);
         const DdHalfWord yi = Cudd_NodeReadIndex(y[i]);
-        permut[xi] = int(yi);
-        permut[yi] = int(xi);
+        moves.emplace_back(xi, int(yi));
+        moves.emplace_back(yi, int(xi));
     }
-    // The identity with pairs of existing variables exchanged: a check of
-    // every entry would cost as much as the whole renaming of a small
-    // diagram in a manager of thousands of variables.
-    return permuteValid(dd, f, permut.data(), add);
+    // Of the moves of one index, the last one set counts.
+    std::stable_sort(moves.begin(), moves.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        if (i + 1 < moves.size() && moves[i + 1].first == moves[i].first) continue;
+        moves[kept++] = moves[i];
+    }
+    moves.resize(kept);
+    const auto rename = [&moves](DdHalfWord index) {
+        const auto it = std::lower_bound(moves.begin(), moves.end(), std::make_pair(index, -1));
+        return it != moves.end() && it->first == index ? it->second : int(index);
+    };
+    return renameValid(dd, f, rename, add);
 }
 
 }  // namespace

@@ -95,6 +95,27 @@ TEST_P(BddTest, PermuteAndSwapVariables) {
     }
 }
 
+// Pairs that share variables: each pair sets both its entries of the
+// renaming in turn, a later pair overriding an earlier one, as a renaming
+// built by hand that way does.
+TEST_P(BddTest, SwapOfOverlappingPairsFollowsThePairsInOrder) {
+    for (int round = 0; round < 8; ++round) {
+        const BDD f = bddOf(randomTable());
+        const std::vector<int> p = randomPermutation();
+        const std::vector<std::pair<int, int>> pairs{{p[0], p[1]}, {p[1], p[2]}, {p[3], p[3]}, {p[4], p[0]}};
+        std::vector<BDD> xs, ys;
+        std::vector<int> renaming(std::size_t(mgr->ReadSize()));
+        for (std::size_t i = 0; i < renaming.size(); ++i) renaming[i] = int(i);
+        for (const auto& pair : pairs) {
+            xs.push_back(x[pair.first]);
+            ys.push_back(x[pair.second]);
+            renaming[std::size_t(pair.first)] = pair.second;
+            renaming[std::size_t(pair.second)] = pair.first;
+        }
+        EXPECT_EQ(f.SwapVariables(xs, ys), f.Permute(renaming.data()));
+    }
+}
+
 TEST_P(BddTest, CountsMatchTruthTables) {
     for (int round = 0; round < 8; ++round) {
         const Table tf = randomTable();
