@@ -20,9 +20,32 @@ bool SortByBlockSize::operator()(const Block& a, const Block& b) const { return 
 
 }  // namespace blockorder
 
+namespace {
+
+// The marker must lie below every variable of the system. The bottom
+// variable does when it is none of the system's own: usually the marker of
+// an earlier minimisation, which a manager that minimises many chains would
+// otherwise gain anew every time (a variable costs in every collection).
+template <typename System>
+BDD markerBelow(const System& system) {
+    Cudd& manager = *system.manager;
+    const int size = manager.ReadSize();
+    if (size > 0) {
+        const unsigned bottom = unsigned(manager.ReadInvPerm(size - 1));
+        bool own = false;
+        for (const auto* vars : {&system.varS, &system.varT, &system.varX, &system.varK, &system.varA}) {
+            for (const BDD& v : *vars) own = own || v.NodeReadIndex() == bottom;
+        }
+        if (!own) return manager.bddVar(int(bottom));
+    }
+    return manager.bddVar();
+}
+
+}  // namespace
+
 template <typename System>
 BDDbasedBisimulation<System>::BDDbasedBisimulation(const System& system)
-    : Generic(system), marker(system.manager->bddVar()) {
+    : Generic(system), marker(markerBelow(system)) {
     this->partition = this->manager->bddZero();
 }
 

@@ -48,8 +48,9 @@ private:
 template <typename System>
 class BDDbasedBisimulation : public GenericBisimulation<System, BDD> {
 public:
-    // Adds one variable (the marker) at the bottom of the manager's order;
-    // it stays after the object is gone.
+    // The marker is the manager's bottom variable when the system does not
+    // use it, else a variable added at the bottom, which stays after the
+    // object is gone.
     explicit BDDbasedBisimulation(const System& system);
 
     // The optional variable-order change before the quotient.

@@ -224,6 +224,22 @@ TEST(BisimulationTest, OneStateWithoutStateVariables) {
     EXPECT_EQ(chain.rate(result.quotient.markovTransitions, 0, 0), 3.0);
 }
 
+// A manager that minimises chain after chain keeps one marker: the bottom
+// variable serves again once it is none of the chain's own.
+TEST(BisimulationTest, LaterMinimisationsReuseTheMarkerVariable) {
+    const ExplicitChain explicitChain = internalStepToALikeState();
+    const SymbolicChain chain(explicitChain);
+    const int before = chain.manager().ReadSize();
+    const SymbolicResult first = runBisimulation(chain);
+    ASSERT_EQ(chain.manager().ReadSize(), before + 1);
+    const SymbolicResult second = runBisimulation(chain);
+    EXPECT_EQ(chain.manager().ReadSize(), before + 1);
+    EXPECT_EQ(second.partition, first.partition);
+    EXPECT_EQ(second.quotient.transitions, first.quotient.transitions);
+    EXPECT_EQ(second.quotient.markovTransitions, first.quotient.markovTransitions);
+    expectSameAsReference(chain, second, referenceBisimulation(explicitChain));
+}
+
 }  // namespace
 
 namespace {
