@@ -273,6 +273,22 @@ ADD ADD::MaxAbstract(const ADD& cube) const {
     return ADD(dd, result);
 }
 
+ADD ADD::TimesExistAbstract(const ADD& g, const ADD& cube) const {
+    DdManager* dd = checkSameManager(g);
+    checkSameManager(cube);
+    DdNode* result = Cudd_addTimesExistAbstract(dd, node_, g.node_, cube.node_);
+    checkReturnValue(result);
+    return ADD(dd, result);
+}
+
+ADD ADD::TimesMaxAbstract(const ADD& g, const ADD& cube) const {
+    DdManager* dd = checkSameManager(g);
+    checkSameManager(cube);
+    DdNode* result = Cudd_addTimesMaxAbstract(dd, node_, g.node_, cube.node_);
+    checkReturnValue(result);
+    return ADD(dd, result);
+}
+
 ADD ADD::Cofactor(const ADD& g) const {
     DdManager* dd = checkSameManager(g);
     return ADD(dd, Cudd_Cofactor(dd, node_, g.node_));

@@ -175,6 +175,10 @@ public:
     ADD ExistAbstract(const ADD& cube) const;
     // Maximum over the variables of a positive cube.
     ADD MaxAbstract(const ADD& cube) const;
+    // (*this * g).ExistAbstract(cube) and (*this * g).MaxAbstract(cube), the
+    // same nodes, without making the product.
+    ADD TimesExistAbstract(const ADD& g, const ADD& cube) const;
+    ADD TimesMaxAbstract(const ADD& g, const ADD& cube) const;
     ADD Cofactor(const ADD& g) const;
     ADD Permute(int* permut) const;
     ADD SwapVariables(const std::vector<ADD>& x, const std::vector<ADD>& y) const;

@@ -34,6 +34,8 @@ enum TernaryTag : std::uintptr_t {
     TAG3_ITE = 1,
     TAG3_AND_ABSTRACT = 2,
     TAG3_ADD_ITE = 3,
+    TAG3_ADD_TIMES_EXIST = 4,
+    TAG3_ADD_TIMES_MAX = 5,
 };
 
 constexpr std::uintptr_t DATA_H_IS_NODE = 2;

@@ -480,6 +480,9 @@ DdNode* Cudd_addPermute(DdManager* dd, DdNode* f, int* permut);
 DdNode* Cudd_addSwapVariables(DdManager* dd, DdNode* f, DdNode** x, DdNode** y, int n);
 // Maximum over the variables of a positive cube.
 DdNode* Cudd_addMaxAbstract(DdManager* dd, DdNode* f, DdNode* cube);
+// The sum and the maximum over the variables of a positive cube of f * g.
+DdNode* Cudd_addTimesExistAbstract(DdManager* dd, DdNode* f, DdNode* g, DdNode* cube);
+DdNode* Cudd_addTimesMaxAbstract(DdManager* dd, DdNode* f, DdNode* g, DdNode* cube);
 
 // Recursive steps, for operations built on the raw layer.
 DdNode* cuddBddAndRecur(DdManager* dd, DdNode* f, DdNode* g);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -60,6 +61,41 @@ TEST_P(AddTest, ExistAbstractSumsOverTheCube) {
     EXPECT_EQ(f.ExistAbstract(addCubeOf(0x6)), ax[0].Ite(mgr->constant(6), mgr->constant(-16)));
     EXPECT_EQ(mgr->constant(3).ExistAbstract(addCubeOf(0x7)), mgr->constant(24));
     EXPECT_EQ(f.ExistAbstract(mgr->addOne()), f);
+}
+
+// The fused forms give the very nodes of abstracting the product: values
+// that round make a different order of summation visible.
+TEST_P(AddTest, AbstractionsOfAProductEqualThoseOfTheProductMadeFirst) {
+    static const double choices[] = {0, 0, 0.1, 0.7, 1.0 / 3, 1e-3, 2.5, 1e300};
+    const auto roundingValues = [&] {
+        const unsigned support = rng() & (kSize - 1);
+        Values base(kSize);
+        for (unsigned a = 0; a < kSize; ++a) base[a] = choices[rng() % 8];
+        return tabulate<Values>([&](unsigned a) { return base[a & support]; });
+    };
+    for (int round = 0; round < 40; ++round) {
+        const Values vf = roundingValues(), vg = roundingValues();
+        const ADD f = addOf(vf), g = addOf(vg);
+        const ADD cube = addCubeOf(rng() & (kSize - 1));
+        const ADD product = f * g;
+        EXPECT_EQ(f.TimesExistAbstract(g, cube), product.ExistAbstract(cube));
+        EXPECT_EQ(g.TimesExistAbstract(f, cube), product.ExistAbstract(cube));
+        EXPECT_EQ(f.TimesMaxAbstract(g, cube), product.MaxAbstract(cube));
+    }
+    // Constants, a cube variable neither depends on, and the empty cube.
+    const ADD f = ax[1].Ite(mgr->constant(0.1), mgr->constant(0.3));
+    const ADD three = mgr->constant(3);
+    EXPECT_EQ(f.TimesExistAbstract(three, addCubeOf(0x7)), (f * three).ExistAbstract(addCubeOf(0x7)));
+    EXPECT_EQ(three.TimesExistAbstract(three, addCubeOf(0x5)), mgr->constant(36));
+    EXPECT_EQ(f.TimesMaxAbstract(three, addCubeOf(0x5)), (f * three).MaxAbstract(addCubeOf(0x5)));
+    EXPECT_EQ(f.TimesExistAbstract(f, mgr->addOne()), f * f);
+    EXPECT_EQ(f.TimesExistAbstract(mgr->addZero(), addCubeOf(0x3)), mgr->addZero());
+    FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    mgr->SetStderr(err);
+    EXPECT_THROW(f.TimesExistAbstract(f, (x[0] & !x[1]).Add()), std::runtime_error);
+    mgr->SetStderr(stderr);
+    std::fclose(err);
 }
 
 TEST_P(AddTest, CofactorPermuteAndSwap) {

@@ -44,7 +44,7 @@ IMCBisimulation<Base>::IMCBisimulation(const typename Base::SystemType& system)
 
 template <typename Base>
 ADD IMCBisimulation<Base>::renameST(const ADD& f) const {
-    return (eqSTadd * f).ExistAbstract(cubeSadd);
+    return eqSTadd.TimesExistAbstract(f, cubeSadd);
 }
 
 template <typename Base>
@@ -81,7 +81,8 @@ ADD IMCBisimulation<Base>::cumulativeRates(const BDD& sources) {
     if (allRatesFor != partitionT || allRatesOrder != variableOrder()) {
         if (allRatesCost < 0 || blockRatesCost < allRatesCost) {
             const double before = manager.ReadCacheLookUps();
-            const ADD result = (sources.Add() * this->system.markovTransitions * partitionTadd).ExistAbstract(cubeTadd);
+            const ADD result =
+                (sources.Add() * this->system.markovTransitions).TimesExistAbstract(partitionTadd, cubeTadd);
             const double cost = manager.ReadCacheLookUps() - before;
             blockRatesCost += cost;
             if (allRatesCost < 0) allRatesCost = cost;
@@ -115,7 +116,7 @@ ADD IMCBisimulation<Base>::cumulativeRatesOfAll() {
         }
     }
     const ADD sums =
-        (this->system.markovTransitions * partitionT.ExistAbstract(unusedBits).Add()).ExistAbstract(cubeTadd);
+        this->system.markovTransitions.TimesExistAbstract(partitionT.ExistAbstract(unusedBits).Add(), cubeTadd);
     allRates = unusedZero.IsOne() ? sums : sums * unusedZero.Add();
     allRatesFor = partitionT;
     allRatesOrder = std::move(order);
@@ -324,15 +325,15 @@ void IMCBisimulation<Base>::minimize() {
 
     partitionOnT();
     if (allRatesFor == partitionT && allRatesOrder == variableOrder()) {
-        const ADD largest = (sourceBlocks.Add() * allRates).MaxAbstract(cubeSadd);
+        const ADD largest = sourceBlocks.Add().TimesMaxAbstract(allRates, cubeSadd);
         system.markovTransitions =
             internal::rotateVariables(manager, system.varT, system.varS, system.varK, largest);
     } else {
         // Summed afresh, the rates go into target blocks on X, so that only
         // moves between neighbouring levels follow; the sums are those of
         // cumulativeRatesOfAll, over T in the same order.
-        const ADD intoBlocks = (system.markovTransitions * targetBlocks.Add()).ExistAbstract(cubeTadd);
-        const ADD largest = (sourceBlocks.Add() * intoBlocks).MaxAbstract(cubeSadd);
+        const ADD intoBlocks = system.markovTransitions.TimesExistAbstract(targetBlocks.Add(), cubeTadd);
+        const ADD largest = sourceBlocks.Add().TimesMaxAbstract(intoBlocks, cubeSadd);
         system.markovTransitions =
             internal::rotateVariables(manager, system.varT, system.varS, system.varX, largest);
     }

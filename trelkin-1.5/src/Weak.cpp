@@ -52,7 +52,7 @@ ADD Weak<Base>::mergeRoundedSums(const ADD& rates) {
 template <typename Base>
 ADD Weak<Base>::computeStochasticSignature(const BDD& block) {
     const ADD shifted = this->renameST(this->cumulativeRates(block & stableStates));
-    const ADD largest = ((block & this->tauClosure).Add() * shifted).MaxAbstract(this->cubeTadd);
+    const ADD largest = (block & this->tauClosure).Add().TimesMaxAbstract(shifted, this->cubeTadd);
     return mergeRoundedSums(largest);
 }
 
@@ -66,7 +66,7 @@ ADD Weak<Base>::computeStochasticSignatureOfBlocks(const BDD& states) {
         // The internal steps of an encoding that stay within its own block.
         const BDD withinBlocks =
             (unstable & this->tauClosure & this->partition).AndAbstract(this->partitionOnT(), this->cubeK);
-        largest = largest + (withinBlocks.Add() * this->renameST(rates)).MaxAbstract(this->cubeTadd);
+        largest = largest + withinBlocks.Add().TimesMaxAbstract(this->renameST(rates), this->cubeTadd);
     }
     return mergeRoundedSums(largest);
 }
