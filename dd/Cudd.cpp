@@ -273,20 +273,21 @@ ADD ADD::MaxAbstract(const ADD& cube) const {
     return ADD(dd, result);
 }
 
-ADD ADD::TimesExistAbstract(const ADD& g, const ADD& cube) const {
+ADD ADD::abstractProduct(const ADD& g, const ADD& cube,
+                         DdNode* (*op)(DdManager*, DdNode*, DdNode*, DdNode*)) const {
     DdManager* dd = checkSameManager(g);
     checkSameManager(cube);
-    DdNode* result = Cudd_addTimesExistAbstract(dd, node_, g.node_, cube.node_);
+    DdNode* result = op(dd, node_, g.node_, cube.node_);
     checkReturnValue(result);
     return ADD(dd, result);
 }
 
+ADD ADD::TimesExistAbstract(const ADD& g, const ADD& cube) const {
+    return abstractProduct(g, cube, Cudd_addTimesExistAbstract);
+}
+
 ADD ADD::TimesMaxAbstract(const ADD& g, const ADD& cube) const {
-    DdManager* dd = checkSameManager(g);
-    checkSameManager(cube);
-    DdNode* result = Cudd_addTimesMaxAbstract(dd, node_, g.node_, cube.node_);
-    checkReturnValue(result);
-    return ADD(dd, result);
+    return abstractProduct(g, cube, Cudd_addTimesMaxAbstract);
 }
 
 ADD ADD::Cofactor(const ADD& g) const {

@@ -186,6 +186,7 @@ public:
 private:
     ADD(DdManager* manager, DdNode* node) : ABDD(manager, node) {}
     ADD apply(const ADD& other, DD_AOP op) const;
+    ADD abstractProduct(const ADD& g, const ADD& cube, DdNode* (*op)(DdManager*, DdNode*, DdNode*, DdNode*)) const;
 };
 
 class Cudd {
