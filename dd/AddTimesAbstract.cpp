@@ -16,8 +16,6 @@ namespace {
 
 enum class Abstraction { sum, maximum };
 
-DdNode* timesAbstractRecur(DdManager* dd, Abstraction kind, DdNode* f, DdNode* g, DdNode* cube);
-
 // The leaf of a product of two constants (as Cudd_addTimes makes it) with
 // the rest of the cube abstracted.
 DdNode* constantProduct(DdManager* dd, Abstraction kind, DdNode* f, DdNode* g, DdNode* cube) {
@@ -69,7 +67,8 @@ DdNode* timesAbstractRecur(DdManager* dd, Abstraction kind, DdNode* f, DdNode* g
         }
         if (level == top) {
             const DD_AOP combine = kind == Abstraction::sum ? Cudd_addPlus : Cudd_addMaximum;
-            r = combineRefs(dd, t, e, [dd, combine](DdNode* a, DdNode* b) { return cuddAddApplyRecur(dd, combine, a, b); });
+            r = combineRefs(dd, t, e,
+                            [dd, combine](DdNode* a, DdNode* b) { return cuddAddApplyRecur(dd, combine, a, b); });
         } else {
             r = makeNodeFromRefs(dd, DdHalfWord(dd->invperm[top]), t, e);
         }
