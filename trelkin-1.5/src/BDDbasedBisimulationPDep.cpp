@@ -49,7 +49,9 @@ template <typename System>
 BDDbasedBisimulationPDep<System>::BDDbasedBisimulationPDep(const System& system)
     : BDDbased(system),
       cubeK(internal::computeCube(this->manager, this->system.varK)),
+      stateVariable(std::size_t(this->manager->ReadSize()), false),
       blockNumbers(std::make_unique<BlockNumberGenerator>(this->manager, this->system.varK)) {
+    for (const BDD& v : this->system.varS) stateVariable[v.NodeReadIndex()] = true;
     this->gen = blockNumbers.get();
 }
 
@@ -203,12 +205,7 @@ BDD BDDbasedBisimulationPDep<System>::encodingsOfLargerBlocks(const BDD& blocks)
     Cudd* const manager = this->manager;
     DdManager* const dd = manager->getManager();
     DdNode* const zero = Cudd_Not(DD_ONE(dd));
-    std::vector<bool> isState(std::size_t(manager->ReadSize()), false);
-    for (const BDD& v : this->system.varS) isState[v.NodeReadIndex()] = true;
-    const auto decides = [&](DdNode* f) {
-        DdNode* const regular = Cudd_Regular(f);
-        return !cuddIsConstant(regular) && isState[regular->index];
-    };
+    const auto decides = [this](DdNode* f) { return this->isStateVariable(Cudd_Regular(f)->index); };
     const auto children = [](DdNode* f, DdNode*& high, DdNode*& low) {
         DdNode* const regular = Cudd_Regular(f);
         high = Cudd_NotCond(cuddT(regular), Cudd_IsComplement(f));
@@ -294,15 +291,13 @@ BDD BDDbasedBisimulationPDep<System>::numberedInOrder(const BDD& partition) cons
     this->pauseReordering();
     visit(visit, partition, 0);
 
-    std::vector<bool> isState(std::size_t(manager->ReadSize()), false);
-    for (const BDD& v : varS) isState[v.NodeReadIndex()] = true;
     std::unordered_map<DdNode*, BDD> memo;
     const auto rebuild = [&](const auto& self, DdNode* f) -> BDD {
         const auto hit = memo.find(f);
         if (hit != memo.end()) return hit->second;
         DdNode* const regular = Cudd_Regular(f);
         BDD result;
-        if (!cuddIsConstant(regular) && isState[regular->index]) {
+        if (this->isStateVariable(regular->index)) {
             const BDD high = self(self, Cudd_NotCond(cuddT(regular), Cudd_IsComplement(f)));
             const BDD low = self(self, Cudd_NotCond(cuddE(regular), Cudd_IsComplement(f)));
             result = manager->bddVar(int(regular->index)).Ite(high, low);

@@ -64,10 +64,15 @@ protected:
     // chain's (refined together, the numbers are in no useful order).
     BDD numberedInOrder(const BDD& partition) const;
 
+    // Whether a variable (by index; constants have none) is a state
+    // variable of the system.
+    bool isStateVariable(unsigned index) const { return index < stateVariable.size() && stateVariable[index]; }
+
     bool prepartitioning = false;
     bool optimizeCofactors = true;
     bool refineTogether = false;
     BDD cubeK;
+    std::vector<bool> stateVariable;  // by variable index
     // The generator of the base, as its concrete type.
     std::unique_ptr<BlockNumberGenerator> blockNumbers;
 };

@@ -29,8 +29,6 @@ IMCBisimulation<Base>::IMCBisimulation(const typename Base::SystemType& system)
       cubeTadd(this->cubeT.Add()),
       cubeSadd(this->cubeS.Add()),
       prepartitionRelation(this->manager->bddZero()) {
-    presentState.assign(std::size_t(this->manager->ReadSize()), false);
-    for (const BDD& v : this->system.varS) presentState[v.NodeReadIndex()] = true;
 #ifndef NDEBUG
     // The numbering of a block walks the state variables first.
     const auto level = [this](const BDD& v) { return this->manager->ReadPerm(int(v.NodeReadIndex())); };
@@ -78,7 +76,7 @@ ADD IMCBisimulation<Base>::cumulativeRates(const BDD& sources) {
     // ask for their sums, as in the last round of the refinement, costs
     // about twice the sums of all encodings at most, which the quotient
     // needs as well.
-    if (allRatesFor != partitionT || allRatesOrder != variableOrder()) {
+    if (!allRatesCurrent()) {
         if (allRatesCost < 0 || blockRatesCost < allRatesCost) {
             const double before = manager.ReadCacheLookUps();
             const ADD result =
@@ -99,6 +97,7 @@ ADD IMCBisimulation<Base>::cumulativeRates(const BDD& sources) {
 template <typename Base>
 ADD IMCBisimulation<Base>::cumulativeRatesOfAll() {
     partitionOnT();
+    // The order is taken before summing, which a reordering may interrupt.
     std::vector<int> order = variableOrder();
     if (allRatesFor == partitionT && allRatesOrder == order) return allRates;
     // The high bits of the block numbers are mostly 0 in every block: they
@@ -121,6 +120,11 @@ ADD IMCBisimulation<Base>::cumulativeRatesOfAll() {
     allRatesFor = partitionT;
     allRatesOrder = std::move(order);
     return allRates;
+}
+
+template <typename Base>
+bool IMCBisimulation<Base>::allRatesCurrent() const {
+    return allRatesFor == partitionT && allRatesOrder == variableOrder();
 }
 
 template <typename Base>
@@ -168,7 +172,7 @@ BDD IMCBisimulation<Base>::refine(DdNode* f, DdNode* g) {
     } else {
         DdManager* const dd = this->manager->getManager();
         const unsigned v = cuddI(dd, F->index) < cuddI(dd, g->index) ? F->index : g->index;
-        if (v < presentState.size() && presentState[v]) {
+        if (this->isStateVariable(v)) {
             DdNode *f1 = f, *f0 = f, *g1 = g, *g0 = g;
             if (F->index == v) {
                 f1 = Cudd_NotCond(cuddT(F), Cudd_IsComplement(f));
@@ -231,8 +235,7 @@ BDD IMCBisimulation<Base>::refineTogether(DdNode* f, DdNode* g, DdNode* block) {
         DdNode* top = F;
         if (level(g) < level(top)) top = g;
         if (level(B) < level(top)) top = B;
-        const bool state = !cuddIsConstant(top) && top->index < presentState.size() && presentState[top->index];
-        if (state) {
+        if (this->isStateVariable(top->index)) {
             const unsigned index = top->index;
             const auto split = [index](DdNode* node, DdNode*& high, DdNode*& low) {
                 DdNode* const regular = Cudd_Regular(node);
@@ -324,7 +327,7 @@ void IMCBisimulation<Base>::minimize() {
                                                    toBlocks.AndAbstract(sourceBlocks, cubeS));
 
     partitionOnT();
-    if (allRatesFor == partitionT && allRatesOrder == variableOrder()) {
+    if (allRatesCurrent()) {
         const ADD largest = sourceBlocks.Add().TimesMaxAbstract(allRates, cubeSadd);
         system.markovTransitions =
             internal::rotateVariables(manager, system.varT, system.varS, system.varK, largest);

@@ -93,7 +93,6 @@ private:
     std::unordered_map<NodeTriple, BDD, NodeTripleHash> refineTogetherMemo;
     // Block cube -> whether an encoding of it took another number.
     std::unordered_map<DdNode*, bool> numbersOfBlock;
-    std::vector<bool> presentState;  // by variable index
     BDD partitionT;
     BDD partitionOfT;
     ADD partitionTadd;
@@ -109,6 +108,8 @@ private:
     std::vector<int> allRatesOrder;
     double allRatesCost = -1;
     double blockRatesCost = 0;
+    // Whether allRates holds the sums for the present partition and order.
+    bool allRatesCurrent() const;
 };
 
 }  // namespace trelkin
