@@ -1,5 +1,8 @@
 #include "drovak/ConverterCommandLine.h"
 
+#include "drovak/outputs/RequestedOutputTypes.h"
+#include "drovak/outputs/TextSplit.h"
+
 #include <boost/program_options.hpp>
 
 #include <cstring>
@@ -40,6 +43,14 @@ void validate(boost::any& value, const std::vector<std::string>& tokens, Count*,
 bool anyArgumentHoldsPercent(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strchr(argv[i], '%') != nullptr) return true;
+    }
+    return false;
+}
+
+bool namesAKnownOutputType(const std::string& list) {
+    RequestedOutputTypes::initialize();
+    for (const std::string& piece : split(list, ',')) {
+        if (RequestedOutputTypes::isKnownName(piece)) return true;
     }
     return false;
 }
@@ -93,6 +104,13 @@ CommandLineOutcome parseConverterCommandLine(int argc, const char* const* argv, 
         return CommandLineOutcome::ERROR;
     } catch (const po::error& e) {
         err << "Error: " << e.what() << std::endl;
+        return CommandLineOutcome::ERROR;
+    }
+    // A list of unknown names alone would convert nothing and end as a success.
+    if (!namesAKnownOutputType(settings.outputTypes)) {
+        err << "Error: the argument ('" << settings.outputTypes
+            << "') for option '--output-types' names no known output type; the known types are "
+            << RequestedOutputTypes::knownNames() << std::endl;
         return CommandLineOutcome::ERROR;
     }
     settings.verbosity = values["verbosity"].as<Count>().value;

@@ -52,3 +52,11 @@ OutputFormatType RequestedOutputTypes::stringToOFT(const std::string& name) {
     }
     return type->second;
 }
+
+bool RequestedOutputTypes::isKnownName(const std::string& name) { return cmdlineMapping.count(name) > 0; }
+
+std::string RequestedOutputTypes::knownNames() {
+    std::string names;
+    for (const auto& entry : oftStringMapping) names += (names.empty() ? "" : ", ") + entry.second;
+    return names;
+}

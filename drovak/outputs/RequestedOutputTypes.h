@@ -27,6 +27,10 @@ public:
     static std::string outputFormatTypeToString(OutputFormatType type);
     // OFT_UNKNOWN, reported on standard error, for a name not registered.
     static OutputFormatType stringToOFT(const std::string& name);
+    // Whether the name is registered; nothing is reported.
+    static bool isKnownName(const std::string& name);
+    // The registered names in the order of their formats' values, ", " between.
+    static std::string knownNames();
 
 private:
     static std::map<std::string, OutputFormatType> cmdlineMapping;

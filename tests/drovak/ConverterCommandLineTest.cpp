@@ -69,7 +69,26 @@ TEST(ConverterCommandLineTest, EveryOption) {
         EXPECT_TRUE(parsed.settings.benchmarkMode);
     }
     EXPECT_FALSE(parse({"-b", "0"}).settings.benchmarkMode);
-    EXPECT_EQ(parse({"-t", ""}).settings.outputTypes, "");
+}
+
+TEST(ConverterCommandLineTest, OutputTypesNeedOneKnownType) {
+    for (const std::string list : {"pdf", "MRMC", "", ",", "ir,ma"}) {
+        SCOPED_TRACE(list);
+        const Parsed parsed = parse({"-p", "1", "-t", list});
+        EXPECT_EQ(parsed.outcome, CommandLineOutcome::ERROR);
+        EXPECT_EQ(parsed.err, "Error: the argument ('" + list +
+                                  "') for option '--output-types' names no known output type; the known types are "
+                                  "mrmc, imca, dot\n");
+        EXPECT_EQ(parsed.out, "");
+    }
+    // Unknown names beside a known one are left to the conversion, which
+    // warns about them and skips them.
+    for (const std::string list : {"mrmc,pdf", ",dot", "MRMC,imca"}) {
+        SCOPED_TRACE(list);
+        const Parsed parsed = parse({"-t", list});
+        EXPECT_EQ(parsed.outcome, CommandLineOutcome::RUN) << parsed.err;
+        EXPECT_EQ(parsed.settings.outputTypes, list);
+    }
 }
 
 TEST(ConverterCommandLineTest, RefusedArguments) {

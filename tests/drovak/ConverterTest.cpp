@@ -329,6 +329,8 @@ TEST_F(ConverterTest, HelpReadsNoFile) {
 TEST_F(ConverterTest, OptionErrors) {
     const std::vector<std::vector<std::string>> cases{
         {"-p", "1", "-b"}, {"--unknown"}, {"-p", "one"}, {"-p", "-1"}, {"-v", "2x"}, {"surplus"}, {"-b", "maybe"},
+        // Nothing would be converted.
+        {"-p", "1", "-t", "pdf"}, {"-p", "1", "-t", "MRMC"}, {"-p", "1", "-t", ""},
     };
     writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n");
     for (const auto& arguments : cases) {
