@@ -8,13 +8,6 @@
 
 namespace drovak {
 
-namespace {
-
-const char* const kTreeExtension = "xml";
-const char* const kRatesExtension = "rates_map";
-
-}  // namespace
-
 InputFiles::~InputFiles() = default;
 
 std::string InputFiles::getExtension(const std::string& path) {

@@ -51,6 +51,10 @@ private:
 // labelled by their names as input labels.
 class DFTFiles : public InputFiles {
 public:
+    // The extensions that tell the two files apart.
+    static constexpr const char* kTreeExtension = "xml";
+    static constexpr const char* kRatesExtension = "rates_map";
+
     // The two files in either order, told apart by their extensions
     // (compared exactly). Other extensions are reported on standard error
     // and change nothing (false).

@@ -4,7 +4,6 @@
 
 #include <boost/filesystem.hpp>
 
-#include <iostream>
 #include <limits>
 #include <vector>
 
@@ -52,30 +51,45 @@ void PropertyCheckingRecordParser::setType(const std::string& line) {
     } else if (line == "SMV") {
         mType = SMV;
     } else {
-        std::cerr << "Error parsing type: " << line << " is not a valid type" << std::endl;
-        mType = SMV;
+        // Read on as either type, the model could be converted as what it is not.
+        parse_error("Error parsing type: " + line + " is not a valid type, expected DFT or SMV");
     }
 }
 
 void PropertyCheckingRecordParser::parseModelFiles() {
     const unsigned lines = mType == DFT ? 2 : 1;
+    std::vector<std::string> written;
     std::vector<std::string> names;
     for (unsigned i = 0; i < lines; ++i) {
         const std::vector<std::string> pieces = cutAt(getLine(), ':');
         if (pieces.size() < 2) parse_error("Could not find ':' at end of filename");
+        if (mType == DFT) checkFaultTreeExtension(pieces[0], written);
+        written.push_back(pieces[0]);
         names.push_back(resolve(pieces[0]));
     }
-    bool accepted;
+    // The extensions were checked line by line, so the files are taken.
     if (mType == DFT) {
         auto files = std::make_unique<DFTFiles>();
-        accepted = files->setFiles(names[0], names[1]);
+        files->setFiles(names[0], names[1]);
         mModel = std::move(files);
     } else {
         auto files = std::make_unique<SMVFiles>();
-        accepted = files->setFiles(names[0]);
+        files->setFiles(names[0]);
         mModel = std::move(files);
     }
-    if (!accepted) std::cerr << "Unexpected error in parseModelFiles" << std::endl;
+}
+
+void PropertyCheckingRecordParser::checkFaultTreeExtension(const std::string& file,
+                                                           const std::vector<std::string>& before) const {
+    const std::string extension = InputFiles::getExtension(file);
+    const bool known = extension == DFTFiles::kTreeExtension || extension == DFTFiles::kRatesExtension;
+    const bool repeated = !before.empty() && InputFiles::getExtension(before.front()) == extension;
+    if (known && !repeated) return;
+    const std::string expected = std::string("; a fault tree is read from one '.") + DFTFiles::kTreeExtension +
+                                 "' file and one '." + DFTFiles::kRatesExtension + "' file";
+    if (!known) parse_error("Unexpected extension '" + extension + "' of the model file '" + file + "'" + expected);
+    parse_error("The model files '" + before.front() + "' and '" + file + "' have the same extension '" + extension +
+                "'" + expected);
 }
 
 std::string PropertyCheckingRecordParser::nextSectionLine() {

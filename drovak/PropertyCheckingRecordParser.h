@@ -5,8 +5,8 @@
 // order, each header a line of exactly its text:
 //
 //   #TYPE           "DFT" or "SMV"
-//   #MODEL          one line "file:" for SMV, two for DFT (fault tree and
-//                   rates file, in either order)
+//   #MODEL          one line "file:" for SMV, two for DFT (fault tree ".xml"
+//                   and rates file ".rates_map", in either order)
 //   #BASEFOLDER     the folder of the intermediate files
 //   #INTERMEDIATE   lines that are skipped
 //   #LABEL_MAP      "input label:simple label" per line
@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace drovak {
 
@@ -53,10 +54,12 @@ public:
     Intermediates getIntermediates() const { return mIntermediates; }
 
 private:
-    // "DFT" or "SMV"; any other line is reported on standard error and
-    // leaves the type SMV.
+    // "DFT" or "SMV"; any other line is a syntax error.
     void setType(const std::string& line);
     void parseModelFiles();
+    // A fault tree's model file, as written, must have one of the two
+    // extensions and not that of the file `before` it (if any).
+    void checkFaultTreeExtension(const std::string& file, const std::vector<std::string>& before) const;
     // These three return the header that ends their section, or the empty
     // text at the end of the file.
     std::string parseIntermediates();

@@ -272,6 +272,17 @@ TEST_F(ConverterTest, ErrorsOfTheRecordFileEndTheRunBeforeAnyFile) {
          {"-p", "1"},
          103,
          "Parser error: 'expected '#TYPE', but the line ends are CR LF; the file must have LF line ends' on line 1\n"},
+        {"#TYPE\nBDD\n#MODEL\nm.xml:\n#BASEFOLDER\n.\n#INTERMEDIATE\n#LABEL_MAP\nup:u\n#PROPERTY_MAP\n"
+         "((ET) (up)):1\n#RECORDS\n",
+         {"-p", "1"},
+         103,
+         "Parser error: 'Error parsing type: BDD is not a valid type, expected DFT or SMV' on line 2\n"},
+        {"#TYPE\nDFT\n#MODEL\ncooling.xml:\ncooling.rates:\n#BASEFOLDER\n.\n#INTERMEDIATE\n#LABEL_MAP\nup:u\n"
+         "#PROPERTY_MAP\n((ET) (up)):1\n#RECORDS\n",
+         {"-p", "1"},
+         103,
+         "Parser error: 'Unexpected extension 'rates' of the model file 'cooling.rates'; a fault tree is read from one "
+         "'.xml' file and one '.rates_map' file' on line 5\n"},
         {"#TYPE\nSMV\n#MODEL\nm.xml:\n#BASEFOLDER\n.\n#INTERMEDIATE\n#LABEL_MAP\nup:u\n#PROPERTY_MAP\n"
          "((PU [0, 5]) (tt) (up)) junk:1\n#RECORDS\n",
          {"-p", "1"},

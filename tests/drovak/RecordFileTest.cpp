@@ -157,21 +157,8 @@ TEST_F(RecordFileTest, LastLineWithoutLineBreakIsRead) {
 }
 
 TEST_F(RecordFileTest, ReportedProblemsLetTheReadingGoOn) {
-    // An unknown type reads the file as a dump with one model line.
-    auto parser = read(validUpTo(2, {"BDD", "#MODEL", "plant.xml:", "#BASEFOLDER", "irs", "#INTERMEDIATE",
-                                     "#LABEL_MAP", "#PROPERTY_MAP", "#RECORDS"}));
-    EXPECT_EQ(errors, "Error parsing type: BDD is not a valid type\n");
-    EXPECT_EQ(parser->getType(), PropertyCheckingRecordParser::SMV);
-    EXPECT_NE(dynamic_cast<const SMVFiles*>(&parser->getModel()), nullptr);
-
-    // Fault-tree files with other extensions.
-    parser = read(validUpTo(2, {"DFT", "#MODEL", "plant.txt:", "plant.xml:", "#BASEFOLDER", "irs", "#INTERMEDIATE",
-                                "#LABEL_MAP", "#PROPERTY_MAP", "#RECORDS"}));
-    EXPECT_EQ(errors, "Error, unexpected extensions: txt, xml\nUnexpected error in parseModelFiles\n");
-    EXPECT_EQ(dynamic_cast<const DFTFiles&>(parser->getModel()).getTreePath(), "");
-
     // A repeated input label keeps its first simple label.
-    parser = read(validUpTo(10, {"up:u", "up:v", "#PROPERTY_MAP", "#RECORDS"}));
+    const auto parser = read(validUpTo(10, {"up:u", "up:v", "#PROPERTY_MAP", "#RECORDS"}));
     EXPECT_NE(errors.find("'up'"), std::string::npos) << errors;
     EXPECT_EQ(parser->getLabelMap().getIdToSimpleLabelMap(), (std::map<unsigned, std::string>{{0, "u"}}));
 }
@@ -211,6 +198,7 @@ TEST_F(RecordFileTest, RecordsAreWrittenBackAsTheyWereRead) {
 
 TEST_F(RecordFileTest, SyntaxErrorsNameTheLine) {
     const std::string tooLarge = std::to_string(std::uint64_t(std::numeric_limits<unsigned>::max()) + 1);
+    const std::string kTreeFiles = "; a fault tree is read from one '.xml' file and one '.rates_map' file";
     struct Case {
         std::string text;
         std::string message;
@@ -224,7 +212,26 @@ TEST_F(RecordFileTest, SyntaxErrorsNameTheLine) {
         {validUpTo(3, {"#MODEL\r"}), "expected '#MODEL', but the line ends are CR LF; the file must have LF line ends",
          3},
         {joined({"#TYPE", "SMV", "plant.xml:"}), "expected '#MODEL'", 3},
+        // A type that is neither is not read on as one of them.
+        {validUpTo(2, {"BDD", "#MODEL", "plant.xml:"}), "Error parsing type: BDD is not a valid type, expected DFT or SMV",
+         2},
+        {validUpTo(2, {"smv"}), "Error parsing type: smv is not a valid type, expected DFT or SMV", 2},
+        {validUpTo(2, {"SMV "}), "Error parsing type: SMV  is not a valid type, expected DFT or SMV", 2},
+        {validUpTo(2, {}), "Error parsing type:  is not a valid type, expected DFT or SMV", 1},
         {validUpTo(4, {"plant.xml"}), "Could not find ':' at end of filename", 4},
+        // A fault tree's files are told apart by their extensions alone.
+        {validUpTo(2, {"DFT", "#MODEL", "cooling.rates:", "cooling.xml:"}),
+         "Unexpected extension 'rates' of the model file 'cooling.rates'" + kTreeFiles, 4},
+        {validUpTo(2, {"DFT", "#MODEL", "plant.xml:", "plant.txt:"}),
+         "Unexpected extension 'txt' of the model file 'plant.txt'" + kTreeFiles, 5},
+        {validUpTo(2, {"DFT", "#MODEL", "plant.XML:", "plant.rates_map:"}),
+         "Unexpected extension 'XML' of the model file 'plant.XML'" + kTreeFiles, 4},
+        {validUpTo(2, {"DFT", "#MODEL", "plant.rates_map:", "plant:"}),
+         "Unexpected extension '' of the model file 'plant'" + kTreeFiles, 5},
+        {validUpTo(2, {"DFT", "#MODEL", "a.xml:", "b.xml:"}),
+         "The model files 'a.xml' and 'b.xml' have the same extension 'xml'" + kTreeFiles, 5},
+        {validUpTo(2, {"DFT", "#MODEL", "a.rates_map:", "a.rates_map:"}),
+         "The model files 'a.rates_map' and 'a.rates_map' have the same extension 'rates_map'" + kTreeFiles, 5},
         {validUpTo(2, {"DFT", "#MODEL", "plant.xml:", "#BASEFOLDER"}), "Could not find ':' at end of filename", 5},
         // A file that ends without its base folder.
         {validUpTo(6, {}), "expected '#INTERMEDIATE'", 5},
