@@ -138,7 +138,7 @@ std::string PropertyCheckingRecordParser::parsePropertyMap() {
 void PropertyCheckingRecordParser::parseRecords() {
     for (std::string line = nextSectionLine(); !line.empty(); line = nextSectionLine()) {
         const std::vector<std::string> fields = cutAt(line, ',');
-        if (fields.size() != 4) parse_error("Expected records to be a comma-seperated 4 tuple");
+        if (fields.size() != 4) parse_error("Expected records to be a comma-separated 4 tuple");
         const unsigned key = readUnsigned(fields[0], "Property key is not an unsigned number: ");
         const unsigned status = readUnsigned(fields[1], "Status is not an unsigned number: ");
         const OutputFormatType type = RequestedOutputTypes::stringToOFT(fields[2]);

@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <iostream>
+#include <string>
 
 namespace drovak {
 
@@ -15,7 +16,10 @@ PropertyConversionQueue::PropertyConversionQueue(const std::vector<unsigned>& pr
         PropertyConversionEntry entry{property, &parser.getModel(), {}};
         for (const OutputFormatType type : requestedTypes.listRequestedTypes()) {
             const int check = records.checkProperty(property, type);
-            if (check == 3) throw RecordFileError(103, "Error checking property records.");
+            if (check == 3) {
+                throw RecordFileError(103, "Error checking property records. The record file defines no property "
+                                           "with the key " + std::to_string(property) + ".");
+            }
             if (check == 0) {
                 std::cout << "exists" << std::endl;
                 break;

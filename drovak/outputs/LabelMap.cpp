@@ -28,8 +28,13 @@ unsigned LabelMap::size() const { return unsigned(mInputLabelToId.size()); }
 std::map<std::string, unsigned> LabelMap::getSimpleLabelToIdMap() const {
     std::map<std::string, unsigned> simpleLabelToId;
     for (const auto& entry : mIdToSimpleLabel) {
-        if (!simpleLabelToId.emplace(entry.second, entry.first).second) {
-            std::cerr << "Same label descriptors pointing to different id." << std::endl;
+        const auto held = simpleLabelToId.emplace(entry.second, entry.first);
+        if (!held.second) {
+            const std::map<unsigned, std::string> inputLabels = getIdToInputLabelMap();
+            std::cerr << "Same label descriptors pointing to different id. The simple label '" << entry.second
+                      << "' is that of the input labels '" << inputLabels.at(held.first->second) << "' (id "
+                      << held.first->second << ") and '" << inputLabels.at(entry.first) << "' (id " << entry.first
+                      << ")." << std::endl;
             std::exit(1);
         }
     }

@@ -303,7 +303,7 @@ TEST_F(ConverterTest, ErrorsOfTheRecordFileEndTheRunBeforeAnyFile) {
          "((ET) (up)):1\n#RECORDS\n",
          {"-p", "1", "-p", "2"},
          103,
-         "Error checking property records.\n"},
+         "Error checking property records. The record file defines no property with the key 2.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);

@@ -111,7 +111,8 @@ TEST_F(PropertyConversionQueueTest, UndefinedPropertyEndsTheRunWhenItIsLookedUp)
         ADD_FAILURE() << "property 5 was queued";
     } catch (const RecordFileError& e) {
         EXPECT_EQ(e.getStatus(), 103);
-        EXPECT_EQ(std::string(e.what()), "Error checking property records.");
+        EXPECT_EQ(std::string(e.what()),
+                  "Error checking property records. The record file defines no property with the key 5.");
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "unknown\n");
 

@@ -258,8 +258,8 @@ TEST_F(RecordFileTest, SyntaxErrorsNameTheLine) {
          "Could not add property, property with index 3 could not be parsed.", 14},
         {validUpTo(14, {"((PU [5, 1]) (tt) (down)):3"}),
          "Could not add property, property with index 3 could not be parsed.", 14},
-        {validUpTo(16, {"1,0,mrmc"}), "Expected records to be a comma-seperated 4 tuple", 16},
-        {validUpTo(16, {"1,0,mrmc,base,name"}), "Expected records to be a comma-seperated 4 tuple", 16},
+        {validUpTo(16, {"1,0,mrmc"}), "Expected records to be a comma-separated 4 tuple", 16},
+        {validUpTo(16, {"1,0,mrmc,base,name"}), "Expected records to be a comma-separated 4 tuple", 16},
         {validUpTo(17, {"", "7,0,mrmc,rudiz2uve_7"}), "Records includes unknown property key", 18},
         {validUpTo(16, {"one,0,mrmc,rudiz2uve_1"}), "Property key is not an unsigned number: one", 16},
         {validUpTo(16, {"1,ok,mrmc,rudiz2uve_1"}), "Status is not an unsigned number: ok", 16},
@@ -267,7 +267,7 @@ TEST_F(RecordFileTest, SyntaxErrorsNameTheLine) {
         {validUpTo(16, {"1,0,ir,rudiz2uve_1"}), "Unknown output format: ir", 16},
         {validUpTo(16, {"1,1,MRMC, "}), "Unknown output format: MRMC", 16},
         {validUpTo(16, {"1,0,,rudiz2uve_1"}), "Unknown output format: ", 16},
-        {validUpTo(16, {"#RECORDS"}), "Expected records to be a comma-seperated 4 tuple", 16},
+        {validUpTo(16, {"#RECORDS"}), "Expected records to be a comma-separated 4 tuple", 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

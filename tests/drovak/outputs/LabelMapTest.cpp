@@ -48,11 +48,13 @@ TEST(LabelMapTest, RepeatedInputLabelKeepsItsFirstMapping) {
 TEST(LabelMapTest, SharedSimpleLabelEndsTheProgramWhenTheSimpleLabelsAreMapped) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     LabelMap labels;
+    EXPECT_TRUE(labels.add("b", "y"));
+    EXPECT_TRUE(labels.add("c", "x"));
     EXPECT_TRUE(labels.add("a", "x"));
-    EXPECT_TRUE(labels.add("b", "x"));
-    EXPECT_EQ(labels.getIdToInputLabelMap().size(), 2u);
+    EXPECT_EQ(labels.getIdToInputLabelMap().size(), 3u);
     EXPECT_EXIT(labels.getSimpleLabelToIdMap(), testing::ExitedWithCode(1),
-                "^Same label descriptors pointing to different id.\n$");
+                "^Same label descriptors pointing to different id\\. The simple label 'x' is that of the input "
+                "labels 'c' \\(id 1\\) and 'a' \\(id 2\\)\\.\n$");
 }
 
 }  // namespace
