@@ -9,11 +9,12 @@
 // element chains are composed two at a time, each time the pair whose
 // composition lets the largest share of its transitions be hidden at once;
 // after each composition the actions no remaining chain listens to become
-// internal, unreachable parts go, labels spread backwards over internal
-// steps and the composition is minimised. Weak bisimulation is a congruence
-// for composition and hiding, so minimising early changes the final chain
-// only in its state numbers, while it keeps the products small. The result
-// has internal and Markovian transitions only.
+// internal, unreachable parts go, labels spread backwards onto the states
+// whose internal steps all lead to them, and the composition is minimised.
+// Weak bisimulation is a congruence for composition and hiding, so
+// minimising early changes the final chain only in its state numbers, while
+// it keeps the products small. The result has internal and Markovian
+// transitions only.
 //
 // Element chains, state 0 initial, the failed state labelled when the
 // element's name is an input label:
@@ -71,7 +72,9 @@ public:
     // transitions is taken at once.
     static std::vector<ImcAndSynchActions> getTwoImcsWithMaximalNsrd(const std::vector<ImcAndSynchActions>& entries);
 
-    // Spreads every label backwards over internal transitions.
+    // Spreads every label backwards onto the states whose internal
+    // transitions all lead to it: a choice of internal steps where one may
+    // miss the label does not get it.
     static void propagateLabels(sevrin::ImcInterface& imc);
     // The actions that occur on action transitions.
     static ActionSet getActiveActionsInImc(const sevrin::ImcInterface& imc);

@@ -4,13 +4,19 @@
 
 #include "OutputFiles.h"
 #include "ProgramRun.h"
+#include "Uniformisation.h"
 
 #include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using drovaktest::ProgramRun;
@@ -155,6 +161,109 @@ TEST_F(ConverterTest, MrmcRefusesActionTransitionsAndTheNextFormatIsTried) {
     EXPECT_FALSE(exists("rudiz2uve_4.dot"));
     EXPECT_EQ(readFile(jobFile(kResultFile)),
               "#INTERMEDIATE\nbroken:rudiz2uve_1\n#RECORDS\n4,0,imca,rudiz2uve_4\n4,1,mrmc, \n");
+}
+
+// An IMCA file as read: states numbered from 1 as written.
+struct ImcaChain {
+    std::set<unsigned> initial, goals;
+    std::map<unsigned, std::vector<std::pair<unsigned, double>>> rates;  // per source: target, rate
+    std::map<unsigned, std::vector<unsigned>> choices;                   // per source: the target of each action
+};
+
+ImcaChain readImca(const std::string& path) {
+    ImcaChain chain;
+    std::istringstream text(readFile(path));
+    std::string line, section;
+    std::vector<unsigned>* choice = nullptr;
+    unsigned source = 0;
+    while (std::getline(text, line)) {
+        std::istringstream words(line);
+        std::string first, second, third;
+        words >> first >> second >> third;
+        const auto state = [](const std::string& word) { return unsigned(std::stoul(word.substr(1))); };
+        if (first[0] == '#') {
+            section = first;
+        } else if (section == "#INITIALS") {
+            chain.initial.insert(state(first));
+        } else if (section == "#GOALS") {
+            chain.goals.insert(state(first));
+        } else if (first != "*") {
+            source = state(first);
+            choice = second == "!" ? nullptr : &chain.choices[source];
+        } else if (choice != nullptr) {
+            choice->push_back(state(second));
+        } else {
+            chain.rates[source].emplace_back(state(second), std::stod(third));
+        }
+    }
+    return chain;
+}
+
+// The probability of reaching a goal by time t when every choice takes the
+// action that pick gives its state; a choice that is a goal is reached.
+double goalProbability(const ImcaChain& chain, const std::map<unsigned, unsigned>& pick, double t) {
+    unsigned states = 0;
+    for (const auto* set : {&chain.initial, &chain.goals}) {
+        if (!set->empty()) states = std::max(states, *set->rbegin());
+    }
+    for (const auto& from : chain.rates) {
+        for (const auto& to : from.second) states = std::max({states, from.first, to.first});
+    }
+    for (const auto& from : chain.choices) {
+        for (const unsigned to : from.second) states = std::max({states, from.first, to});
+    }
+    const auto settle = [&](unsigned s) {
+        return pick.count(s) > 0 && chain.goals.count(s) == 0 ? chain.choices.at(s).at(pick.at(s)) : s;
+    };
+    std::vector<std::vector<double>> rates(states + 1, std::vector<double>(states + 1, 0.0));
+    for (const auto& from : chain.rates) {
+        if (chain.goals.count(from.first) > 0) continue;
+        for (const auto& to : from.second) rates[from.first][settle(to.first)] += to.second;
+    }
+    std::vector<double> start(states + 1, 0.0);
+    start[settle(*chain.initial.begin())] = 1.0;
+    const std::vector<double> p = testsupport::transientDistribution(rates, start, t);
+    double reached = 0.0;
+    for (const unsigned goal : chain.goals) reached += goal <= states ? p[goal] : 0.0;
+    return reached;
+}
+
+TEST_F(ConverterTest, ChoiceOfInternalStepsIsAGoalOnlyWhenEveryStepLeadsToOne) {
+    // system = PAND(left = OR(A, B), right = OR(A, C)). When A fails first,
+    // both inputs fail at once, and the state that notices them in either
+    // order is a choice: left first fails the system, right first keeps it
+    // from ever failing.
+    copyFixture("pand_of_ors.xml");
+    copyFixture("pand_of_ors.rates_map");
+    writeFile(jobFile("property_checking_record.txt"),
+              "#TYPE\nDFT\n#MODEL\npand_of_ors.xml:\npand_of_ors.rates_map:\n#BASEFOLDER\nir\n#INTERMEDIATE\n"
+              "#LABEL_MAP\nsystem:failed\n#PROPERTY_MAP\n((PU [0, 1]) (tt) (system)):1\n#RECORDS\n");
+    const ProgramRun result = run({"-p", "1", "-t", "mrmc,imca"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFile(jobFile(kResultFile)),
+              "#INTERMEDIATE\nsystem:rudiz2uve_1\n#RECORDS\n1,0,imca,rudiz2uve_1\n1,1,mrmc, \n");
+
+    const ImcaChain chain = readImca(jobFile("rudiz2uve_1.ma"));
+    ASSERT_EQ(chain.initial.size(), 1u);
+    ASSERT_EQ(chain.choices.size(), 1u);
+    const unsigned choice = chain.choices.begin()->first;
+    const std::vector<unsigned>& next = chain.choices.begin()->second;
+    ASSERT_EQ(next.size(), 2u);
+    EXPECT_EQ(chain.goals.count(choice), 0u);
+    EXPECT_EQ(chain.goals.count(next[0]) + chain.goals.count(next[1]), 1u);
+    // A, at rate 1 from the start, leads to the choice.
+    const auto& first = chain.rates.at(*chain.initial.begin());
+    EXPECT_NE(std::find(first.begin(), first.end(), std::make_pair(choice, 1.0)), first.end());
+
+    // Within time 1 the system fails when B fails first (rate 0.5 of 1.75)
+    // and A or C then (rate 1.25) in the time left; when A fails first
+    // (rate 1), only if the choice goes that way.
+    const double afterB = 0.5 * ((1 - std::exp(-1.75)) / 1.75 - std::exp(-1.25) * (1 - std::exp(-0.5)) / 0.5);
+    const double afterA = (1 - std::exp(-1.75)) / 1.75;
+    const double one = goalProbability(chain, {{choice, 0}}, 1.0);
+    const double other = goalProbability(chain, {{choice, 1}}, 1.0);
+    EXPECT_NEAR(std::min(one, other), afterB, 1e-9);
+    EXPECT_NEAR(std::max(one, other), afterB + afterA, 1e-9);
 }
 
 TEST_F(ConverterTest, FilesThatCannotBeWrittenAreNamedAndNotListed) {

@@ -61,8 +61,8 @@ public:
     // Active states: the initial states and every source and target of an
     // action or Markovian transition; labels do not make a state active.
     virtual BigIntsIteratorAdaptor getActiveStatesIteratorBegin() const = 0;
-    // Adds to the label's states every state that reaches one of them by
-    // internal transitions.
+    // Adds to the label's states every state that has internal transitions,
+    // all of them into the label's states (those added included).
     virtual void XXXpropagateLabel(label_type label) = 0;
     virtual BigIntsIteratorAdaptor getActiveStatesIteratorEnd() const = 0;
     virtual big_int getNumberOfActiveStates() const = 0;

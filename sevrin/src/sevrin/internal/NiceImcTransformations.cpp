@@ -63,18 +63,21 @@ void NiceImc::XXXpropagateLabel(label_type label) {
     if (entry == labeledStatesBdds.end()) return;
     const trelkin::IMC& imc = wrappedImc;
     const BddDomainManager& d = bddDomainManager;
+    const BDD cubeT = d.getCube(imc.varT);
     // Kept over the target domain, so that one conjunction with the
-    // transitions finds the sources of internal transitions into it.
+    // internal steps finds the sources of steps out of it.
     const BDD labelled = d.swapDomainsInBdd(entry->second, imc.varS, imc.varT);
-    const BDD internalTransitions = imc.transitions & imc.tau;
-    const BDD targetAndAction = d.getCube(imc.varT) & d.getCube(imc.varA);
+    const BDD internalSteps = (imc.transitions & imc.tau).ExistAbstract(d.getCube(imc.varA));
+    const BDD internalSources = internalSteps.ExistAbstract(cubeT);
+    // A state whose internal steps may also lead where the label is never
+    // reached is a choice, not a sure way to the label: it gets the label
+    // only once every internal step of it leads into the set.
     BDD closure = labelled;
     BDD previous = d.bddZero();
     while (closure != previous) {
         previous = closure;
-        const BDD predecessors =
-            d.swapDomainsInBdd((internalTransitions & closure).ExistAbstract(targetAndAction), imc.varS, imc.varT);
-        closure = labelled | predecessors;
+        const BDD leaving = internalSteps.AndAbstract(!closure, cubeT);
+        closure = labelled | d.swapDomainsInBdd(internalSources & !leaving, imc.varS, imc.varT);
     }
     entry->second = d.swapDomainsInBdd(closure, imc.varT, imc.varS);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace sevrin;
@@ -169,6 +170,29 @@ ExplicitChain reachablePartExplicitly(const ExplicitChain& chain) {
         l.second = kept;
     }
     return r;
+}
+
+ExplicitChain labelsSpreadExplicitly(const ExplicitChain& chain) {
+    std::map<unsigned long, std::set<unsigned long>> internalSuccessors;
+    for (const Triple& t : chain.transitions) {
+        if (std::get<2>(t) == chain.internalAction) internalSuccessors[std::get<0>(t)].insert(std::get<1>(t));
+    }
+    ExplicitChain spread = chain;
+    for (auto& l : spread.labels) {
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (const auto& from : internalSuccessors) {
+                if (l.second.count(from.first) > 0) continue;
+                const bool intoLabel = std::all_of(from.second.begin(), from.second.end(),
+                                                   [&l](unsigned long s) { return l.second.count(s) > 0; });
+                if (intoLabel) {
+                    l.second.insert(from.first);
+                    grown = true;
+                }
+            }
+        }
+    }
+    return spread;
 }
 
 double transientLabelProbability(const ExplicitChain& c, sevrin::label_type label, double t) {

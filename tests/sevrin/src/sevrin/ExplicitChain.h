@@ -2,8 +2,8 @@
 #define TESTS_SEVRIN_EXPLICITCHAIN_H
 
 // A chain as plain sets, read from a chain by enumerating it, and the
-// composition and reachability worked out on those sets state by state,
-// to check the symbolic operations against.
+// composition, reachability and spreading of labels worked out on those
+// sets state by state, to check the symbolic operations against.
 
 #include "sevrin/ImcInterface.h"
 
@@ -42,6 +42,10 @@ ExplicitChain composeExplicitly(const ExplicitChain& first, const ExplicitChain&
 // What the initial states reach once a state with an internal transition
 // has lost its delays.
 ExplicitChain reachablePartExplicitly(const ExplicitChain& chain);
+
+// Every label spread backwards onto the states whose internal transitions
+// all lead to its states, until no more states get it.
+ExplicitChain labelsSpreadExplicitly(const ExplicitChain& chain);
 
 // The probability at time t of the states with the label, internal steps
 // taking no time. Every state with internal steps must lead to one state

@@ -1,7 +1,8 @@
 // Reachability under maximal progress, relabelling and hiding of actions,
 // the backward closure of a label under internal transitions, and parallel
-// composition; composition and reachability of random chains are checked
-// against the same operations worked out state by state.
+// composition; composition, reachability and the spreading of labels on
+// random chains are checked against the same operations worked out state by
+// state.
 
 #include "sevrin/ImcFactoryInterface.h"
 #include "sevrin/internal/NiceImc.h"
@@ -158,32 +159,41 @@ TEST_F(NiceImcTransformationsTest, ReplacingAndHidingActions) {
 }
 
 TEST_F(NiceImcTransformationsTest, PropagatingALabelBackwardsOverInternalTransitions) {
-    // 0 -tau-> 1 -tau-> 2 with the label on 2.
-    const Chain line = chain(8);
-    line->addActionTransition(0, 1, kTau);
-    line->addActionTransition(1, 2, kTau);
-    line->attachLabelToState(1, 2);
-    line->attachLabelToState(0, 0);
-    line->XXXpropagateLabel(1);
-    EXPECT_EQ(statesWithLabel(*line, 1), (std::vector<unsigned long>{0, 1, 2}));
-    EXPECT_EQ(statesWithLabel(*line, 0), std::vector<unsigned long>{0});
-
-    // Visible actions and delays do not carry a label; cycles end.
-    const Chain mixed = chain(8);
-    mixed->addActionTransition(0, 1, kA);
-    mixed->addMarkovianTransition(3, 1, 1.0);
-    mixed->addActionTransition(5, 4, kTau);
-    mixed->addActionTransition(4, 5, kTau);
-    mixed->addActionTransition(4, 1, kTau);
-    mixed->addActionTransition(6, 4, kTau);
-    mixed->addActionTransition(1, 7, kTau);  // forwards only
-    mixed->attachLabelToState(0, 1);
-    mixed->XXXpropagateLabel(0);
-    EXPECT_EQ(statesWithLabel(*mixed, 0), (std::vector<unsigned long>{1, 4, 5, 6}));
-
-    // A label without a state set stays without one.
-    mixed->XXXpropagateLabel(9);
-    EXPECT_EQ(mixed->getOccurringLabels(), (std::vector<label_type>{0, 1}));
+    // A state gets the label when it has internal transitions and all of
+    // them lead to the label's states, those that get it so included.
+    struct Case {
+        const char* name;
+        std::vector<Triple> steps;  // source, target, action
+        std::vector<Pair> delays;
+        std::vector<unsigned long> labelled, expected;
+    };
+    const std::vector<Case> cases{
+        {"a line", {{0, 1, kTau}, {1, 2, kTau}}, {}, {2}, {0, 1, 2}},
+        {"a choice that may miss the label", {{0, 1, kTau}, {0, 2, kTau}, {2, 3, kA}}, {}, {1}, {1}},
+        {"a choice whose every branch gets there", {{0, 1, kTau}, {0, 2, kTau}, {2, 3, kTau}, {3, 4, kTau}},
+         {}, {1, 4}, {0, 1, 2, 3, 4}},
+        {"a cycle that may go on for ever", {{5, 4, kTau}, {4, 5, kTau}, {4, 1, kTau}, {6, 4, kTau}}, {}, {1}, {1}},
+        {"a loop that may go on for ever", {{0, 0, kTau}, {0, 1, kTau}}, {}, {1}, {1}},
+        {"visible actions and delays carry nothing", {{0, 1, kA}, {2, 1, kTau}, {2, 5, kB}, {1, 7, kTau}},
+         {{3, 1}}, {1}, {1, 2}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Chain c = chain(8);
+        for (const Triple& step : test.steps) {
+            c->addActionTransition(std::get<0>(step), std::get<1>(step), std::get<2>(step));
+        }
+        for (const Pair& delay : test.delays) c->addMarkovianTransition(delay.first, delay.second, 1.0);
+        for (const unsigned long s : test.labelled) c->attachLabelToState(1, s);
+        c->attachLabelToState(0, 0);
+        c->XXXpropagateLabel(1);
+        EXPECT_EQ(statesWithLabel(*c, 1), test.expected);
+        // Other labels stay as they were, and one without a state set stays
+        // without one.
+        EXPECT_EQ(statesWithLabel(*c, 0), std::vector<unsigned long>{0});
+        c->XXXpropagateLabel(9);
+        EXPECT_EQ(c->getOccurringLabels(), (std::vector<label_type>{0, 1}));
+    }
 }
 
 TEST_F(NiceImcTransformationsTest, ComposingSynchronisesOnSharedVisibleActions) {
@@ -374,6 +384,12 @@ TEST_F(NiceImcTransformationsTest, RandomCompositionsAndReachability) {
             expectSameChain(readChain(*product), reachablePartExplicitly(expected));
             first->removeUnreachableParts();
             expectSameChain(readChain(*first), reachablePartExplicitly(one));
+        }
+        {
+            SCOPED_TRACE("labels spread");
+            const ExplicitChain before = readChain(*product);
+            for (const label_type label : product->getOccurringLabels()) product->XXXpropagateLabel(label);
+            expectSameChain(readChain(*product), labelsSpreadExplicitly(before));
         }
     }
 }
