@@ -67,7 +67,8 @@ TEST(DftRatesReaderTest, RefusedLinesNameTheLine) {
         {"valve: 4e\n", "Line 1 of the rates-input-file gives text after the number in the rate of event 'valve': 4e"},
         {"fan: 2.5 per hour\n",
          "Line 1 of the rates-input-file gives text after the number in the rate of event 'fan': 2.5 per hour"},
-        {"pump: -1e-400\n", "Line 1 of the rates-input-file gives a negative or infinite rate for event 'pump': -1e-400"},
+        {"pump: -1e-400\n",
+         "Line 1 of the rates-input-file gives a negative or infinite rate for event 'pump': -1e-400"},
         // Read as 0, these would be events that never fail.
         {"pump: 1e-400\n",
          "Line 1 of the rates-input-file gives a positive rate below the smallest positive double for event 'pump': "
