@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <istream>
+#include <map>
 #include <vector>
 
 namespace drovak {
@@ -62,10 +63,17 @@ double readRate(const std::string& name, const std::string& text, unsigned lineN
         throw lineError(lineNumber, "gives text after the number in the rate of event '" + name + "': " + text);
     }
     // The prefix is plain decimal, so strtod reads exactly it; an overflow
-    // gives infinity.
-    const double rate = std::strtod(text.substr(0, length).c_str(), nullptr);
-    if (!(rate >= 0) || std::isinf(rate)) {
+    // gives infinity, an underflow 0 (or -0).
+    const double rate = std::strtod(text.c_str(), nullptr);
+    const std::size_t mantissaEnd = text.find_first_of("eE");
+    const bool nonZero = text.substr(0, mantissaEnd).find_first_of("123456789") != std::string::npos;
+    if (!(rate >= 0) || std::isinf(rate) || (nonZero && text[0] == '-')) {
         throw lineError(lineNumber, "gives a negative or infinite rate for event '" + name + "': " + text);
+    }
+    // Read as 0, the event would never fail.
+    if (rate == 0 && nonZero) {
+        throw lineError(lineNumber,
+                        "gives a positive rate below the smallest positive double for event '" + name + "': " + text);
     }
     return rate + 0.0;  // no negative zero
 }
@@ -75,6 +83,7 @@ double readRate(const std::string& name, const std::string& text, unsigned lineN
 void readDftRates(std::istream& in, DftRateMap& rates) {
     std::string line;
     unsigned lineNumber = 0;
+    std::map<std::string, unsigned> lineOfName;  // of this file
     while (std::getline(in, line)) {
         ++lineNumber;
         boost::algorithm::trim(line);
@@ -84,6 +93,12 @@ void readDftRates(std::istream& in, DftRateMap& rates) {
         if (parts.size() != 2) throw lineError(lineNumber, "is not of the form 'event: rate': " + line);
         boost::algorithm::trim(parts[0]);
         boost::algorithm::trim(parts[1]);
+        if (parts[0].empty()) throw lineError(lineNumber, "names no event: " + line);
+        const auto first = lineOfName.emplace(parts[0], lineNumber);
+        if (!first.second) {
+            throw lineError(lineNumber, "gives a second rate for event '" + parts[0] + "' (line " +
+                                            std::to_string(first.first->second) + " gave the first): " + line);
+        }
         rates[parts[0]] = readRate(parts[0], parts[1], lineNumber);
     }
     if (in.bad()) {

@@ -4,7 +4,9 @@
 
 #include <libxml/xmlmemory.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <stack>
 #include <utility>
 
@@ -59,6 +61,99 @@ void checkAcyclic(const DftElement& top, std::size_t elementCount) {
     }
 }
 
+// What one element of the document says of the element that its name
+// denotes.
+struct Statement {
+    std::string kind;                 // "gate", "event" or another element name
+    std::string type;                 // of a gate
+    std::vector<std::string> inputs;  // names, in document order
+    unsigned short line = 0;          // libxml2 stores 65535 for every later line
+};
+
+Statement statementOf(const xmlNode& node) {
+    Statement statement;
+    statement.kind = getXmlCharsAsString(node.name);
+    if (statement.kind == "gate") statement.type = getAttribute(node, "type");
+    for (const xmlNode* child = firstElementChild(node); child != nullptr; child = nextElementSibling(*child)) {
+        statement.inputs.push_back(getAttribute(*child, "name"));
+    }
+    statement.line = node.line;
+    return statement;
+}
+
+std::string lineText(unsigned short line) {
+    return line > 0 && line < 65535 ? " on line " + std::to_string(line) : "";
+}
+
+// "AND(a, b) on line 4", "event on line 7"
+std::string describe(const Statement& statement) {
+    std::string text = statement.kind == "gate" ? statement.type : statement.kind;
+    if (!statement.inputs.empty()) {
+        text += '(';
+        for (std::size_t i = 0; i < statement.inputs.size(); ++i) text += (i > 0 ? ", " : "") + statement.inputs[i];
+        text += ')';
+    }
+    return text + lineText(statement.line);
+}
+
+// The translation lets an OR, AND or NULL gate fail on any or on all of its
+// inputs whatever their order, and an input listed twice adds nothing; a
+// PAND gate's inputs must fail in their order.
+bool sameInputs(const Statement& a, const Statement& b) {
+    if (a.type == "PAND") return a.inputs == b.inputs;
+    return std::set<std::string>(a.inputs.begin(), a.inputs.end()) ==
+           std::set<std::string>(b.inputs.begin(), b.inputs.end());
+}
+
+// The element of a name is built from one of the elements of that name, so
+// all of them must agree with it: in kind and type, and in the inputs of
+// those that list any (the others are mentions). Further element children
+// of the document element must be the top element again. Checks every
+// element below the document element in document order, each read as an
+// element of its own first, so that no element goes unread, and returns for
+// every name the first element of that name that lists inputs.
+std::map<std::string, const xmlNode*> readStatements(const xmlNode& topNode, const DftRateMap& rates) {
+    const std::string topName = getAttribute(topNode, "name");
+    std::vector<const xmlNode*> pending;  // pushed last first, so taken in document order
+    for (const xmlNode* node = &topNode; node != nullptr; node = nextElementSibling(*node)) {
+        if (getAttribute(*node, "name") != topName) {
+            throw contentError("More than one top element: '" + topName + "'" + lineText(topNode.line) + " and '" +
+                               getAttribute(*node, "name") + "'" + lineText(node->line));
+        }
+        pending.push_back(node);
+    }
+    std::reverse(pending.begin(), pending.end());
+
+    std::map<std::string, Statement> statements;  // the one with inputs once there is one
+    std::map<std::string, const xmlNode*> definitions;
+    while (!pending.empty()) {
+        const xmlNode& node = *pending.back();
+        pending.pop_back();
+        const std::size_t inputsStart = pending.size();
+        for (const xmlNode* child = firstElementChild(node); child != nullptr; child = nextElementSibling(*child)) {
+            pending.push_back(child);
+        }
+        std::reverse(pending.begin() + std::ptrdiff_t(inputsStart), pending.end());
+
+        const std::string name = createDftElement(node, 0, rates)->getName();
+        Statement statement = statementOf(node);
+        const bool hasInputs = !statement.inputs.empty();
+        const auto [earlier, first] = statements.emplace(name, statement);
+        if (!first) {
+            const bool earlierHasInputs = definitions.count(name) > 0;
+            const bool agrees = statement.kind == earlier->second.kind && statement.type == earlier->second.type &&
+                                (!hasInputs || !earlierHasInputs || sameInputs(earlier->second, statement));
+            if (!agrees) {
+                throw contentError("Element '" + name + "' defined twice, differently: as " +
+                                   describe(earlier->second) + " and as " + describe(statement));
+            }
+            if (hasInputs && !earlierHasInputs) earlier->second = std::move(statement);
+        }
+        if (hasInputs) definitions.emplace(name, &node);
+    }
+    return definitions;
+}
+
 }  // namespace
 
 std::string getXmlCharsAsString(const xmlChar* text) {
@@ -75,16 +170,20 @@ DftElement* createDft(const xmlNode& documentElement, const DftRateMap& rates, D
     const xmlNode* topNode = firstElementChild(documentElement);
     if (topNode == nullptr) throw contentError("Empty DFT!");
 
+    const std::map<std::string, const xmlNode*> definitions = readStatements(*topNode, rates);
     DftElementStore created;
     std::map<std::string, DftElement*> byName;
     std::stack<std::pair<const xmlNode*, DftElement*>> pending;
     // Names are registered as their elements are created, so that every
-    // later mention of a name, wherever it stands, is the same element.
+    // later mention of a name, wherever it stands, is the same element. A
+    // mention met first reads the inputs of the name's definition.
     auto adopt = [&](std::unique_ptr<DftElement> element, const xmlNode& node) {
         DftElement* adopted = element.get();
         created.push_back(std::move(element));
         byName.emplace(adopted->getName(), adopted);
-        pending.emplace(&node, adopted);
+        const auto definition = definitions.find(adopted->getName());
+        const bool mention = firstElementChild(node) == nullptr && definition != definitions.end();
+        pending.emplace(mention ? definition->second : &node, adopted);
         return adopted;
     };
 
@@ -94,13 +193,11 @@ DftElement* createDft(const xmlNode& documentElement, const DftRateMap& rates, D
         const auto [node, element] = pending.top();
         pending.pop();
         for (const xmlNode* child = firstElementChild(*node); child != nullptr; child = nextElementSibling(*child)) {
-            // A mention of a known name is still read, so its own errors count.
-            std::unique_ptr<DftElement> input = createDftElement(*child, nextId, rates);
-            const auto known = byName.find(input->getName());
+            const auto known = byName.find(getAttribute(*child, "name"));
             if (known != byName.end()) {
                 element->addChild(known->second);
             } else {
-                element->addChild(adopt(std::move(input), *child));
+                element->addChild(adopt(createDftElement(*child, nextId, rates), *child));
                 ++nextId;
             }
         }

@@ -6,7 +6,11 @@
 // (attributes "name" and "type": "NULL", "OR", "AND" or "PAND") has its
 // element children as inputs, an "event" (attribute "name") is a basic event
 // with the rate of its name. A name denotes one element: an element whose
-// name was met before stands for the element of that name.
+// name was met before stands for the element of that name. So all elements
+// of one name must agree: in kind and gate type, and in their inputs when
+// they list any (in order for a PAND gate, as a set for the others); one
+// that lists none only mentions the name. Further element children of the
+// document element may only repeat the top element.
 //
 // Every error raises a DftInputError, with status 1 for the content of the
 // tree.
@@ -33,8 +37,10 @@ const xmlNode& getDftDocumentElement(const xmlDoc& document);
 // Builds the graph below the document element and returns its top element.
 // Ids are handed out from 0 in the order in which elements are created: the
 // inputs of an element together, in document order, the inputs of its last
-// input next. The new elements go to store. A gate without inputs or a
-// cycle among the elements is an error.
+// input next; a mention met before the definition of its name reads the
+// inputs of the definition. The new elements go to store. Elements of one
+// name that disagree, a gate without inputs or a cycle among the elements
+// is an error.
 DftElement* createDft(const xmlNode& documentElement, const DftRateMap& rates, DftElementStore& store);
 
 // A gate or a basic event; any other element is an error.

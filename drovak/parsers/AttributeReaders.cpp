@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace drovak {
 
@@ -29,6 +30,22 @@ std::size_t skipBlanks(const std::string& text) {
 
 [[noreturn]] void notANumber() { throw trelkin::ParseError("[ERROR] String is not a number"); }
 
+// What the reader took for an element, and its line when libxml2 kept it:
+// it stores 65535 for every later line (and xmlGetLineNo then guesses from
+// the neighbours).
+std::string describeNode(const xmlNode& node) {
+    std::string what;
+    switch (node.type) {
+        case XML_ELEMENT_NODE: what = "element \"" + elementName(node) + "\""; break;
+        case XML_COMMENT_NODE: what = "a comment, not an element,"; break;
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE: what = "a text, not an element,"; break;
+        default: what = "a node that is not an element,"; break;
+    }
+    if (node.line > 0 && node.line < 65535) what += " on line " + std::to_string(node.line);
+    return what;
+}
+
 }  // namespace
 
 bool hasAttribute(const xmlNode& element, const char* name) {
@@ -37,7 +54,10 @@ bool hasAttribute(const xmlNode& element, const char* name) {
 
 std::string readStringAttribute(const xmlNode& element, const char* name) {
     const std::unique_ptr<xmlChar, XmlCharsDeleter> value(xmlGetProp(&element, xmlName(name)));
-    if (!value) throw trelkin::ParseError("[ERROR] Attribute not found");
+    if (!value) {
+        throw trelkin::ParseError("[ERROR] Attribute not found: \"" + std::string(name) + "\" of " +
+                                  describeNode(element));
+    }
     return reinterpret_cast<const char*>(value.get());
 }
 

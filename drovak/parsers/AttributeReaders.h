@@ -14,7 +14,8 @@ namespace drovak {
 
 bool hasAttribute(const xmlNode& element, const char* name);
 
-// "[ERROR] Attribute not found" when the element does not carry it.
+// "[ERROR] Attribute not found" when the element does not carry it, with
+// the attribute, the element and its line.
 std::string readStringAttribute(const xmlNode& element, const char* name);
 
 // An unsigned number; a sign or a value beyond the range of unsigned is an

@@ -5,9 +5,9 @@
 // any decision-diagram variable exists.
 //
 // In the dump, the first element child of a "dd" element is the root: a
-// constant (attribute "const_value") or a "dd_node" with the attributes
-// "id" and "index" and the two branches "dd_then" (variable 1) and
-// "dd_else" (variable 0), in this order. A branch is a constant, a
+// constant (attribute "const_value", a number, never empty) or a "dd_node"
+// with the attributes "id" and "index" and the two branches "dd_then"
+// (variable 1) and "dd_else" (variable 0), in this order. A branch is a constant, a
 // reference ("node_ref") to a node of the same diagram whose element has
 // closed before, or holds a nested "dd_node" as its first element child.
 

@@ -1,5 +1,5 @@
-// The rates file: line syntax, the number that is the rate part, later lines
-// replacing earlier ones, and the lines that are refused.
+// The rates file: line syntax, the number that is the rate part, and the
+// lines that are refused.
 
 #include "drovak/dft2imc/DftInputError.h"
 #include "drovak/dft2imc/DftRatesReader.h"
@@ -34,10 +34,9 @@ TEST(DftRatesReaderTest, AcceptedLines) {
         {"main pump: 1\n", {{"main pump", 1.0}}},
         {"pump: 3.5\nfan: 2.5e-1\n", {{"pump", 3.5}, {"fan", 0.25}}},
         {"a: .5\nb: 5.\nc: +1E2\nd: 0\ne: -0\n", {{"a", 0.5}, {"b", 5.0}, {"c", 100.0}, {"d", 0.0}, {"e", 0.0}}},
-        // The later line for a name wins.
-        {"pump: 1\nvalve: 2\npump: 3\n", {{"pump", 3.0}, {"valve", 2.0}}},
-        // The name may be empty.
-        {": 7\n", {{"", 7.0}}},
+        // Zero in any form, and the smallest rates a double holds.
+        {"a: 0e-400\nb: -0.000e-999\nc: 1e-310\nd: 4.9e-324\n",
+         {{"a", 0.0}, {"b", 0.0}, {"c", 1e-310}, {"d", 4.9e-324}}},
         {"", {}},
     };
     for (const auto& c : cases) {
@@ -68,6 +67,22 @@ TEST(DftRatesReaderTest, RefusedLinesNameTheLine) {
         {"valve: 4e\n", "Line 1 of the rates-input-file gives text after the number in the rate of event 'valve': 4e"},
         {"fan: 2.5 per hour\n",
          "Line 1 of the rates-input-file gives text after the number in the rate of event 'fan': 2.5 per hour"},
+        {"pump: -1e-400\n",
+         "Line 1 of the rates-input-file gives a negative or infinite rate for event 'pump': -1e-400"},
+        // Read as 0, these would be events that never fail.
+        {"pump: 1e-400\n",
+         "Line 1 of the rates-input-file gives a positive rate below the smallest positive double for event 'pump': "
+         "1e-400"},
+        {"pump: 0.00002e-320\n",
+         "Line 1 of the rates-input-file gives a positive rate below the smallest positive double for event 'pump': "
+         "0.00002e-320"},
+        // An event has one rate, even when its lines agree.
+        {"pump: 1\nvalve: 2\npump: 3\n",
+         "Line 3 of the rates-input-file gives a second rate for event 'pump' (line 1 gave the first): pump: 3"},
+        {"pump: 1\n\n  pump :: 1\n",
+         "Line 3 of the rates-input-file gives a second rate for event 'pump' (line 1 gave the first): pump :: 1"},
+        {": 7\n", "Line 1 of the rates-input-file names no event: : 7"},
+        {"pump: 1\n  \t: 0.5\n", "Line 2 of the rates-input-file names no event: : 0.5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

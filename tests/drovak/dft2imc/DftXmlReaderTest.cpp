@@ -1,6 +1,7 @@
 // Building the element graph from a parsed document: ids and inputs, names
 // that denote one element wherever they recur, what is skipped, and the
-// content errors with their messages.
+// content errors with their messages, among them elements of one name that
+// disagree.
 
 #include "drovak/dft2imc/DftInputError.h"
 #include "drovak/dft2imc/DftXmlReader.h"
@@ -122,22 +123,37 @@ TEST(DftXmlReaderTest, GraphsOfValidTrees) {
          "<dft><gate name='system' type='AND'><gate name='either' type='OR'><event name='A'/><event name='B'/></gate>"
          "<gate name='both' type='AND'><event name='A'/><event name='C'/></gate></gate></dft>",
          "0:system AND(1:either OR(3:A=1.5, 5:B=2), 2:both AND(#3, 4:C=0.25))"},
-        // A gate mentioned again by name, after and before its definition; a
-        // mention's own inputs are not read (no rate is needed for "nobody").
-        {"gate mentioned after",
+        // A gate defined again after its definition (an AND gate's inputs in
+        // any order and repeated), and mentioned before it; a repeat's inputs
+        // are not built again.
+        {"gate defined again after",
          "<dft><gate name='top' type='OR'><gate name='G' type='AND'><event name='A'/><event name='B'/></gate>"
-         "<gate name='H' type='PAND'><gate name='G' type='OR'><event name='nobody'/></gate>"
-         "<event name='C'/></gate></gate></dft>",
+         "<gate name='H' type='PAND'><gate name='G' type='AND'><event name='B'/><event name='A'/><event name='B'/>"
+         "</gate><event name='C'/></gate></gate></dft>",
          "0:top OR(1:G AND(4:A=1.5, 5:B=2), 2:H PAND(#1, 3:C=0.25))"},
+        {"pand defined again in its order",
+         "<dft><gate name='top' type='AND'><gate name='P' type='PAND'><event name='A'/><event name='B'/></gate>"
+         "<gate name='Q' type='OR'><gate name='P' type='PAND'><event name='A'/><event name='B'/></gate></gate>"
+         "</gate></dft>",
+         "0:top AND(1:P PAND(3:A=1.5, 4:B=2), 2:Q OR(#1))"},
+        // A mention created before the definition is read reads the definition's inputs.
+        {"mention beside its later definition",
+         "<dft><gate name='top' type='AND'><gate name='G' type='AND'/><gate name='G' type='AND'><event name='A'/>"
+         "</gate></gate></dft>",
+         "0:top AND(1:G AND(2:A=1.5), #1)"},
+        {"mention taken before its definition",
+         "<dft><gate name='top' type='AND'><gate name='Y' type='OR'><gate name='G' type='AND'><event name='A'/>"
+         "<event name='B'/></gate></gate><gate name='X' type='OR'><gate name='G' type='AND'/></gate></gate></dft>",
+         "0:top AND(1:Y OR(3:G AND(4:A=1.5, 5:B=2)), 2:X OR(#3))"},
         {"gate mentioned before",
          "<dft><gate name='top' type='OR'><gate name='H' type='PAND'><gate name='G' type='AND'/><event name='C'/>"
          "</gate><gate name='G' type='AND'><event name='A'/><event name='B'/></gate></gate></dft>",
          "0:top OR(1:H PAND(2:G AND(3:A=1.5, 4:B=2), 5:C=0.25), #2)"},
-        // Comments and text are skipped; only the first element child of the
-        // document element is read.
+        // Comments and text are skipped; further element children of the
+        // document element are the top element again.
         {"skipped nodes",
          "<dft><!-- c -->text<gate name='top' type='OR'>note<!-- x --><event name='A'/></gate>"
-         "<event name='no rate'/></dft>",
+         "<gate name='top' type='OR'/><gate name='top' type='OR'><event name='A'/></gate></dft>",
          "0:top OR(1:A=1.5)"},
         {"gate without a name", "<dft><gate type='AND'><event name='A'/></gate></dft>", "0: AND(1:A=1.5)"},
         {"inputs of an event", "<dft><event name='A'><event name='B'/></event></dft>", "0:A=1.5(1:B=2)"},
@@ -180,6 +196,70 @@ TEST(DftXmlReaderTest, ContentErrors) {
         SCOPED_TRACE(c.xml);
         EXPECT_EQ(buildError(c.xml), c.message);
     }
+}
+
+// A name denotes one element, built from one of the elements of that name;
+// the others would be dropped unread, so they must say the same.
+TEST(DftXmlReaderTest, ElementsOfOneNameThatDisagreeAreRefused) {
+    const struct {
+        const char* what;
+        const char* xml;
+        const char* message;
+    } cases[] = {
+        {"and, then or", "<dft><gate name='top' type='AND'><gate name='G' type='AND'><event name='A'/>"
+                         "<event name='B'/></gate><gate name='H' type='OR'><gate name='G' type='OR'><event name='A'/>"
+                         "<event name='B'/></gate></gate></gate></dft>",
+         "Element 'G' defined twice, differently: as AND(A, B) on line 1 and as OR(A, B) on line 1"},
+        // The definition that was built dropped B.
+        {"an input fewer", "<dft><gate name='top' type='AND'><gate name='G' type='OR'><event name='A'/></gate>"
+                           "<gate name='H' type='AND'><event name='C'/><gate name='G' type='OR'><event name='A'/>"
+                           "<event name='B'/></gate></gate></gate></dft>",
+         "Element 'G' defined twice, differently: as OR(A) on line 1 and as OR(A, B) on line 1"},
+        {"pand inputs in another order",
+         "<dft><gate name='top' type='AND'><gate name='P' type='PAND'><event name='A'/><event name='B'/></gate>"
+         "<gate name='Q' type='OR'><gate name='P' type='PAND'><event name='B'/><event name='A'/></gate></gate>"
+         "</gate></dft>",
+         "Element 'P' defined twice, differently: as PAND(A, B) on line 1 and as PAND(B, A) on line 1"},
+        {"mention of another type", "<dft><gate name='top' type='AND'><gate name='G' type='AND'><event name='A'/>"
+                                    "<event name='B'/></gate><gate name='G' type='OR'/></gate></dft>",
+         "Element 'G' defined twice, differently: as AND(A, B) on line 1 and as OR on line 1"},
+        {"mention before the definition", "<dft><gate name='top' type='AND'><gate name='G' type='PAND'/>"
+                                          "<gate name='G' type='AND'><event name='A'/></gate></gate></dft>",
+         "Element 'G' defined twice, differently: as PAND on line 1 and as AND(A) on line 1"},
+        {"event, then gate", "<dft><gate name='top' type='AND'><event name='A'/><gate name='G' type='OR'>"
+                             "<gate name='A' type='OR'><event name='B'/></gate></gate></gate></dft>",
+         "Element 'A' defined twice, differently: as event on line 1 and as OR(B) on line 1"},
+        // Its parents agree, so only the walk into a repeat's inputs finds it.
+        {"deep in a repeat",
+         "<dft><gate name='top' type='AND'><gate name='G' type='OR'><event name='A'/><gate name='X' type='AND'>"
+         "<event name='B'/><event name='C'/></gate></gate><gate name='H' type='OR'><gate name='G' type='OR'>"
+         "<event name='A'/><gate name='X' type='AND'><event name='B'/></gate></gate></gate></gate></dft>",
+         "Element 'X' defined twice, differently: as AND(B, C) on line 1 and as AND(B) on line 1"},
+        {"second top element", "<dft><gate name='top' type='OR'><event name='A'/></gate>"
+                               "<gate name='spare' type='OR'><event name='B'/></gate></dft>",
+         "More than one top element: 'top' on line 1 and 'spare' on line 1"},
+        {"second top element of another kind", "<dft><event name='A'/><note/></dft>",
+         "More than one top element: 'A' on line 1 and '' on line 1"},
+        {"top element again, differently", "<dft><gate name='top' type='OR'><event name='A'/></gate>"
+                                           "<gate name='top' type='AND'><event name='A'/></gate></dft>",
+         "Element 'top' defined twice, differently: as OR(A) on line 1 and as AND(A) on line 1"},
+        {"lines",
+         "<dft>\n<gate name='top' type='AND'>\n<gate name='G' type='AND'><event name='A'/></gate>\n"
+         "<gate name='H' type='OR'>\n\n<gate name='G' type='NULL'><event name='A'/></gate></gate></gate></dft>",
+         "Element 'G' defined twice, differently: as AND(A) on line 3 and as NULL(A) on line 6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(buildError(c.xml), c.message);
+    }
+}
+
+// libxml2 stores one line number for every line from 65535 on.
+TEST(DftXmlReaderTest, DisagreementBeyondTheLinesCountedNamesNoLine) {
+    const std::string xml = "<dft><gate name='top' type='AND'><gate name='G' type='AND'><event name='A'/></gate>" +
+                            std::string(70000, '\n') +
+                            "<gate name='G' type='OR'><event name='A'/></gate></gate></dft>";
+    EXPECT_EQ(buildError(xml), "Element 'G' defined twice, differently: as AND(A) on line 1 and as OR(A)");
 }
 
 TEST(DftXmlReaderTest, DocumentWithoutElementIsStatusSix) {

@@ -88,13 +88,43 @@ TEST_F(AttributeReadersTest, AbsentAttributesAreReportedByEveryReader) {
     EXPECT_FALSE(drovak::hasAttribute(e, "other"));
     EXPECT_EQ(drovak::readStringAttribute(e, "name"), "x y");
     testing::internal::CaptureStderr();
-    const std::string missing = "[ERROR] Attribute not found";
+    const std::string missing = "[ERROR] Attribute not found: \"other\" of element \"e\" on line 1";
     EXPECT_EQ(testsupport::thrownMessage<trelkin::ParseError>([&] { drovak::readStringAttribute(e, "other"); }),
               missing);
     EXPECT_EQ(testsupport::thrownMessage<trelkin::ParseError>([&] { drovak::readIntAttribute(e, "other"); }), missing);
     EXPECT_EQ(testsupport::thrownMessage<trelkin::ParseError>([&] { drovak::readDoubleAttribute(e, "other"); }),
               missing);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), missing + "\n" + missing + "\n" + missing + "\n");
+}
+
+// The message names the node that lacks the attribute (the first child of
+// the document element, read as the dump reader reads) and its line while
+// libxml2 counts lines.
+TEST(AttributeReadersMessageTest, AbsentAttributeNamesTheNodeAndItsLine) {
+    const struct {
+        std::string what;
+        std::string xml;
+        std::string place;
+    } cases[] = {
+        {"element", "<dump>\n\n  <dd/></dump>", "element \"dd\" on line 3"},
+        {"comment", "<dump>\n<!-- x --><dd/></dump>", "a comment, not an element, on line 2"},
+        {"text", "<dump>x<dd/></dump>", "a text, not an element, on line 1"},
+        // libxml2 stores one line number for every line from 65535 on.
+        {"late element", std::string(70000, '\n') + "<dump><dd/></dump>", "element \"dd\""},
+        {"element on the last line counted", std::string(65533, '\n') + "<dump><dd/></dump>",
+         "element \"dd\" on line 65534"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<xmlDoc, DocumentDeleter> document(
+            xmlReadMemory(c.xml.c_str(), int(c.xml.size()), nullptr, nullptr, XML_PARSE_NOBLANKS | XML_PARSE_NONET));
+        ASSERT_TRUE(document);
+        const xmlNode& node = *xmlDocGetRootElement(document.get())->children;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(testsupport::thrownMessage<trelkin::ParseError>([&] { drovak::readStringAttribute(node, "type"); }),
+                  "[ERROR] Attribute not found: \"type\" of " + c.place);
+        testing::internal::GetCapturedStderr();
+    }
 }
 
 }  // namespace

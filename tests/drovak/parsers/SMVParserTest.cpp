@@ -308,7 +308,7 @@ struct MalformedCase {
 
 TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
     const std::string beyondUnsigned = std::to_string(std::numeric_limits<unsigned>::max());
-    const std::string notAttribute = "[ERROR] Attribute not found";
+    const std::string notAttribute = "[ERROR] Attribute not found: ";
     const std::string notNumber = "[ERROR] String is not a number";
     const std::string undeclared = "[ERROR] Variable has not been declared properly!";
     const std::string branches =
@@ -324,8 +324,8 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"external_entity.xml", "[ERROR] Could not load file: a dump may not declare entities", ""},
         {"no_variables.xml", "[ERROR] No variable information found!", ""},
         {"no_trans.xml", "[ERROR] An interactive transition relation must be specified!", ""},
-        {"dd_without_type.xml", notAttribute, ""},
-        {"comment_among_declarations.xml", notAttribute, ""},
+        {"dd_without_type.xml", notAttribute + "\"type\" of element \"dd\" on line 12", ""},
+        {"comment_among_declarations.xml", notAttribute + "\"index\" of a comment, not an element, on line 6", ""},
         {"index_not_a_number.xml", notNumber, ""},
         {"negative_index.xml",
          "[ERROR] Attribute \"index\" of element \"variable\" is not a number from 0 to " + beyondUnsigned +
@@ -338,7 +338,7 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"index_too_large.xml", "[ERROR] Variable index 65536 is too large: a dump may use at most 65536 variables",
          ""},
         {"invalid_type.xml", "[ERROR] Invalid variable type found!", ""},
-        {"ps_without_corr.xml", notAttribute, ""},
+        {"ps_without_corr.xml", notAttribute + "\"corr\" of element \"variable\" on line 5", ""},
         {"unpaired_corr.xml",
          "[ERROR] The \"corr\" 1 of the \"ps\" variable \"x\" with index 0 names no \"ns\" variable whose \"corr\" "
          "names it back",
@@ -355,7 +355,7 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
          "[ERROR] Attribute \"index\" of element \"dd_node\" is not a number from 0 to " + beyondUnsigned +
              ": \"-1\"",
          ""},
-        {"node_without_id.xml", notAttribute, ""},
+        {"node_without_id.xml", notAttribute + "\"id\" of element \"dd_node\" on line 10", ""},
         {"unknown_node_ref.xml", unknownRef + "\"nowhere\", which names no node completed before it", ""},
         {"ref_to_enclosing_node.xml", unknownRef + "\"root\", which names no node completed before it", ""},
         {"missing_else.xml", branches, ""},
@@ -375,7 +375,11 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"negative_rate.xml", "[ERROR] The \"label_map\" diagram holds the rate \"-1" + noRate, ""},
         {"infinite_rate.xml", "[ERROR] The \"label_map\" diagram holds the rate \"1e400" + noRate, ""},
         {"nan_rate_root.xml", "[ERROR] The \"label_map\" diagram holds the rate \"NaN" + noRate, ""},
-        {"atomic_prop_without_label.xml", notAttribute, ""},
+        // Read as 0, an empty constant would be a value that the dump never gave.
+        {"empty_const_value.xml", "[ERROR] The \"trans\" diagram holds a constant whose \"const_value\" is empty", ""},
+        {"blank_rate_root.xml", "[ERROR] The \"label_map\" diagram holds a constant whose \"const_value\" is empty",
+         ""},
+        {"atomic_prop_without_label.xml", notAttribute + "\"label\" of element \"dd\" on line 12", ""},
         {"label_over_next_state.xml",
          "[ERROR] The \"atomic_prop\" diagram is a set of states, but its node \"s1\" tests the variable \"s1'\" "
          "with index 3, which is not a \"ps\" variable",
