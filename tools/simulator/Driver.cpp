@@ -256,10 +256,14 @@ int simulate(const torvel::Settings& settings, torvel::QuantitativeGenerator& ge
         return exitFailure;
     }
     const std::optional<PropertyList> formulas = parseProperty(settings.propertyFile);
-    if (!formulas || formulas->empty()) {
+    if (!formulas) {
+        // The reader's error is logged; no formula of the file is estimated.
+        return exitFailure;
+    }
+    if (formulas->empty()) {
         log(log4cplus::WARN_LOG_LEVEL, __LINE__,
             [](std::ostream& message) { message << "No properties were loaded, no simulation performed"; });
-        return formulas ? exitSuccess : exitFailure;
+        return exitSuccess;
     }
     if (!bindProperties(*realisation, *formulas)) {
         return exitFailure;

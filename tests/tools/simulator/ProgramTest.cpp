@@ -201,8 +201,8 @@ TEST(ProgramTest, InputFilesThatCannotBeUsed) {
         const char* error;
     } cases[] = {
         {absent, 1, "ERROR - Exception during parsing of properties: Error while parsing: Cannot read file: "},
-        {brokenFormulas, 1, "ERROR - Exception during parsing of properties: Error while parsing: Unexpected "
-                            "Xercesc exception (Parser failed.)"},
+        {brokenFormulas, 1, "ERROR - Exception during parsing of properties: Error while parsing: expected end of "
+                            "tag 'cslFormula' at line 1, column 25 (Invalid xml.)"},
         {negativeBound, 1, "ERROR - Exception during parsing of properties: Error while parsing: Upper bound must "
                            "not be negative"},
         {noFormulas, 0, nullptr},
@@ -211,7 +211,8 @@ TEST(ProgramTest, InputFilesThatCannotBeUsed) {
         SCOPED_TRACE(c.file);
         const ProgramRun run = runTorvel({oneRoot, c.file}, folder.directory());
         EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_TRUE(contains(run.out, noneLoaded)) << run.out;
+        // Only a file that was read says that it held nothing to estimate.
+        EXPECT_EQ(contains(run.out, noneLoaded), c.error == nullptr) << run.out;
         EXPECT_EQ(c.error != nullptr && contains(run.out, c.error), c.error != nullptr) << run.out;
         EXPECT_FALSE(contains(run.out, "Evaluating property"));
     }

@@ -16,6 +16,7 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include <stdexcept>
+#include <string>
 
 namespace torvel {
 
@@ -31,7 +32,17 @@ ZarnXmlParser::ZarnXmlParser(parser::XmlContext& context)
 
 ZarnXmlParser::~ZarnXmlParser() = default;
 
-const DOMElement* ZarnXmlParser::parseDocument(const std::string& path, Document kind) {
+namespace {
+
+// "expected end of tag 'packages' at line 4, column 3"
+std::string describeParseError(const xercesc::SAXParseException& error) {
+    return transcode(error.getMessage()) + " at line " + std::to_string(error.getLineNumber()) + ", column " +
+           std::to_string(error.getColumnNumber());
+}
+
+}  // namespace
+
+const DOMElement* ZarnXmlParser::parseDocument(const std::string& path) {
     const xercesc::DOMDocument* document = nullptr;
     try {
         document = mDocumentParser.parseFile(path);
@@ -42,10 +53,7 @@ const DOMElement* ZarnXmlParser::parseDocument(const std::string& path, Document
     } catch (const xercesc::DOMException& e) {
         throw parser::ZarnInvalidXmlException(transcode(e.getMessage()));
     } catch (const xercesc::SAXParseException& e) {
-        if (kind == Document::Model) {
-            throw parser::ZarnInvalidXmlException(transcode(e.getMessage()));
-        }
-        throw parser::ZarnXmlParserException("Unexpected Xercesc exception");
+        throw parser::ZarnInvalidXmlException(describeParseError(e));
     } catch (...) {
         throw parser::ZarnXmlParserException("Unexpected Xercesc exception");
     }
@@ -57,7 +65,7 @@ const DOMElement* ZarnXmlParser::parseDocument(const std::string& path, Document
 }
 
 std::unique_ptr<ZarnSpecification> ZarnXmlParser::parseZarn(const std::string& path) {
-    const DOMElement* root = parseDocument(path, Document::Model);
+    const DOMElement* root = parseDocument(path);
     if (!elemMatchesTag(root, tags().compileInformation, false)) {
         throw parser::ZarnXmlUnexpectedNodeException(transcode(tags().compileInformation), nodeName(root, false),
                                                      "");
@@ -71,7 +79,7 @@ std::unique_ptr<ZarnSpecification> ZarnXmlParser::parseZarn(const std::string& p
 }
 
 std::vector<std::unique_ptr<CSLProbabilityStateFormula>> ZarnXmlParser::parseProperties(const std::string& path) {
-    const DOMElement* root = parseDocument(path, Document::Properties);
+    const DOMElement* root = parseDocument(path);
     if (!elemMatchesTag(root, tags().formulae, true)) {
         throw parser::ZarnXmlUnexpectedNodeException(transcode(tags().formulae), nodeName(root, true), "");
     }

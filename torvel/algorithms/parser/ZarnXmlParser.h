@@ -58,12 +58,11 @@ public:
     void parseSubpackage(ZarnPackageConstructor& constructor, const xercesc::DOMElement* subpackage) const;
 
 private:
-    enum class Document { Model, Properties };
     // The root element of the document in `path`, the library's errors
-    // translated into this reader's exceptions, with the context built. Only
-    // a model reports a document that is not well-formed with the library's
-    // message.
-    const xercesc::DOMElement* parseDocument(const std::string& path, Document kind);
+    // translated into this reader's exceptions, with the context built. A
+    // document that is not well-formed is reported with the library's
+    // message and where it found the error.
+    const xercesc::DOMElement* parseDocument(const std::string& path);
 
     parser::LocalDocumentParser mDocumentParser;
     // Declared first of the readers: the others use it.

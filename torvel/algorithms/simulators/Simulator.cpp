@@ -179,12 +179,16 @@ bool Simulator::performRun(const CSLFormula* formula) {
             if (!timeOnly) {
                 // Without any active transition this is cheap to see before
                 // the strategy is asked. Otherwise a strategy that finds
-                // nothing but time to let pass says so by a deadlock.
+                // nothing but time to let pass says so by a deadlock; one
+                // whose step let time pass before it found nothing has taken
+                // that time back and says whether only time was left.
                 if (!network->hasActiveTransition() && network->onlyTimeCanPass()) {
                     timeOnly = true;
                 } else {
                     try {
                         trace.addStep(strategy->executeStep());
+                    } catch (const time_only_exception&) {
+                        timeOnly = true;
                     } catch (const deadlock_exception& deadlock) {
                         if (!network->onlyTimeCanPass()) {
                             return endAtDeadlock(deadlock);

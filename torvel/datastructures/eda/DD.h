@@ -57,7 +57,7 @@ public:
     // Whether the network has any flow at all.
     bool hasFlows() const { return !edaFlows.empty(); }
     // Writes the graph in Graphviz form to "DD_output.txt" in the working
-    // directory; nothing when the file cannot be opened.
+    // directory; a file that cannot be written is said on standard error.
     void saveTopology() const;
     void writeTopology(std::ostream& stream) const;
 

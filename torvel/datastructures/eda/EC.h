@@ -79,7 +79,7 @@ public:
     }
 
     // Writes the graph in Graphviz form to "EC_output.txt" in the working
-    // directory; nothing when the file cannot be opened.
+    // directory; a file that cannot be written is said on standard error.
     void saveTopology() const;
     void writeTopology(std::ostream& stream) const;
 

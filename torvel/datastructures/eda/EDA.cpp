@@ -299,6 +299,39 @@ void EDA::takeTimedTransition(double delay) {
     takeTimedTransition(delay, timeIsTraced());
 }
 
+void EDA::saveTimedValues(std::vector<double>& values) const {
+    const GlobalValuation& store = *valuation;
+    if (currentClocks != nullptr) {
+        for (const Clock& clock : *currentClocks) {
+            values.push_back(store.getValueDirect<ZarnClock>(clock.slot));
+        }
+    }
+    for (const RealisedTrajectoryEquation* equation : currentMode->trajectories) {
+        const RealisedVariable* variable = equation->variable();
+        values.push_back(variable->type() == ZarnClockTag ? store.getValueDirect<ZarnClock>(variable->index)
+                                                          : store.getValueDirect<ZarnContinuous>(variable->index));
+    }
+}
+
+const double* EDA::restoreTimedValues(const double* next) {
+    GlobalValuation& store = *valuation;
+    if (currentClocks != nullptr) {
+        for (const Clock& clock : *currentClocks) {
+            store.setValue<ZarnClock>(clock.slot, *next++);
+        }
+    }
+    for (const RealisedTrajectoryEquation* equation : currentMode->trajectories) {
+        const RealisedVariable* variable = equation->variable();
+        if (variable->type() == ZarnClockTag) {
+            store.setValue<ZarnClock>(variable->index, *next++);
+        } else {
+            store.setValue<ZarnContinuous>(variable->index, *next++);
+        }
+    }
+    clearWindowCaches();
+    return next;
+}
+
 void EDA::passTime(double delay, bool traced) {
     increaseTime(delay, traced);
     shiftWindowCaches(delay);

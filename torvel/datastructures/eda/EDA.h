@@ -89,6 +89,13 @@ public:
     }
     // Whether the passing of time is logged (at TRACE).
     static bool timeIsTraced();
+    // The values that time moves in the current mode, its clocks and then
+    // the variables of its trajectory equations, appended to `values`.
+    void saveTimedValues(std::vector<double>& values) const;
+    // Writes back what saveTimedValues appended, read from `next` on, and
+    // returns where it ends. Drops the window caches, which time has
+    // shifted since.
+    const double* restoreTimedValues(const double* next);
 
     void applyEffects(const RealisedTransition* t);
     // Whether the target mode's invariant holds after t's effects; the

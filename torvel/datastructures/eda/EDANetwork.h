@@ -126,6 +126,13 @@ public:
     // Steps. Time passes for the active automata only; nothing is
     // recomputed or propagated.
     void takeTimedTransition(double delay);
+    // Keeps the clocks and continuous values that a timed step would move
+    // now, for a step that may let time pass and then find nothing to take.
+    void keepTimedValues();
+    // Writes back the values kept last and drops the window caches of their
+    // automata: the time passed since is undone. Only timed steps may have
+    // come between.
+    void undoTimedTransition();
     // One transition per automaton, as one event: effects and mode changes,
     // subcomponents switched for the new modes, derived state, data flows.
     void takeEventTransition(const Selection& selection);
@@ -194,6 +201,8 @@ private:
     std::vector<EDA*> activeTimedEdas;
     std::vector<EDA*> activeCachingEdas;
     std::vector<const EDA*> activeInvariantEdas;
+    // What keepTimedValues kept, automaton by automaton.
+    std::vector<double> keptTimedValues;
     // Scratch list of the target queries; no query nests another.
     mutable std::vector<EC::Target> targets;
     // Emptied candidate lists, kept for their storage.

@@ -21,6 +21,22 @@ void EDANetwork::takeTimedTransition(double delay) {
     }
 }
 
+void EDANetwork::keepTimedValues() {
+    keptTimedValues.clear();
+    for (const EDA* eda : activeTimedEdas) {
+        eda->saveTimedValues(keptTimedValues);
+    }
+}
+
+// Automata without anything timed change nothing when time passes, also
+// when it is traced.
+void EDANetwork::undoTimedTransition() {
+    const double* next = keptTimedValues.data();
+    for (EDA* eda : activeTimedEdas) {
+        next = eda->restoreTimedValues(next);
+    }
+}
+
 // Effects, flows and other automata may have written what a guard or
 // invariant reads, and new modes bring new rates: no cached window of an
 // active automaton can be trusted after an event step. An inactive

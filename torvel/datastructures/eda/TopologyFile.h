@@ -1,24 +1,23 @@
 #pragma once
 
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
 
 namespace torvel {
 
-// Replaces `fileName` in the working directory with the text `write`
-// produces. The text is made first, so a file is never left half written by
-// a failing printer; a file that cannot be opened is silently skipped (the
-// dumps are a debugging aid of the interactive strategy).
+// Replaces `fileName` in the working directory with `text`. A file that
+// cannot be written is said on standard error, with the reason, and the run
+// goes on: the dumps are a debugging aid of the interactive strategy.
+void saveTopologyText(const std::string& fileName, const std::string& text);
+
+// The same with the text `write` produces. The text is made first, so a file
+// is never left half written by a failing printer.
 template <class Write>
 void writeTopologyFile(const std::string& fileName, const Write& write) {
     std::ostringstream text;
     write(static_cast<std::ostream&>(text));
-    std::ofstream file(fileName, std::ios::out | std::ios::trunc);
-    if (file) {
-        file << text.str();
-    }
+    saveTopologyText(fileName, text.str());
 }
 
 }  // namespace torvel

@@ -324,9 +324,8 @@ std::string package(const std::string& name, const std::string& content = "") {
 TEST_F(ModelDocumentTest, DocumentErrors) {
     EXPECT_EQ(thrownMessage<ZarnXmlException>([&] { readModel(mFiles.directory() + "/absent.xml"); }),
               "Error while parsing: Cannot read file: " + mFiles.directory() + "/absent.xml (Parser failed.)");
-    const std::string broken = read("<CompileInformation><packages></CompileInformation>");
-    EXPECT_EQ(broken.rfind("Error while parsing: ", 0), 0u) << broken;
-    EXPECT_NE(broken.find("(Invalid xml.)"), std::string::npos) << broken;
+    EXPECT_EQ(read("<CompileInformation><packages></CompileInformation>"),
+              "Error while parsing: expected end of tag 'packages' at line 1, column 33 (Invalid xml.)");
     EXPECT_EQ(read("<z:CompileInformation xmlns:z='urn:zarn'/>"),
               "Error while parsing:  (Unexpected node:\n\tExpected: CompileInformation .\n\tFound: "
               "z:CompileInformation)");

@@ -231,11 +231,13 @@ TEST_F(PropertyReaderTest, TheRootIsFormulaeByItsLocalName) {
 }
 
 TEST_F(PropertyReaderTest, FilesThatAreNotReadableXml) {
-    // The library's message of a document that is not well-formed is not
-    // kept.
+    // A document that is not well-formed: the library's message and where
+    // it found the error, as for a model.
     EXPECT_EQ(error("<formulae><cslFormula></formulae>"),
-              "Error while parsing: Unexpected Xercesc exception (Parser failed.)");
-    EXPECT_EQ(error(""), "Error while parsing: Unexpected Xercesc exception (Parser failed.)");
+              "Error while parsing: expected end of tag 'cslFormula' at line 1, column 25 (Invalid xml.)");
+    EXPECT_EQ(error("<formulae>\n  <cslFormula>\n  </formulae>"),
+              "Error while parsing: expected end of tag 'cslFormula' at line 3, column 5 (Invalid xml.)");
+    EXPECT_EQ(error(""), "Error while parsing: invalid document structure at line 1, column 1 (Invalid xml.)");
     EXPECT_EQ(error("<!DOCTYPE formulae []>" + formulae("")),
               "Error while parsing: A document type declaration with an internal subset is not supported: " +
                   mFiles.directory() + "/properties.xml (Invalid xml.)");

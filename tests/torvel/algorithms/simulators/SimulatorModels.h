@@ -50,4 +50,16 @@ inline void failingPart(ModelBuilder& model, double rate) {
                                                                                                 on("fail"));
 }
 
+// a -> b once the clock c reaches 2, setting x to c; b allows x <= 1 only.
+// The window of the transition counts x as set now (to 0), so asap lets time
+// pass to 2 and then cannot take it: "a" for ever.
+inline void assignmentBreaksTheTarget(ModelBuilder& model) {
+    model.component("Gate")
+        .clock("c")
+        .data(torvel::ZarnContinuousTag, "x")
+        .initialMode("a")
+        .mode("b", guard(continuousVar("x"), "<=", 1))
+        .transition("a", "b", when(guard(clockVar("c"), ">=", 2)).then(continuousVar("x"), clockVar("c")));
+}
+
 }  // namespace simulatormodels

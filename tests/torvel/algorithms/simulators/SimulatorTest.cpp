@@ -16,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -403,5 +406,142 @@ TEST(SimulatorTest, TheFullPassEstimatesNestedOperatorsWhereTheQuickPassCannotDe
     EXPECT_EQ(harness.mode(), "s1");
     EXPECT_TRUE(harness.simulator.network->pushedStates.empty());
 }
+
+// Models where a step lets time pass and then finds nothing to take, so that
+// only time passes from then on; their clock c is never reset, so it reads
+// the time elapsed.
+
+// A fault of rate 1 that can leave "ok" only while c <= 1: a sample after 1
+// finds nothing to fire, and then the unit stays "ok" for ever, which it
+// does with probability e^-1.
+void lateFault(ModelBuilder& model) {
+    model.component("Unit")
+        .clock("c")
+        .errorPort("fault", 1.0)
+        .initialMode("ok")
+        .mode("failed")
+        .transition("ok", "failed", on("fault").when(guard(clockVar("c"), "<=", 1)));
+}
+
+// The subcomponent u1 fails at rate 1 into "broken", whose invariant c <= 1
+// has failed after 1; from "broken" it goes on to "repaired" at once. So it
+// stays "ok" for ever with probability e^-1. The root has a clock of its
+// own.
+void faultIntoABrokenInvariant(ModelBuilder& model) {
+    model.component("Unit")
+        .clock("c")
+        .errorPort("fault", 1.0)
+        .initialMode("ok")
+        .mode("broken", guard(clockVar("c"), "<=", 1))
+        .mode("repaired")
+        .transition("ok", "broken", on("fault"))
+        .transition("broken", "repaired");
+    model.component("System").clock("t").initialMode("on").subcomponent("u1", "Unit");
+}
+
+struct ClockCase {
+    std::string name;
+    std::function<void(ModelBuilder&)> build;
+    std::function<SimulationStrategy*()> strategy;
+    std::function<CSLFormula*()> formula;
+    double exact;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClockValueTest : public testing::TestWithParam<ClockCase> {};
+
+// Runs of a fixed seed against the exact value: exactly for 0 and 1, within
+// 4.5 standard deviations otherwise.
+TEST_P(ClockValueTest, ClocksAgreeWithTheTimeOfTheTrace) {
+    const ClockCase& c = GetParam();
+    ModelBuilder model;
+    c.build(model);
+    const std::unique_ptr<SimulationStrategy> strategy(c.strategy());
+    SimulatorHarness harness(model, *strategy);
+    Simulator& simulator = harness.simulator;
+    const Formula property = harness.bound(c.formula());
+    std::string progress;
+    simulator.progressText = &progress;
+    simulator.allowDeadlock = false;  // none is expected
+    const unsigned int runs = 2000;
+    unsigned int hits = 0;
+    for (unsigned int run = 0; run < runs; ++run) {
+        ASSERT_NO_THROW(hits += simulator.performRun(property.get()) ? 1 : 0) << "run " << run;
+    }
+    EXPECT_EQ(progress, std::string(runs, '.'));
+    const double ratio = hits / static_cast<double>(runs);
+    if (c.exact == 0.0 || c.exact == 1.0) {
+        EXPECT_EQ(ratio, c.exact);
+    } else {
+        EXPECT_NEAR(ratio, c.exact, 4.5 * std::sqrt(c.exact * (1.0 - c.exact) / runs));
+    }
+}
+
+// Each model under the strategies that meet the step, with properties of
+// its clocks: one that a clock could meet only ahead of the time, one that
+// it meets in a window once only time passes.
+std::vector<ClockCase> clockCases() {
+    using Make = std::function<SimulationStrategy*()>;
+    const std::pair<std::string, Make> asap{"Asap", [] { return new AsapStrat; }};
+    const std::vector<std::pair<std::string, Make>> everyStrategy{
+        asap,
+        {"EventsFirst", [] { return new EventsFirstStrat; }},
+        {"Local", [] { return new LocalStrat; }},
+        {"MaxTime", [] { return new MaxTimeProgressStrat; }},
+        {"Progressive", [] { return new ProgressiveStrat; }},
+    };
+    struct Property {
+        std::string name;
+        std::function<CSLFormula*()> formula;
+        double exact;
+    };
+    struct Model {
+        std::string name;
+        std::function<void(ModelBuilder&)> build;
+        std::vector<std::pair<std::string, Make>> strategies;
+        std::vector<Property> properties;
+    };
+    const double noFaultByOne = std::exp(-1.0);
+    const Model models[] = {
+        {"SampleAfterTheGuard",
+         lateFault,
+         everyStrategy,
+         {{"ClockNeverAheadOfTime", [] { return until(tt(), prop(clockVar("c") >= 2.5), 0, 2); }, 0.0},
+          {"ClockInItsWindow",
+           [] { return until(tt(), binary<CSLAnd>(inMode("ok"), prop(clockVar("c") <= 5.5)), 5, 6); },
+           noFaultByOne}}},
+        {"AsapFailsAfterTime",
+         assignmentBreaksTheTarget,
+         {asap},
+         {{"ClockNeverAheadOfTime", [] { return until(tt(), prop(clockVar("c") >= 1.5), 0, 1); }, 0.0},
+          {"ClockInItsWindow",
+           [] { return until(tt(), binary<CSLAnd>(inMode("a"), prop(clockVar("c") <= 3.5)), 3, 4); }, 1.0}}},
+        {"SampleIntoABrokenInvariant",
+         faultIntoABrokenInvariant,
+         everyStrategy,
+         {{"ClockNeverAheadOfTime", [] { return until(tt(), prop(clockVar("u1.c") >= 2), 0.25, 0.5); }, 0.0},
+          {"ClockInItsWindow",
+           [] {
+               return until(tt(), binary<CSLAnd>(inMode("ok", "u1"), prop(clockVar("u1.c") <= 2.5)), 2, 3);
+           },
+           noFaultByOne}}},
+    };
+    std::vector<ClockCase> cases;
+    for (const Model& model : models) {
+        for (const auto& [strategyName, make] : model.strategies) {
+            for (const Property& property : model.properties) {
+                cases.push_back(ClockCase{model.name + "_" + strategyName + "_" + property.name, model.build, make,
+                                          property.formula, property.exact});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(StepsThatFindNothingAfterTime, ClockValueTest, testing::ValuesIn(clockCases()),
+                         [](const testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
 
 }  // namespace

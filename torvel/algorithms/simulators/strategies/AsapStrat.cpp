@@ -47,10 +47,15 @@ SimulationStep* AsapStrat::simulateStep() {
     if (time - kInvariantTolerance > invariantsHoldUntil()) {
         throw deadlock_exception("No possible simulation step found: Action lock");
     }
+    // The window said when the transition becomes enabled, but taking it
+    // may still fail then.
+    if (time > 0.0) {
+        network->keepTimedValues();
+    }
     letTimePass(time);
     Selection selection = takeSynchronisationSet(earliest[chooseIndex(earliest.size())]);
     if (selection.empty()) {
-        throw deadlock_exception("No possible simulation step found: ASAP fail");
+        findNothingAfter(time, true, "No possible simulation step found: ASAP fail");
     }
     if (time > 0.0) {
         return new CombinedSimulationStep(std::move(selection), time);

@@ -109,7 +109,7 @@ void SimulationStrategy::throwWithoutActiveTransitions() const {
 
 void SimulationStrategy::refuseEndlessTime() const {
     if (network->onlyTimeCanPass()) {
-        throw deadlock_exception("No possible simulation step found: Only time can pass");
+        throw time_only_exception("No possible simulation step found: Only time can pass");
     }
 }
 
@@ -215,6 +215,20 @@ void SimulationStrategy::letTimePass(double delay) {
     updateSamples(delay);
 }
 
+// Whether only time could pass is asked where the delay ended: the windows
+// left behind by then count no more.
+void SimulationStrategy::findNothingAfter(double delay, bool kept, const char* message) {
+    if (delay == 0.0 || !kept) {
+        throw deadlock_exception(message);
+    }
+    const bool onlyTime = network->onlyTimeCanPass();
+    network->undoTimedTransition();
+    if (onlyTime) {
+        throw time_only_exception(message);
+    }
+    throw deadlock_exception(message);
+}
+
 std::size_t SimulationStrategy::firstActiveSample() const {
     return order.firstActive(samples);
 }
@@ -249,15 +263,21 @@ CombinedSimulationStep* SimulationStrategy::useFirstSample() {
         throw deadlock_exception("Deadlock detected for probabilistic event: No sample");
     }
     const EDANetwork::PortPair port = samples[index].second;
-    // A port that can never fire must not carry time past the simulator's
-    // moments when nothing else can happen either.
-    if (samplesMayFindNothing && invariantsEnd == TimeInterval::INF_TIME && !canEverFire(port)) {
-        refuseEndlessTime();
+    // The port is active and nonblocking: only a guard or an invariant can
+    // keep it from firing.
+    if (samplesMayFindNothing) {
+        // A port that can never fire must not carry time past the
+        // simulator's moments when nothing else can happen either.
+        if (invariantsEnd == TimeInterval::INF_TIME && !canEverFire(port)) {
+            refuseEndlessTime();
+        }
+        network->keepTimedValues();
     }
     letTimePass(time);
     network->enabledTransitions(port, synchronised);
     if (synchronised.empty()) {
-        throw deadlock_exception("Deadlock detected for probabilistic event: No enabled transitions");
+        findNothingAfter(time, samplesMayFindNothing,
+                         "Deadlock detected for probabilistic event: No enabled transitions");
     }
     Selection selection = selectTransitions(synchronised);
     network->takeEventTransition(selection);

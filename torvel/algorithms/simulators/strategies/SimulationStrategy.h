@@ -108,6 +108,13 @@ protected:
     // automata active meanwhile age with it, before any event step can
     // switch automata off.
     void letTimePass(double delay);
+    // The step let `delay` pass and then found nothing to take. When the
+    // network had kept its timed values before (EDANetwork::keepTimedValues),
+    // the delay is undone, so that the clocks keep agreeing with the trace,
+    // which does not count the step; the step then ends in a deadlock, or in
+    // time_only_exception when nothing but time could ever have happened
+    // after the delay. The samples stay aged: the run takes no further step.
+    [[noreturn]] void findNothingAfter(double delay, bool kept, const char* message);
     // An index in [0, count) drawn with the generator; count must not be 0.
     std::size_t chooseIndex(std::size_t count);
     // Takes the synchronisation set of the pair, choosing among the
@@ -121,8 +128,8 @@ protected:
     // otherwise an action lock.
     [[noreturn]] void throwWithoutActiveTransitions() const;
     // Where time would pass without end: when nothing but time can ever
-    // happen, throws deadlock_exception instead, so that the simulator lets
-    // time pass only to the moments that its formula needs.
+    // happen, throws time_only_exception instead, so that the simulator
+    // lets time pass only to the moments that its formula needs.
     void refuseEndlessTime() const;
 
     // The port fires after exponentially distributed delays.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -258,6 +259,28 @@ TEST_F(InputStratTest, TheTopologyDumpsAreRewrittenAtEveryStep) {
             EXPECT_EQ(directory.read(file).rfind("digraph EC {\n", 0), 0u) << file;
         }
     }
+}
+
+// A dump that cannot be written is said on standard error, naming the file
+// and the reason, and the step goes on: a folder cannot be opened as a file,
+// and /dev/full takes no byte.
+TEST_F(InputStratTest, ADumpThatCannotBeWrittenIsSaidOnStandardError) {
+    ModelBuilder model;
+    panel(model);
+    Harness<InputStrat> harness(model);
+    harness.script({0.5, 0.5});
+    std::filesystem::create_directory("DD_output.txt");
+    const bool full = std::filesystem::exists("/dev/full");
+    if (full) {
+        std::filesystem::create_symlink("/dev/full", "EC_output.txt");
+    }
+    Console console("t 1\n");
+    testing::internal::CaptureStderr();
+    const std::string outcome = harness.outcome();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(outcome, "time 1");
+    EXPECT_EQ(errors, std::string(full ? "Could not write EC_output.txt: No space left on device\n" : "") +
+                          "Could not write DD_output.txt: Is a directory\n");
 }
 
 // Two switches that each could take either of two transitions.

@@ -4,6 +4,7 @@
 #include "torvel/algorithms/simulators/strategies/MaxTimeProgressStrat.h"
 #include "torvel/algorithms/simulators/strategies/ProgressiveStrat.h"
 
+#include "../SimulatorModels.h"
 #include "StrategyHarness.h"
 
 #include "LogCapture.h"
@@ -314,6 +315,73 @@ TEST(TimeDrivenStrategiesTest, LocalLetsTheAutomatonWithTheEarliestDrawAct) {
         EXPECT_THAT(harness.random->realRanges,
                     ElementsAre(std::make_pair(0.0, TimeInterval::INF_TIME), std::make_pair(0.0, 3.0),
                                 std::make_pair(0.0, 3.0)));
+    }
+}
+
+
+// The failure can come only while c <= 1; x grows at rate 2 meanwhile. With
+// `late`, a transition is enabled from 3 on besides.
+Build failureUntil1(bool late) {
+    return [late](ModelBuilder& model) {
+        ComponentBuilder& clock = model.component("Clock")
+                                      .clock("c")
+                                      .data(ZarnContinuousTag, "x")
+                                      .errorPort("fail", 1.0)
+                                      .initialMode("wait", LinearGuard(), {rate("x", 2.0)})
+                                      .mode("done")
+                                      .transition("wait", "done", on("fail").when(until(1)));
+        if (late) {
+            clock.transition("wait", "done", when(guard(clockVar("c"), ">=", 3)));
+        }
+    };
+}
+// A step that let time pass and then finds nothing to take gives the time
+// back, so that the clocks keep agreeing with the trace. When only time
+// could pass after it, it says so, for the simulator to let time pass.
+TEST(TimeDrivenStrategiesTest, AStepThatFindsNothingAfterTimeGivesTheTimeBack) {
+    struct Case {
+        Row row;
+        bool onlyTimeLeft;
+    };
+    const Build assignmentBreaksTheTarget = simulatormodels::assignmentBreaksTheTarget;
+    const Case cases[] = {
+        {{"asap, sample after the guard", asap, failureUntil1(false), {1.5}, {}, notEnabled}, true},
+        {{"events first, sample after the guard", eventsFirst, failureUntil1(false), {1.5}, {}, notEnabled}, true},
+        {{"local, sample after the guard", local, failureUntil1(false), {1.5}, {5.0}, notEnabled}, true},
+        {{"max time, sample after the guard", maxTime, failureUntil1(false), {1.5}, {}, notEnabled}, true},
+        {{"progressive, sample after the guard", progressive, failureUntil1(false), {1.5}, {}, notEnabled}, true},
+        {{"asap, sample after the guard, before another", asap, failureUntil1(true), {1.5}, {}, notEnabled}, false},
+        {{"max time, sample after the guard, before another", maxTime, failureUntil1(true), {1.5}, {}, notEnabled},
+         false},
+        {{"asap, transition refused at its moment", asap, assignmentBreaksTheTarget, {}, {},
+          "deadlock: No possible simulation step found: ASAP fail"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.name);
+        ModelBuilder model;
+        c.row.model(model);
+        Harness<SimulationStrategy> harness(model, c.row.strategy());
+        harness.script(c.row.exponentials, c.row.reals);
+        const EDA& clock = harness.eda("main");
+        const RealisedMode* mode = clock.currentMode;
+        std::string end = "a step";
+        try {
+            harness.step();
+        } catch (const time_only_exception&) {
+            end = "only time left";
+        } catch (const deadlock_exception&) {
+            end = "deadlock";
+        }
+        EXPECT_EQ(end, c.onlyTimeLeft ? "only time left" : "deadlock");
+        EXPECT_EQ(testnetwork::valueOf<ZarnClock>(clock, "c"), 0.0);
+        EXPECT_EQ(testnetwork::valueOf<ZarnContinuous>(clock, "x"), 0.0);
+        EXPECT_EQ(clock.currentMode, mode);
+        // The windows are those of the state before the step.
+        EXPECT_FALSE(harness.network.network->onlyTimeCanPass());
+        harness.restart();
+        harness.script(c.row.exponentials, c.row.reals);
+        EXPECT_EQ(harness.outcome(), c.row.expected);
     }
 }
 
