@@ -68,9 +68,7 @@ public:
         return true;
     }
 
-    bool writeResultFile() const {
-        return ResultFile(mSettings.workingDirectory, mSettings.resultsFile).writeResultFile(mIntermediates, mProperties);
-    }
+    bool writeResultFile(const ResultFile& file) const { return file.writeResultFile(mIntermediates, mProperties); }
 
 private:
     // A model and the labels that a property keeps of it: properties of one
@@ -162,6 +160,8 @@ int convert(const ConverterSettings& settings) {
     RequestedOutputTypes::initialize();
     requestedTypes.parseCommandLineArgument(settings.outputTypes);
 
+    const ResultFile resultFile(settings.workingDirectory, settings.resultsFile);
+
     PropertyCheckingRecordParser parser(settings.workingDirectory);
     parser.parse(settings.workingDirectory + "/" + settings.recordsFile);
     PropertyConversionQueue queue(settings.properties, parser, requestedTypes);
@@ -169,7 +169,7 @@ int convert(const ConverterSettings& settings) {
     Conversion conversion(settings, parser);
     const bool completed = conversion.convertAll(queue);
     // Whether the result file could be written leaves the exit code alone.
-    conversion.writeResultFile();
+    conversion.writeResultFile(resultFile);
     return completed ? 0 : 2;
 }
 
