@@ -5,6 +5,7 @@
 #include "drovak/PropertyMap.h"
 #include "drovak/RecordFileError.h"
 #include "drovak/ResultFile.h"
+#include "drovak/RunLock.h"
 #include "drovak/outputs/Intermediates.h"
 #include "drovak/outputs/LabelMap.h"
 #include "drovak/outputs/ModelCreation.h"
@@ -160,7 +161,9 @@ int convert(const ConverterSettings& settings) {
     RequestedOutputTypes::initialize();
     requestedTypes.parseCommandLineArgument(settings.outputTypes);
 
+    // Another run of the job waits until this one has written its result.
     const ResultFile resultFile(settings.workingDirectory, settings.resultsFile);
+    const RunLock lock(resultFile.getPath(), settings.workingDirectory);
 
     PropertyCheckingRecordParser parser(settings.workingDirectory);
     parser.parse(settings.workingDirectory + "/" + settings.recordsFile);
