@@ -5,6 +5,7 @@
 #include "drovak/PropertyMap.h"
 #include "drovak/RecordFileError.h"
 #include "drovak/ResultFile.h"
+#include "drovak/RunLock.h"
 #include "drovak/outputs/Intermediates.h"
 #include "drovak/outputs/LabelMap.h"
 #include "drovak/outputs/ModelCreation.h"
@@ -68,9 +69,7 @@ public:
         return true;
     }
 
-    bool writeResultFile() const {
-        return ResultFile(mSettings.workingDirectory, mSettings.resultsFile).writeResultFile(mIntermediates, mProperties);
-    }
+    bool writeResultFile(const ResultFile& file) const { return file.writeResultFile(mIntermediates, mProperties); }
 
 private:
     // A model and the labels that a property keeps of it: properties of one
@@ -162,6 +161,10 @@ int convert(const ConverterSettings& settings) {
     RequestedOutputTypes::initialize();
     requestedTypes.parseCommandLineArgument(settings.outputTypes);
 
+    // Another run of the job waits until this one has written its result.
+    const ResultFile resultFile(settings.workingDirectory, settings.resultsFile);
+    const RunLock lock(resultFile.getPath(), settings.workingDirectory);
+
     PropertyCheckingRecordParser parser(settings.workingDirectory);
     parser.parse(settings.workingDirectory + "/" + settings.recordsFile);
     PropertyConversionQueue queue(settings.properties, parser, requestedTypes);
@@ -169,7 +172,7 @@ int convert(const ConverterSettings& settings) {
     Conversion conversion(settings, parser);
     const bool completed = conversion.convertAll(queue);
     // Whether the result file could be written leaves the exit code alone.
-    conversion.writeResultFile();
+    conversion.writeResultFile(resultFile);
     return completed ? 0 : 2;
 }
 

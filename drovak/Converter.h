@@ -5,7 +5,9 @@
 // conversion queue, per queued property the minimised chain with its
 // intermediate file and the requested formats tried in order, last the
 // result file. Properties that keep the same labels of the model share one
-// reading and minimisation of it.
+// reading and minimisation of it. From before the record file is read until
+// the result file is written, the run holds the lock of its result file
+// (RunLock), so that runs of one job take turns.
 //
 // Exit codes: 0 normal end and help; 1 option error; 102 record file that
 // cannot be opened; 103 record file that breaks its syntax or a requested

@@ -17,11 +17,13 @@ public:
     // The file is working directory + "/" + file name.
     ResultFile(const std::string& workingDirectory, const std::string& fileName);
 
-    // Replaces the file's content: the text goes to a new file in the same
-    // folder, which is then renamed over the old one, so that the old file
-    // stays whole when writing fails. False, reported on standard error, when
-    // the file cannot be opened ("Could not open results file") or written
-    // ("Could not write results file " + path + ": " + the system's reason).
+    // Replaces the file's content as an OutputFileStream does: a regular file
+    // (also behind links) is replaced whole once the new text is complete, so
+    // that the old file stays whole when writing fails; a device or a FIFO is
+    // written in place. False, reported on standard error, when the file
+    // cannot be opened ("Could not open results file: " + path + ": " + the
+    // system's reason) or written ("Could not write results file " + path +
+    // ": " + the system's reason).
     bool writeResultFile(const Intermediates& intermediates, const PropertyMap& propertyMap) const;
 
     const std::string& getPath() const { return mPath; }

@@ -7,8 +7,10 @@
 #include <boost/filesystem.hpp>
 
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace fs = boost::filesystem;
@@ -43,11 +45,20 @@ void CreateOutput::setBaseName(unsigned number) { mBaseName = "rudiz2uve_" + std
 
 const std::string& CreateOutput::getBaseName() const { return mBaseName; }
 
-const std::vector<std::string>& CreateOutput::getOpenedFiles() const { return mOpenedFiles; }
+std::vector<std::string> CreateOutput::getOpenedFiles() const {
+    std::vector<std::string> paths;
+    for (const OutputFileStream* stream : mOpenedFiles) paths.push_back(stream->getPath());
+    return paths;
+}
 
 void CreateOutput::removeOpenedFiles() {
-    closeFiles();
-    for (const std::string& path : mOpenedFiles) std::remove(path.c_str());
+    for (OutputFileStream* stream : mOpenedFiles) {
+        stream->discard();
+        // A device or a FIFO that the file was written into stays.
+        boost::system::error_code error;
+        const fs::file_type type = fs::symlink_status(stream->getPath(), error).type();
+        if (type == fs::regular_file || type == fs::symlink_file) std::remove(stream->getPath().c_str());
+    }
     mOpenedFiles.clear();
 }
 
@@ -56,12 +67,12 @@ bool CreateOutput::checkDirectory(const std::string& folder) {
     const fs::file_status status = fs::status(folder, error);
     if (fs::exists(status)) {
         if (fs::is_directory(status)) return true;
-        std::cerr << "Not a valid directory.\n";
+        std::cerr << "Not a valid directory: " << folder << ": " << std::strerror(ENOTDIR) << std::endl;
         return false;
     }
     fs::create_directory(folder, error);
     if (error) {
-        std::cerr << "Failed creating a directory.\n";
+        std::cerr << "Failed creating a directory: " << folder << ": " << error.message() << std::endl;
         return false;
     }
     return true;
@@ -75,10 +86,11 @@ bool CreateOutput::createAndOpenFile(const std::string& folder, const std::strin
 bool CreateOutput::openFile(const std::string& path, const std::string& extension, OutputFileStream& stream) {
     assert(!stream.is_open());
     if (!stream.open(path)) {
-        std::cerr << "The " << extension << "-output-file could not be opened.\n";
+        std::cerr << "The " << extension << "-output-file could not be opened: " << path << ": "
+                  << stream.getErrorText() << std::endl;
         return false;
     }
-    mOpenedFiles.push_back(path);
+    mOpenedFiles.push_back(&stream);
     return true;
 }
 

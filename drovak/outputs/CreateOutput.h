@@ -15,7 +15,9 @@
 // Base of the writers that turn a chain into the files of one output format.
 // A writer is used for one attempt: createFiles, writeOutput and closeFiles
 // once each. It never owns the chain. Files are named by the base name and
-// the format's extensions.
+// the format's extensions; each replaces its old file only once it has been
+// written completely, and a writer deleted before closeFiles leaves the old
+// files as they were.
 class CreateOutput {
 public:
     // The base name is "base" until setBaseName.
@@ -25,11 +27,13 @@ public:
     CreateOutput& operator=(const CreateOutput&) = delete;
 
     // Opens the format's files in the folder, creating the folder (not its
-    // parents) when it is missing; false when that fails.
+    // parents) when it is missing; false when that fails, reported on
+    // standard error with the folder or file and the system's reason.
     virtual bool createFiles(const std::string& folder) = 0;
     virtual bool writeOutput(const sevrin::ImcInterface& chain, const imc_output::LabelNames& labelNames) = 0;
-    // Closes the files; false when any of them was not written completely,
-    // which is reported on standard error with the file and the reason.
+    // Closes the files, putting each in place of its old file; false when any
+    // of them was not written completely, which is reported on standard error
+    // with the file and the reason.
     virtual bool closeFiles() = 0;
     virtual void setFormula(const sevrin::Formula& formula);
     virtual bool isSupported(const sevrin::ImcInterface& chain) const;
@@ -43,20 +47,23 @@ public:
     void setBaseName(unsigned number);
     const std::string& getBaseName() const;
 
-    // Paths of the files that this writer opened (and so created or emptied).
-    const std::vector<std::string>& getOpenedFiles() const;
-    // Closes the files and removes every one that this writer opened, so that
-    // a failed attempt leaves nothing behind.
+    // Paths of the files that this writer opened.
+    std::vector<std::string> getOpenedFiles() const;
+    // Abandons the files still open and removes every file that this writer
+    // opened, old or new, so that a failed attempt leaves nothing behind
+    // that could pass for its result. Devices and FIFOs stay.
     void removeOpenedFiles();
 
 protected:
     // True when the folder is a directory or could be created; reported on
-    // standard error otherwise.
+    // standard error otherwise: "Not a valid directory: " or "Failed creating
+    // a directory: ", the folder, ": " and the system's reason.
     static bool checkDirectory(const std::string& folder);
     // Opens base name + extension in the folder.
     bool createAndOpenFile(const std::string& folder, const std::string& extension, OutputFileStream& stream);
-    // Opens the path for writing, emptying it; reported on standard error when
-    // that fails.
+    // Starts writing the path; reported on standard error when that fails:
+    // "The " + extension + "-output-file could not be opened: " + path + ": "
+    // + the system's reason.
     bool openFile(const std::string& path, const std::string& extension, OutputFileStream& stream);
     // Closes the stream when it is open; whether everything written reached
     // the file. A file that did not get everything is reported on standard
@@ -66,7 +73,8 @@ protected:
 private:
     OutputFormatType mType;
     std::string mBaseName;
-    std::vector<std::string> mOpenedFiles;
+    // Streams of the derived writer, which outlive every call of the base.
+    std::vector<OutputFileStream*> mOpenedFiles;
 };
 
 #endif

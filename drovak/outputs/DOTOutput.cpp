@@ -6,7 +6,7 @@
 
 DOTOutput::DOTOutput() : CreateOutput(OFT_DOT) {}
 
-DOTOutput::~DOTOutput() { closeFiles(); }
+DOTOutput::~DOTOutput() = default;
 
 bool DOTOutput::createFiles(const std::string& folder) {
     return checkDirectory(folder) && createAndOpenFile(folder, ".dot", mFileStream);

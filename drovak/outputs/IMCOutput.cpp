@@ -16,7 +16,7 @@ constexpr int kRateDecimals = 6;
 IMCOutput::IMCOutput(OutputFormatType type, const std::string& extension)
     : CreateOutput(type), mExtension(extension) {}
 
-IMCOutput::~IMCOutput() { closeFiles(); }
+IMCOutput::~IMCOutput() = default;
 
 bool IMCOutput::createFiles(const std::string& folder) {
     return checkDirectory(folder) && createAndOpenFile(folder, mExtension, mFileStream);

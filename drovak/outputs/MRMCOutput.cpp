@@ -13,7 +13,7 @@ constexpr int kTraDecimals = 16;
 
 MRMCOutput::MRMCOutput() : CreateOutput(OFT_MRMC) {}
 
-MRMCOutput::~MRMCOutput() { closeFiles(); }
+MRMCOutput::~MRMCOutput() = default;
 
 bool MRMCOutput::createFiles(const std::string& folder) {
     return checkDirectory(folder) && createAndOpenFile(folder, ".tra", mTraFileStream) &&

@@ -1,34 +1,146 @@
 #include "drovak/outputs/OutputFileStream.h"
 
+#include <boost/filesystem.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
 
 namespace {
 
 // An error noted without a number from the system.
 const int kUnknownError = -1;
 
+// As many as the system follows when it opens a path.
+const int kMostLinks = 40;
+
+const std::size_t kBufferSize = 8192;
+
+// The file that the path names: links are followed, also one that points to
+// a file that does not exist yet, so that a link stays and the file behind it
+// is written. Gives the error number when the links go round.
+int fileBehind(const std::string& path, std::string& file) {
+    fs::path current(path);
+    for (int links = 0;; ++links) {
+        struct stat entry;
+        if (::lstat(current.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) break;
+        if (links == kMostLinks) return ELOOP;
+        std::vector<char> target(std::max<std::size_t>(std::size_t(entry.st_size) + 1, 256));
+        ssize_t length;
+        while ((length = ::readlink(current.c_str(), target.data(), target.size())) >= ssize_t(target.size())) {
+            target.resize(2 * target.size());
+        }
+        if (length < 0) return errno;
+        const fs::path next(std::string(target.data(), std::size_t(length)));
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    file = current.string();
+    return 0;
+}
+
+// Creates a new file beside the target for writing; -1 with errno set when
+// that fails.
+int createTemporary(const std::string& target, std::string& temporary) {
+    const fs::path path(target);
+    for (;;) {
+        temporary = (path.parent_path() / fs::unique_path(path.filename().string() + ".%%%%%%%%.tmp")).string();
+        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    }
+}
+
 }  // namespace
 
 OutputFileStream::OutputFileStream() : std::ostream(nullptr) { rdbuf(&mBuffer); }
 
-OutputFileStream::~OutputFileStream() { close(); }
+OutputFileStream::~OutputFileStream() { abandon(); }
 
 bool OutputFileStream::open(const std::string& path) {
+    abandon();
     mPath = path;
-    if (mBuffer.openFile(path)) {
-        clear();
-        return true;
+    mBuffer.clearError();
+    clear();
+    int error = 0;
+    const int descriptor = openDescriptor(error);
+    if (descriptor < 0) {
+        mBuffer.noteError(error);
+        setstate(std::ios::failbit);
+        return false;
     }
-    setstate(std::ios::failbit);
-    return false;
+    mBuffer.attach(descriptor);
+    return true;
 }
 
-bool OutputFileStream::is_open() const { return mBuffer.is_open(); }
+int OutputFileStream::openDescriptor(int& error) {
+    struct stat old;
+    const bool exists = ::stat(mPath.c_str(), &old) == 0;
+    std::string file;
+    int descriptor = -1;
+    if (exists && S_ISDIR(old.st_mode)) {
+        errno = EISDIR;
+    } else if (exists && !S_ISREG(old.st_mode)) {
+        descriptor = ::open(mPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    } else if (mPath.empty()) {
+        errno = ENOENT;
+    } else if (const int linkError = fileBehind(mPath, file)) {
+        errno = linkError;
+    } else if (exists && ::access(file.c_str(), W_OK) != 0) {
+        // A file that could not be written in place is not replaced either.
+    } else {
+        descriptor = createTemporary(file, mTemporary);
+        if (descriptor >= 0) {
+            mTarget = file;
+            // The new file gets the permissions of the one it replaces.
+            if (exists) ::fchmod(descriptor, old.st_mode & 07777);
+        } else {
+            mTemporary.clear();
+        }
+    }
+    if (descriptor < 0) error = errno;
+    return descriptor;
+}
+
+bool OutputFileStream::is_open() const { return mBuffer.descriptor() >= 0; }
 
 bool OutputFileStream::close() {
-    if (is_open() && !mBuffer.closeFile()) setstate(std::ios::failbit);
-    return !fail();
+    if (!is_open()) return !fail();
+    bool written = mBuffer.writeOut() && !fail();
+    // A temporary reaches the disk before its name takes the old file's
+    // place, so that not even a crash of the system leaves the name on an
+    // empty file.
+    if (written && !mTemporary.empty() && ::fsync(mBuffer.descriptor()) != 0) {
+        mBuffer.noteError(errno);
+        written = false;
+    }
+    written = mBuffer.closeDescriptor() && written;
+    if (written && !mTemporary.empty()) {
+        if (::rename(mTemporary.c_str(), mTarget.c_str()) == 0) {
+            mTemporary.clear();
+        } else {
+            mBuffer.noteError(errno);
+            written = false;
+        }
+    }
+    abandon();
+    if (!written) setstate(std::ios::failbit);
+    return written;
+}
+
+void OutputFileStream::discard() { abandon(); }
+
+void OutputFileStream::abandon() {
+    mBuffer.closeDescriptor();
+    if (!mTemporary.empty()) ::unlink(mTemporary.c_str());
+    mTemporary.clear();
+    mTarget.clear();
 }
 
 const std::string& OutputFileStream::getPath() const { return mPath; }
@@ -40,42 +152,48 @@ std::string OutputFileStream::getErrorText() const {
     return std::strerror(error);
 }
 
-bool OutputFileStream::Buffer::openFile(const std::string& path) {
-    errno = 0;
-    if (open(path, std::ios::out | std::ios::trunc) != nullptr) return true;
-    noteFailure();
+OutputFileStream::Buffer::Buffer() : mText(kBufferSize) {}
+
+void OutputFileStream::Buffer::attach(int descriptor) {
+    mDescriptor = descriptor;
+    setp(mText.data(), mText.data() + mText.size());
+}
+
+bool OutputFileStream::Buffer::writeOut() {
+    const char* next = pbase();
+    while (next < pptr() && mError == 0) {
+        const ssize_t written = ::write(mDescriptor, next, std::size_t(pptr() - next));
+        if (written > 0) {
+            next += written;
+        } else if (written == 0 || errno != EINTR) {
+            noteError(written == 0 ? kUnknownError : errno);
+        }
+    }
+    setp(mText.data(), mText.data() + mText.size());
+    return mError == 0;
+}
+
+bool OutputFileStream::Buffer::closeDescriptor() {
+    if (mDescriptor < 0) return true;
+    const int descriptor = mDescriptor;
+    mDescriptor = -1;
+    setp(nullptr, nullptr);
+    // The descriptor is gone whatever close says, so it is not tried again.
+    if (::close(descriptor) == 0 || errno == EINTR) return true;
+    noteError(errno);
     return false;
 }
 
-bool OutputFileStream::Buffer::closeFile() {
-    // Writing out the buffer goes through overflow, which notes its failure.
-    errno = 0;
-    if (close() != nullptr) return true;
-    noteFailure();
-    return false;
+void OutputFileStream::Buffer::noteError(int error) {
+    if (mError == 0) mError = error != 0 ? error : kUnknownError;
 }
 
 OutputFileStream::Buffer::int_type OutputFileStream::Buffer::overflow(int_type c) {
-    errno = 0;
-    const int_type result = std::filebuf::overflow(c);
-    if (traits_type::eq_int_type(result, traits_type::eof())) noteFailure();
-    return result;
+    if (mDescriptor < 0 || !writeOut()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
 }
 
-std::streamsize OutputFileStream::Buffer::xsputn(const char_type* text, std::streamsize count) {
-    errno = 0;
-    const std::streamsize written = std::filebuf::xsputn(text, count);
-    if (written < count) noteFailure();
-    return written;
-}
-
-int OutputFileStream::Buffer::sync() {
-    errno = 0;
-    const int result = std::filebuf::sync();
-    if (result != 0) noteFailure();
-    return result;
-}
-
-void OutputFileStream::Buffer::noteFailure() {
-    if (mError == 0) mError = errno != 0 ? errno : kUnknownError;
-}
+int OutputFileStream::Buffer::sync() { return mDescriptor >= 0 && writeOut() ? 0 : -1; }

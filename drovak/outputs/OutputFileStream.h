@@ -1,30 +1,42 @@
 #ifndef DROVAK_OUTPUTS_OUTPUTFILESTREAM_H
 #define DROVAK_OUTPUTS_OUTPUTFILESTREAM_H
 
-// A file opened for writing that remembers why writing it failed: a full
-// disk shows only when the buffer is written, long after the text was put
-// into the stream, and the system's error number would be gone by the time
-// the stream is closed.
+// A file written whole or not at all. The text goes to a temporary file
+// beside the file that the path names (links followed, also to a file that
+// does not exist yet), which takes the old file's place only once it is
+// complete: a run stopped at any moment leaves the old file or the new one,
+// never one cut short. A temporary is named after its file with "." and
+// eight hexadecimal digits and ".tmp" appended. A path that names something
+// other than a regular file or a folder (a device, a FIFO) is written in
+// place, as a program writing to /dev/null expects.
+//
+// The stream remembers why writing failed: a full disk shows only when the
+// buffer is written, long after the text was put into the stream, and the
+// system's error number would be gone by the time the stream is closed.
 
-#include <fstream>
 #include <ostream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 class OutputFileStream : public std::ostream {
 public:
     OutputFileStream();
-    // Closes the file.
+    // A file that was not closed is abandoned, as by discard.
     ~OutputFileStream() override;
     OutputFileStream(const OutputFileStream&) = delete;
     OutputFileStream& operator=(const OutputFileStream&) = delete;
 
-    // Opens the path for writing and empties the file; false when it cannot
-    // be opened.
+    // Starts writing the file that the path names; false when it cannot be
+    // written, also when it exists and this process may not write it.
     bool open(const std::string& path);
     bool is_open() const;
-    // Writes what is buffered and closes the file; false when anything
-    // written to this file since it was opened did not reach it.
+    // Writes out the text and puts the file in place of the old one; false
+    // when anything written since open did not reach it, the old file then
+    // being left as it was.
     bool close();
+    // Abandons the text: the old file is left as it was.
+    void discard();
 
     // The path given to open.
     const std::string& getPath() const;
@@ -33,26 +45,44 @@ public:
     std::string getErrorText() const;
 
 private:
-    // Notes the error number of the first system call that fails.
-    class Buffer : public std::filebuf {
+    // Buffers the text for a file descriptor and notes the error number of
+    // the first system call that fails.
+    class Buffer : public std::streambuf {
     public:
+        Buffer();
+        void attach(int descriptor);
+        int descriptor() const { return mDescriptor; }
+        // Writes out what is buffered; false after any failure.
+        bool writeOut();
+        // Closes the descriptor, writing nothing more.
+        bool closeDescriptor();
         int getError() const { return mError; }
-        bool closeFile();
-        bool openFile(const std::string& path);
+        void noteError(int error);
+        void clearError() { mError = 0; }
 
     protected:
         int_type overflow(int_type c) override;
-        std::streamsize xsputn(const char_type* text, std::streamsize count) override;
         int sync() override;
 
     private:
-        void noteFailure();
-
+        std::vector<char> mText;
+        int mDescriptor = -1;
         int mError = 0;
     };
 
+    // Opens the temporary beside the file that the path names, or that file
+    // itself when it is written in place; -1 and the error number when that
+    // fails.
+    int openDescriptor(int& error);
+    // Closes the descriptor and removes the temporary, if any.
+    void abandon();
+
     Buffer mBuffer;
     std::string mPath;
+    // The file replaced on close, and the temporary written in its stead;
+    // both empty for a file written in place.
+    std::string mTarget;
+    std::string mTemporary;
 };
 
 #endif

@@ -73,6 +73,7 @@ protected:
 };
 
 const char* const kResultFile = "property_checking_conversion_result.txt";
+const char* const kLockFile = "property_checking_conversion_result.txt.lock";
 
 TEST_F(ConverterTest, ThreeElementFaultTree) {
     // power = AND(generator, battery), both failing with rate 0.5: the two
@@ -423,6 +424,7 @@ TEST_F(ConverterTest, ErrorsOfTheRecordFileEndTheRunBeforeAnyFile) {
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.err, c.err);
         EXPECT_FALSE(exists(kResultFile));
+        EXPECT_FALSE(exists(kLockFile));
     }
 }
 
@@ -435,6 +437,8 @@ TEST_F(ConverterTest, ModelErrorsEndTheRunWithTheReadersCodes) {
     EXPECT_EQ(result.exitCode, 102);
     EXPECT_EQ(result.err, "The rates-input-file could not be opened.\n");
     EXPECT_FALSE(exists(kResultFile));
+    // The reader ended the process while the run held the lock.
+    EXPECT_FALSE(exists(kLockFile));
 }
 
 TEST_F(ConverterTest, HelpReadsNoFile) {

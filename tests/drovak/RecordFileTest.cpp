@@ -314,7 +314,8 @@ TEST_F(RecordFileTest, ResultFileListsIntermediatesAndRecords) {
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ResultFile(folder.file("missing"), "result.txt").writeResultFile(parser->getIntermediates(), properties));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not open results file\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Could not open results file: " + folder.file("missing") + "/result.txt: No such file or directory\n");
 }
 
 }  // namespace

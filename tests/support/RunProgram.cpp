@@ -3,11 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace testsupport {
 
@@ -31,13 +30,16 @@ public:
         std::fflush(file);
         std::rewind(file);
     }
+    // The content so far. The child shares the file's offset, so it is read
+    // without moving it.
     std::string text() const {
         std::string content;
         if (file == nullptr) return content;
-        std::rewind(file);
         char buffer[4096];
-        std::size_t read;
-        while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, read);
+        ssize_t read;
+        while ((read = ::pread(descriptor(), buffer, sizeof buffer, off_t(content.size()))) > 0) {
+            content.append(buffer, std::size_t(read));
+        }
         return content;
     }
 
@@ -47,9 +49,22 @@ private:
 
 }  // namespace
 
+struct StartedProgram::Streams {
+    CapturedStream in, out, err;
+};
+
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& directory, const std::string& input) {
-    CapturedStream in, out, err;
+    return StartedProgram(program, arguments, directory, input).wait();
+}
+
+StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& directory, const std::string& input,
+                               const std::function<void()>& inChild)
+    : mStreams(std::make_unique<Streams>()) {
+    CapturedStream& in = mStreams->in;
+    CapturedStream& out = mStreams->out;
+    CapturedStream& err = mStreams->err;
     if (in.descriptor() >= 0) in.write(input);
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -57,19 +72,48 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    const pid_t child = fork();
-    if (child == 0) {
+    mChild = fork();
+    if (mChild == 0) {
         if (in.descriptor() < 0 || out.descriptor() < 0 || err.descriptor() < 0 || chdir(directory.c_str()) != 0 ||
             dup2(in.descriptor(), 0) < 0 || dup2(out.descriptor(), 1) < 0 || dup2(err.descriptor(), 2) < 0) {
             _exit(126);
         }
+        if (inChild) inChild();
         execv(argv[0], argv.data());
         _exit(127);
     }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return {-1, "", ""};
-    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return {exitCode, out.text(), err.text()};
+    if (mChild < 0) mEnded = true;
+}
+
+StartedProgram::~StartedProgram() {
+    if (hasEnded()) return;
+    signal(SIGKILL);
+    wait();
+}
+
+void StartedProgram::signal(int number) {
+    if (!hasEnded()) ::kill(mChild, number);
+}
+
+bool StartedProgram::hasEnded() {
+    if (!mEnded && waitpid(mChild, &mStatus, WNOHANG) == mChild) mEnded = true;
+    return mEnded;
+}
+
+std::string StartedProgram::errorsSoFar() const { return mStreams->err.text(); }
+
+ProgramRun StartedProgram::wait() {
+    if (mChild < 0) return {-1, "", ""};
+    if (!mEnded) {
+        pid_t ended;
+        do {
+            ended = waitpid(mChild, &mStatus, 0);
+        } while (ended < 0 && errno == EINTR);
+        mEnded = true;
+        if (ended != mChild) return {-1, "", ""};
+    }
+    const int exitCode = WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : 128 + WTERMSIG(mStatus);
+    return {exitCode, mStreams->out.text(), mStreams->err.text()};
 }
 
 }  // namespace testsupport

@@ -93,7 +93,8 @@ TEST_F(IntermediatesTest, OnlyFilesThatWereWrittenAreListed) {
     intermediates.setWorkingDirectory(folder.file("blocked"));
     testing::internal::CaptureStderr();
     EXPECT_TRUE(intermediates.createIntermediateForLabelSet(chain, labelSet({0, 2})));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Not a valid directory.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Not a valid directory: " + folder.file("blocked") + ": Not a directory\n");
     EXPECT_EQ(intermediates.nrNonFullModelIrs(), 0u);
     EXPECT_EQ(listing(), "");
     // The number of the file that was not written goes to the next set.

@@ -10,9 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using drovaktest::TempFolder;
@@ -94,40 +99,56 @@ TEST(ModelCreationTest, InvalidTypeEndsTheProgram) {
     }
 }
 
-// A folder in which files cannot be created, whoever runs the test.
-std::string unwritableFolder(const TempFolder& scratch) {
+// A folder in which files cannot be created, whoever runs the test, and the
+// system's reason for refusing them.
+std::pair<std::string, std::string> unwritableFolder(const TempFolder& scratch) {
     const std::string folder = scratch.file("read-only");
     fs::create_directory(folder);
     fs::permissions(folder, fs::owner_read | fs::owner_exe);
-    std::ofstream probe(folder + "/probe");
-    if (!probe.is_open()) return folder;
-    // Permissions do not bind this user; nobody creates files in /proc.
-    probe.close();
-    fs::remove(folder + "/probe");
-    return "/proc";
+    for (const std::string& candidate : {folder, std::string("/proc")}) {
+        // Permissions do not bind every user; nobody creates files in /proc.
+        const int probe = ::open((candidate + "/probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (probe < 0) return {candidate, std::strerror(errno)};
+        ::close(probe);
+        fs::remove(candidate + "/probe");
+    }
+    ADD_FAILURE() << "no folder refuses new files";
+    return {folder, ""};
 }
 
 TEST(ModelCreationTest, FolderThatCannotTakeTheFiles) {
+    // Every message names the folder or file and the system's reason.
     const auto chain = markovianChain();
     TempFolder scratch;
     writeFile(scratch.file("plain-file"), "x");
+    const auto unwritable = unwritableFolder(scratch);
+    const std::string plainFile = scratch.file("plain-file");
+    const std::string missing = scratch.file("missing/folder");
+    const std::string refused = unwritable.first + "/rudiz2uve_1";
+    const std::string reason = ": " + unwritable.second + "\n";
     const struct {
+        OutputFormatType type;
         std::string folder;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {scratch.file("plain-file"), "Not a valid directory.\n"},
-        {scratch.file("missing/folder"), "Failed creating a directory.\n"},
-        {unwritableFolder(scratch), "The .dot-output-file could not be opened.\n"},
+        {OFT_DOT, plainFile, "Not a valid directory: " + plainFile + ": Not a directory\n"},
+        {OFT_IR, plainFile, "Not a valid directory: " + plainFile + ": Not a directory\n"},
+        {OFT_DOT, missing, "Failed creating a directory: " + missing + ": No such file or directory\n"},
+        {OFT_MRMC, missing, "Failed creating a directory: " + missing + ": No such file or directory\n"},
+        {OFT_DOT, unwritable.first, "The .dot-output-file could not be opened: " + refused + ".dot" + reason},
+        {OFT_IMCA, unwritable.first, "The .ma-output-file could not be opened: " + refused + ".ma" + reason},
+        {OFT_IR, unwritable.first, "The .ir-output-file could not be opened: " + refused + ".ir" + reason},
+        {OFT_MRMC, unwritable.first, "The .tra-output-file could not be opened: " + refused + ".tra" + reason},
     };
     const std::vector<std::string> before = scratch.entries();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder);
+        SCOPED_TRACE(c.message);
         std::string errors;
-        EXPECT_EQ(attempt(OFT_DOT, *chain, c.folder, errors), 1u);
+        EXPECT_EQ(attempt(c.type, *chain, c.folder, errors), 1u);
         EXPECT_EQ(errors, c.message);
-        EXPECT_FALSE(fs::exists(c.folder + "/rudiz2uve_1.dot"));
     }
     EXPECT_EQ(scratch.entries(), before);
+    EXPECT_TRUE(fs::is_empty(scratch.file("read-only")));
 }
 
 TEST(ModelCreationTest, PartlyOpenedAttemptRemovesWhatItOpened) {
@@ -139,7 +160,8 @@ TEST(ModelCreationTest, PartlyOpenedAttemptRemovesWhatItOpened) {
     writeFile(folder.file("rudiz2uve_1.init"), "earlier\n");
     std::string errors;
     EXPECT_EQ(attempt(OFT_MRMC, *chain, folder.path(), errors), 1u);
-    EXPECT_EQ(errors, "The .lab-output-file could not be opened.\n");
+    EXPECT_EQ(errors,
+              "The .lab-output-file could not be opened: " + folder.file("rudiz2uve_1.lab") + ": Is a directory\n");
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"rudiz2uve_1.init", "rudiz2uve_1.lab"}));
     EXPECT_EQ(readFile(folder.file("rudiz2uve_1.init")), "earlier\n");
 }

@@ -1,0 +1,46 @@
+#ifndef DROVAK_RUNLOCK_H
+#define DROVAK_RUNLOCK_H
+
+// The exclusive lock that a run holds on its result file from before it
+// reads the record file until it has written the result file, so that two
+// runs of one job take turns instead of mixing their files. It is an flock
+// on the lock file: the result file's path with ".lock" appended, made when
+// the lock is taken and removed when it is given up (also when the process
+// ends through exit). A result file that is itself a device or a FIFO gets
+// no lock file beside it: the working directory itself is locked instead.
+// A run that has to wait says so on standard error, once:
+// "Waiting for another run to release " + the path locked.
+//
+// When the lock file cannot be made (a folder that takes no files, where the
+// result file cannot be written either), the run goes on without the lock;
+// a lock file that the system cannot lock is reported on standard error.
+
+#include <string>
+
+namespace drovak {
+
+class RunLock {
+public:
+    // Waits until the lock is taken.
+    RunLock(const std::string& resultFile, const std::string& workingDirectory);
+    ~RunLock();
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+    bool isHeld() const { return mDescriptor >= 0; }
+    // The lock file, or the working directory.
+    const std::string& getPath() const { return mPath; }
+
+private:
+    // Opens the path and locks it, waiting for another run that holds it.
+    void lock();
+
+    std::string mPath;
+    // Whether the path is a lock file made for the run.
+    bool mIsFile;
+    int mDescriptor = -1;
+};
+
+}  // namespace drovak
+
+#endif

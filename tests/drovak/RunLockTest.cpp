@@ -1,0 +1,110 @@
+// Two runs of one job take turns: a run waits, saying so once, for the run
+// that holds the lock of its result file, before it reads the record file,
+// and gives the lock up, lock file and all, when it has written its result.
+
+#include "OutputFiles.h"
+#include "ProgramRun.h"
+
+#include <boost/filesystem.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using drovaktest::ProgramRun;
+using drovaktest::TempFolder;
+using drovaktest::readFile;
+using drovaktest::writeFile;
+namespace fs = boost::filesystem;
+
+namespace {
+
+const char* const kRecords =
+    "#TYPE\nSMV\n#MODEL\ntwo_state.xml:\n#BASEFOLDER\nir\n#INTERMEDIATE\n#LABEL_MAP\nfailed:down\n"
+    "#PROPERTY_MAP\n((PU [0, 3]) (tt) (failed)):1\n#RECORDS\n";
+const char* const kResult = "#INTERMEDIATE\nfailed:rudiz2uve_1\n#RECORDS\n1,0,mrmc,rudiz2uve_1\n";
+
+class RunLockTest : public testing::Test {
+protected:
+    RunLockTest() {
+        fs::create_directory(root.file("job"));
+        fs::copy_file(std::string(INPUT_FIXTURES_DIR) + "/two_state.xml", root.file("job/two_state.xml"));
+        writeFile(root.file("job/property_checking_record.txt"), kRecords);
+    }
+
+    TempFolder root;
+};
+
+TEST_F(RunLockTest, ASecondRunWaitsForTheFirst) {
+    const struct {
+        std::vector<std::string> arguments;
+        // The result file and what the lock is taken on, in the job.
+        std::string resultFile;
+        std::string locked;
+    } cases[] = {
+        {{}, "property_checking_conversion_result.txt", "property_checking_conversion_result.txt.lock"},
+        {{"--results-file", "out/result.txt"}, "out/result.txt", "out/result.txt.lock"},
+        // No lock file beside a FIFO (nor among the devices): the working
+        // directory itself is locked.
+        {{"--results-file", "fifo"}, "fifo", ""},
+    };
+    fs::create_directory(root.file("job/out"));
+    ASSERT_EQ(::mkfifo(root.file("job/fifo").c_str(), 0600), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resultFile);
+        // The other run's lock, as the converter takes it.
+        const std::string locked = c.locked.empty() ? "job" : "job/" + c.locked;
+        const int lock =
+            ::open(root.file(locked).c_str(), O_RDONLY | O_CLOEXEC | (c.locked.empty() ? 0 : O_CREAT), 0666);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        std::vector<std::string> arguments{"-d", "job", "-p", "1"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto run = drovaktest::startDrovak(arguments, root.path());
+        const std::string waiting = "Waiting for another run to release " + locked + "\n";
+        while (!run->hasEnded() && run->errorsSoFar() != waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_FALSE(run->hasEnded()) << run->wait().err;
+
+        // What the other run recorded is read once the lock is given up.
+        writeFile(root.file("job/property_checking_record.txt"), kRecords + std::string("1,1,dot, \n"));
+        const int fifo = ::open(root.file("job/fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fifo, 0);
+        ::close(lock);
+        const ProgramRun result = run->wait();
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, waiting);
+        const std::string expected = kResult + std::string("1,1,dot, \n");
+        if (c.resultFile == "fifo") {
+            std::string text(expected.size() + 1, '\0');
+            const ssize_t length = ::read(fifo, &text[0], text.size());
+            text.resize(length > 0 ? std::size_t(length) : 0);
+            EXPECT_EQ(text, expected);
+        } else {
+            EXPECT_EQ(readFile(root.file("job/" + c.resultFile)), expected);
+            EXPECT_FALSE(fs::exists(root.file(locked)));
+        }
+        ::close(fifo);
+        writeFile(root.file("job/property_checking_record.txt"), kRecords);
+    }
+}
+
+TEST_F(RunLockTest, TheLockFileOfAKilledRunIsTakenOverAndRemoved) {
+    // The lock of a run that was killed went with it; its file stays.
+    writeFile(root.file("job/property_checking_conversion_result.txt.lock"), "");
+    const ProgramRun result = drovaktest::runDrovak({"-d", "job", "-p", "1"}, root.path());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(root.file("job/property_checking_conversion_result.txt")), kResult);
+    EXPECT_FALSE(fs::exists(root.file("job/property_checking_conversion_result.txt.lock")));
+}
+
+}  // namespace
