@@ -23,13 +23,43 @@ void setMarks(DdNode* n, std::uintptr_t m) {
 
 namespace dd_internal {
 
-InteractionMatrix::InteractionMatrix(DdManager* dd)
-    : size_(std::size_t(dd->size)), words_((size_ + 63) / 64), rows_(size_ * words_, 0) {
-    // Every live node lies below a node without live parents: the nodes
-    // met first from the top level down that no earlier walk reached. The
-    // variables that such a root depends on interact pairwise, and so do
-    // those of every node below it. Often one root depends on every
-    // variable, and the walks stop as soon as every pair interacts.
+InteractionMatrix::InteractionMatrix(DdManager* dd) : row_(std::size_t(dd->size), UNLINKED) {
+    // A live node with a non-constant child links its variable with the
+    // child's; every other variable interacts with nothing. A level that
+    // holds nothing but its projection function links nothing itself, and
+    // its buckets are not scanned.
+    const std::size_t levels = std::size_t(dd->size);
+    for (std::size_t l = 0; l < levels; ++l) {
+        const DdSubtable& sub = dd->subtables[l];
+        if (sub.keys <= 1) continue;
+        for (DdNode* head : sub.buckets) {
+            for (DdNode* n = head; n != nullptr; n = n->next) {
+                if (n->ref == 0) continue;
+                for (const DdNode* child : {cuddT(n), Cudd_Regular(cuddE(n))}) {
+                    if (cuddIsConstant(child)) continue;
+                    row_[n->index] = 0;
+                    row_[child->index] = 0;
+                }
+            }
+        }
+    }
+    std::vector<std::size_t> linkedLevels;
+    for (std::size_t l = 0; l < levels; ++l) {
+        const DdHalfWord v = DdHalfWord(dd->invperm[l]);
+        if (!linked(v)) continue;
+        row_[v] = std::uint32_t(size_++);
+        linkedLevels.push_back(l);
+    }
+    words_ = (size_ + 63) / 64;
+    rows_.assign(size_ * words_, 0);
+    full_.assign(size_, false);
+
+    // Every live node of a linked variable lies below a node without live
+    // parents: the nodes met first from the top level down that no earlier
+    // walk reached. The variables that such a root depends on interact
+    // pairwise, and so do those of every node below it. Often one root
+    // depends on every linked variable, and the walks stop as soon as every
+    // pair interacts.
     std::vector<std::uint64_t> support(words_);
     std::vector<DdNode*> stack, passed, covered;
     // Room for every node, so that no mark is left behind by running out
@@ -46,8 +76,9 @@ InteractionMatrix::InteractionMatrix(DdManager* dd)
         while (!stack.empty()) {
             DdNode* n = stack.back();
             stack.pop_back();
-            std::uint64_t& word = support[n->index / 64];
-            const std::uint64_t bit = std::uint64_t(1) << (n->index % 64);
+            const std::size_t r = row_[n->index];
+            std::uint64_t& word = support[r / 64];
+            const std::uint64_t bit = std::uint64_t(1) << (r % 64);
             if ((word & bit) == 0) {
                 word |= bit;
                 if (++variables == size_) break;
@@ -66,9 +97,9 @@ InteractionMatrix::InteractionMatrix(DdManager* dd)
         addSupport(support);
         return fullRows_ < size_;
     };
-    bool open = true;
-    for (std::size_t l = 0; open && l < dd->subtables.size(); ++l) {
-        for (DdNode* head : dd->subtables[l].buckets) {
+    bool open = size_ > 0;
+    for (std::size_t k = 0; open && k < linkedLevels.size(); ++k) {
+        for (DdNode* head : dd->subtables[linkedLevels[k]].buckets) {
             for (DdNode* root = head; open && root != nullptr;
                  root = reinterpret_cast<DdNode*>(bits(root->next) & ~(COVERED | PASSED))) {
                 if (root->ref != 0 && (marks(root) & COVERED) == 0) open = walk(root);
