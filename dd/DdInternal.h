@@ -381,14 +381,17 @@ public:
 private:
     static constexpr std::uint32_t UNLINKED = ~std::uint32_t(0);
 
-    void addSupport(const std::vector<std::uint64_t>& support);
+    // The variables of a function of two or more interact pairwise.
+    void addSupport(const std::vector<DdHalfWord>& support);
 
+    std::size_t variables_;           // of the manager
     std::vector<std::uint32_t> row_;  // by variable index
-    std::size_t size_ = 0;            // linked variables
-    std::size_t words_ = 0;
+    std::size_t size_ = 0;            // linked variables, rows in the order met
+    std::size_t words_ = 0;           // per row, room for 64 * words_ rows
     std::vector<std::uint64_t> rows_;
-    std::vector<bool> full_;  // rows with every linked variable
+    std::vector<bool> full_;  // rows with every variable of the manager
     std::size_t fullRows_ = 0;
+    std::vector<std::uint64_t> support_;  // of addSupport, by row
 };
 
 // Moves the groups of the tree after a variable was inserted on a level.
