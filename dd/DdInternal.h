@@ -363,35 +363,31 @@ int reorder(DdManager* dd, Cudd_ReorderingType method);
 // when some node that no live node references depends on both. Swapping
 // two adjacent variables that do not interact changes no node. Only the
 // linked variables, those that share a function with another one, get a
-// row: a manager may hold tens of thousands of variables without nodes
-// beyond their projection functions, which interact with nothing.
+// row and a column of their own: a manager may hold tens of thousands of
+// variables without nodes beyond their projection functions, which
+// interact with nothing and share a row and column without bits.
 class InteractionMatrix {
 public:
     // From the live nodes; dead ones are passed over.
     explicit InteractionMatrix(DdManager* dd);
 
     // Whether x shares a function with another variable.
-    bool linked(DdHalfWord x) const { return row_[x] != UNLINKED; }
+    bool linked(DdHalfWord x) const { return row_[x] != unlinked_; }
     // Whether two different variables x and y interact.
     bool test(DdHalfWord x, DdHalfWord y) const {
         const std::size_t a = row_[x], b = row_[y];
-        return a != UNLINKED && b != UNLINKED && ((rows_[a * words_ + b / 64] >> (b % 64)) & 1) != 0;
+        return (rows_[a * words_ + b / 64] >> (b % 64)) & 1;
     }
 
 private:
-    static constexpr std::uint32_t UNLINKED = ~std::uint32_t(0);
+    // The variables of a function of two or more interact pairwise; bits
+    // is room for a row.
+    void addSupport(const DdHalfWord* first, const DdHalfWord* last, std::vector<std::uint64_t>& bits);
 
-    // The variables of a function of two or more interact pairwise.
-    void addSupport(const std::vector<DdHalfWord>& support);
-
-    std::size_t variables_;           // of the manager
     std::vector<std::uint32_t> row_;  // by variable index
-    std::size_t size_ = 0;            // linked variables, rows in the order met
-    std::size_t words_ = 0;           // per row, room for 64 * words_ rows
+    std::uint32_t unlinked_ = 0;      // the row and column of the others
+    std::size_t words_ = 0;           // per row
     std::vector<std::uint64_t> rows_;
-    std::vector<bool> full_;  // rows with every variable of the manager
-    std::size_t fullRows_ = 0;
-    std::vector<std::uint64_t> support_;  // of addSupport, by row
 };
 
 // Moves the groups of the tree after a variable was inserted on a level.

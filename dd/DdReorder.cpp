@@ -161,6 +161,7 @@ private:
     // quadratic time for orders far from the present one).
     void moveLevels(const int* order) {
         const std::size_t size = std::size_t(dd_->size);
+        if (std::equal(order, order + size, dd_->invperm.begin())) return;
         std::vector<DdSubtable> levels(std::make_move_iterator(dd_->subtables.begin()),
                                        std::make_move_iterator(dd_->subtables.begin() + dd_->size));
         for (std::size_t level = 0; level < size; ++level) {
@@ -602,7 +603,6 @@ private:
         std::size_t n = 0;
         for (int l = u->low; l < u->end(); ++l) {
             const DdHalfWord v = DdHalfWord(dd_->invperm[l]);
-            if (!interaction_.linked(v)) continue;
             int shared = 0;
             for (int k = m->low; k < m->end(); ++k) {
                 if (interaction_.test(v, DdHalfWord(dd_->invperm[k]))) ++shared;
