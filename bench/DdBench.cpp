@@ -337,6 +337,40 @@ void BM_ShuffleCounterRelation(benchmark::State& state) {
 }
 BENCHMARK(BM_ShuffleCounterRelation)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond);
 
+// The pairs of BM_SiftPairs (6 of them) spread over 2^14 variables, most of
+// which have no nodes, as in a manager that the reader of dumps made: sifting
+// (4), group sifting (14), or a shuffle to the reverse order (0).
+void BM_ReorderAmongManyVariables(benchmark::State& state) {
+    const int n = 1 << 14, pairs = 6;
+    const int method = int(state.range(0));
+    std::vector<int> reversed;
+    for (int level = 0; level < n; ++level) reversed.push_back(n - 1 - level);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Cudd mgr(0, 0, 256, 262144, 0);
+        mgr.bddVar(n - 1);
+        BDD f = mgr.bddZero();
+        for (int i = 0; i < pairs; ++i) f |= mgr.bddVar(5 + 997 * i) & mgr.bddVar(n / 2 + 997 * i);
+        const int before = f.nodeCount();
+        state.ResumeTiming();
+        if (method == 0) {
+            mgr.ShuffleHeap(reversed.data());
+        } else {
+            mgr.ReduceHeap(Cudd_ReorderingType(method));
+        }
+        state.PauseTiming();
+        state.counters["nodes_before"] = before;
+        reportOrder(state, mgr);
+        report(state, mgr, f.nodeCount());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReorderAmongManyVariables)
+    ->Arg(0)
+    ->Arg(CUDD_REORDER_SIFT)
+    ->Arg(CUDD_REORDER_GROUP_SIFT)
+    ->Unit(benchmark::kMillisecond);
+
 // ---- counting ----
 
 // Exact count of x_i y_i summed over n pairs (2^(n+1) nodes in the order

@@ -19,81 +19,117 @@ void setMarks(DdNode* n, std::uintptr_t m) {
     n->next = reinterpret_cast<DdNode*>((bits(n->next) & ~(COVERED | PASSED)) | m);
 }
 
+// The row of a variable that no support of two or more has met yet.
+constexpr std::uint32_t UNMET = ~std::uint32_t(0);
+
+// Clears the marks of the nodes in the lists when the matrix is built, or
+// when building it ran out of memory.
+struct MarkEraser {
+    const std::vector<DdNode*>& passed;
+    const std::vector<DdNode*>& covered;
+
+    ~MarkEraser() {
+        for (const auto* list : {&passed, &covered}) {
+            for (DdNode* n : *list) setMarks(n, 0);
+        }
+    }
+};
+
 }  // namespace
 
 namespace dd_internal {
 
-InteractionMatrix::InteractionMatrix(DdManager* dd)
-    : size_(std::size_t(dd->size)), words_((size_ + 63) / 64), rows_(size_ * words_, 0) {
+InteractionMatrix::InteractionMatrix(DdManager* dd) : row_(std::size_t(dd->size), UNMET) {
     // Every live node lies below a node without live parents: the nodes
     // met first from the top level down that no earlier walk reached. The
     // variables that such a root depends on interact pairwise, and so do
-    // those of every node below it. Often one root depends on every
-    // variable, and the walks stop as soon as every pair interacts.
-    std::vector<std::uint64_t> support(words_);
-    std::vector<DdNode*> stack, passed, covered;
-    // Room for every node, so that no mark is left behind by running out
-    // of memory.
-    stack.reserve(dd->keys);
-    passed.reserve(dd->keys);
-    covered.reserve(dd->keys);
-    auto walk = [&](DdNode* root) {
-        std::fill(support.begin(), support.end(), 0);
-        std::size_t variables = 0;
-        stack.push_back(root);
-        setMarks(root, COVERED | PASSED);
-        passed.push_back(root);
-        while (!stack.empty()) {
-            DdNode* n = stack.back();
-            stack.pop_back();
-            std::uint64_t& word = support[n->index / 64];
-            const std::uint64_t bit = std::uint64_t(1) << (n->index % 64);
-            if ((word & bit) == 0) {
-                word |= bit;
-                if (++variables == size_) break;
+    // those of every node below it. A level that holds nothing but its
+    // projection function adds nothing: the function depends on the one
+    // variable, and a node above that has it as a child reaches it. The
+    // supports of two or more variables are kept until the walks have
+    // found every linked variable, which then get their rows. Often one
+    // root depends on every variable, and the walks stop there.
+    const std::size_t variables = row_.size();
+    std::vector<DdHalfWord> supports;  // one after the other
+    std::vector<std::size_t> ends;     // of each in supports
+    {
+        std::vector<std::size_t> metBy(variables, 0);  // the last walk that met a variable
+        std::size_t walks = 0;
+        bool every = false;  // the last support holds every variable
+        std::vector<DdNode*> stack, passed, covered;
+        // Room for every node; should memory run out all the same, no mark
+        // is left behind.
+        stack.reserve(dd->keys);
+        passed.reserve(dd->keys);
+        covered.reserve(dd->keys);
+        const MarkEraser eraser{passed, covered};
+        auto walk = [&](DdNode* root) {
+            ++walks;
+            const std::size_t start = supports.size();
+            stack.push_back(root);
+            setMarks(root, COVERED | PASSED);
+            passed.push_back(root);
+            while (!stack.empty()) {
+                DdNode* n = stack.back();
+                stack.pop_back();
+                if (metBy[n->index] != walks) {
+                    metBy[n->index] = walks;
+                    supports.push_back(n->index);
+                    every = supports.size() - start == variables;
+                    if (every) break;
+                }
+                for (DdNode* child : {cuddT(n), Cudd_Regular(cuddE(n))}) {
+                    if (cuddIsConstant(child) || (marks(child) & PASSED) != 0) continue;
+                    setMarks(child, COVERED | PASSED);
+                    passed.push_back(child);
+                    stack.push_back(child);
+                }
             }
-            for (DdNode* child : {cuddT(n), Cudd_Regular(cuddE(n))}) {
-                if (cuddIsConstant(child) || (marks(child) & PASSED) != 0) continue;
-                setMarks(child, COVERED | PASSED);
-                passed.push_back(child);
-                stack.push_back(child);
+            stack.clear();
+            for (DdNode* n : passed) setMarks(n, COVERED);
+            covered.insert(covered.end(), passed.begin(), passed.end());
+            passed.clear();
+            if (supports.size() - start < 2) {
+                supports.resize(start);
+            } else {
+                ends.push_back(supports.size());
+                for (std::size_t k = start; k < supports.size(); ++k) {
+                    if (row_[supports[k]] == UNMET) row_[supports[k]] = unlinked_++;
+                }
             }
-        }
-        stack.clear();
-        for (DdNode* n : passed) setMarks(n, COVERED);
-        covered.insert(covered.end(), passed.begin(), passed.end());
-        passed.clear();
-        addSupport(support);
-        return fullRows_ < size_;
-    };
-    bool open = true;
-    for (std::size_t l = 0; open && l < dd->subtables.size(); ++l) {
-        for (DdNode* head : dd->subtables[l].buckets) {
-            for (DdNode* root = head; open && root != nullptr;
-                 root = reinterpret_cast<DdNode*>(bits(root->next) & ~(COVERED | PASSED))) {
-                if (root->ref != 0 && (marks(root) & COVERED) == 0) open = walk(root);
+        };
+        for (std::size_t l = 0; !every && l < variables; ++l) {
+            if (dd->subtables[l].keys <= 1) continue;
+            for (DdNode* head : dd->subtables[l].buckets) {
+                for (DdNode* root = head; !every && root != nullptr;
+                     root = reinterpret_cast<DdNode*>(bits(root->next) & ~(COVERED | PASSED))) {
+                    if (root->ref != 0 && (marks(root) & COVERED) == 0) walk(root);
+                }
+                if (every) break;
             }
-            if (!open) break;
         }
     }
-    for (DdNode* n : covered) setMarks(n, 0);
+    // The row after those of the linked variables, and its column, stay
+    // without bits.
+    for (std::uint32_t& r : row_) {
+        if (r == UNMET) r = unlinked_;
+    }
+    words_ = std::size_t(unlinked_) / 64 + 1;
+    rows_.assign((std::size_t(unlinked_) + 1) * words_, 0);
+    std::vector<std::uint64_t> support(words_);
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+        addSupport(supports.data() + start, supports.data() + end, support);
+        start = end;
+    }
 }
 
-void InteractionMatrix::addSupport(const std::vector<std::uint64_t>& support) {
-    for (std::size_t w = 0; w < words_; ++w) {
-        for (std::uint64_t rest = support[w]; rest != 0; rest &= rest - 1) {
-            const std::size_t v = w * 64 + std::size_t(__builtin_ctzll(rest));
-            std::uint64_t* row = &rows_[v * words_];
-            std::size_t ones = 0;
-            for (std::size_t k = 0; k < words_; ++k) {
-                row[k] |= support[k];
-                ones += std::size_t(__builtin_popcountll(row[k]));
-            }
-            if (ones == size_ && !full_[v]) {
-                full_[v] = true;
-                ++fullRows_;
-            }
-        }
+void InteractionMatrix::addSupport(const DdHalfWord* first, const DdHalfWord* last, std::vector<std::uint64_t>& bits) {
+    std::fill(bits.begin(), bits.end(), 0);
+    for (const DdHalfWord* v = first; v != last; ++v) bits[row_[*v] / 64] |= std::uint64_t(1) << (row_[*v] % 64);
+    for (const DdHalfWord* v = first; v != last; ++v) {
+        std::uint64_t* row = &rows_[row_[*v] * words_];
+        for (std::size_t k = 0; k < words_; ++k) row[k] |= bits[k];
     }
 }
 

@@ -361,22 +361,33 @@ int reorder(DdManager* dd, Cudd_ReorderingType method);
 
 // Which variables share a function, from the live nodes: x and y interact
 // when some node that no live node references depends on both. Swapping
-// two adjacent variables that do not interact changes no node.
+// two adjacent variables that do not interact changes no node. Only the
+// linked variables, those that share a function with another one, get a
+// row and a column of their own: a manager may hold tens of thousands of
+// variables without nodes beyond their projection functions, which
+// interact with nothing and share a row and column without bits.
 class InteractionMatrix {
 public:
     // From the live nodes; dead ones are passed over.
     explicit InteractionMatrix(DdManager* dd);
 
-    bool test(DdHalfWord x, DdHalfWord y) const { return (rows_[x * words_ + y / 64] >> (y % 64)) & 1; }
+    // Whether x shares a function with another variable.
+    bool linked(DdHalfWord x) const { return row_[x] != unlinked_; }
+    // Whether two different variables x and y interact.
+    bool test(DdHalfWord x, DdHalfWord y) const {
+        const std::size_t a = row_[x], b = row_[y];
+        return (rows_[a * words_ + b / 64] >> (b % 64)) & 1;
+    }
 
 private:
-    void addSupport(const std::vector<std::uint64_t>& support);
+    // The variables of a function of two or more interact pairwise; bits
+    // is room for a row.
+    void addSupport(const DdHalfWord* first, const DdHalfWord* last, std::vector<std::uint64_t>& bits);
 
-    std::size_t size_;
-    std::size_t words_;
+    std::vector<std::uint32_t> row_;  // by variable index
+    std::uint32_t unlinked_ = 0;      // the row and column of the others
+    std::size_t words_ = 0;           // per row
     std::vector<std::uint64_t> rows_;
-    std::vector<bool> full_ = std::vector<bool>(size_, false);  // rows with every variable
-    std::size_t fullRows_ = 0;
 };
 
 // Moves the groups of the tree after a variable was inserted on a level.

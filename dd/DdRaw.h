@@ -362,7 +362,9 @@ void Cudd_AutodynDisable(DdManager* dd);
 // 1 when automatic reordering is on; the method goes to *method.
 int Cudd_ReorderingStatus(DdManager* dd, Cudd_ReorderingType* method);
 unsigned int Cudd_ReadReorderings(DdManager* dd);
-// Swaps of adjacent levels made by reorderings and shuffles so far.
+// Swaps of adjacent levels made by reorderings and shuffles so far. The
+// levels of variables that share no diagram with those they pass change
+// places without swaps.
 double Cudd_ReadSwapSteps(DdManager* dd);
 unsigned int Cudd_ReadNextReordering(DdManager* dd);
 void Cudd_SetNextReordering(DdManager* dd, unsigned int next);

@@ -75,6 +75,10 @@ struct Block {
     bool merged = false;   // taken into a dynamic block
     MtrNode* source = nullptr;
     std::vector<Block*> children;
+    // Neighbours among the units of the parent while group sifting merges
+    // them.
+    Block* prev = nullptr;
+    Block* next = nullptr;
 
     int end() const { return low + size; }
     bool free() const { return source == nullptr; }
@@ -106,17 +110,39 @@ public:
     Reorderer(const Reorderer&) = delete;
     Reorderer& operator=(const Reorderer&) = delete;
 
+    // Only the linked variables are swapped, on the top levels: they go
+    // there in their order first, without swaps, and each moves up to its
+    // level in turn. Every variable then takes its level, again without
+    // swaps; the linked ones keep the order they reached, which is theirs
+    // in the permutation unless memory ran out.
     bool shuffle(const int* permutation) {
-        if (levelsUnlinked()) {
-            permuteUnlinkedLevels(permutation);
-            return true;
+        const std::size_t size = std::size_t(dd_->size);
+        std::vector<int> linkedOrder, order;
+        for (std::size_t level = 0; level < size; ++level) {
+            const int v = dd_->invperm[level];
+            (interaction_.linked(DdHalfWord(v)) ? linkedOrder : order).push_back(v);
         }
-        for (int level = 0; level < dd_->size; ++level) {
-            for (int l = dd_->perm[permutation[level]]; l > level; --l) {
-                if (!swapLevels(l - 1)) return false;
+        bool ok = true;
+        if (!linkedOrder.empty()) {
+            order.insert(order.begin(), linkedOrder.begin(), linkedOrder.end());
+            moveLevels(order.data());
+            linkedOrder.clear();
+            for (std::size_t level = 0; level < size; ++level) {
+                if (interaction_.linked(DdHalfWord(permutation[level]))) linkedOrder.push_back(permutation[level]);
+            }
+            for (int level = 0; ok && level < int(linkedOrder.size()); ++level) {
+                for (int l = dd_->perm[std::size_t(linkedOrder[std::size_t(level)])]; ok && l > level; --l) {
+                    ok = swapLevels(l - 1);
+                }
             }
         }
-        return true;
+        std::size_t next = 0;
+        for (std::size_t level = 0; level < size; ++level) {
+            const int v = permutation[level];
+            order[level] = interaction_.linked(DdHalfWord(v)) ? dd_->invperm[next++] : v;
+        }
+        moveLevels(order.data());
+        return ok;
     }
 
     bool sift(Cudd_ReorderingType method) {
@@ -129,32 +155,31 @@ public:
     }
 
 private:
-    // Whether every node has constant children, as in a manager that holds
-    // nothing but its projection functions: then no node links two levels.
-    bool levelsUnlinked() const {
-        for (const DdSubtable& sub : dd_->subtables) {
-            for (DdNode* head : sub.buckets) {
-                for (DdNode* n = head; n != nullptr; n = n->next) {
-                    if (!cuddIsConstant(cuddT(n)) || !Cudd_IsConstant(cuddE(n))) return false;
-                }
-            }
-        }
-        return true;
-    }
-
-    // Unlinked levels change places as they are: a permutation far from the
-    // order costs no swaps (swapping them one by one took quadratic time).
-    void permuteUnlinkedLevels(const int* permutation) {
+    // Puts variable order[l] on level l, the levels changing places as
+    // they are, for an order that keeps every pair of interacting variables
+    // as it is: swapping them one by one would change no node (and took
+    // quadratic time for orders far from the present one).
+    void moveLevels(const int* order) {
         const std::size_t size = std::size_t(dd_->size);
+        if (std::equal(order, order + size, dd_->invperm.begin())) return;
         std::vector<DdSubtable> levels(std::make_move_iterator(dd_->subtables.begin()),
                                        std::make_move_iterator(dd_->subtables.begin() + dd_->size));
         for (std::size_t level = 0; level < size; ++level) {
-            dd_->subtables[level] = std::move(levels[std::size_t(dd_->perm[std::size_t(permutation[level])])]);
+            dd_->subtables[level] = std::move(levels[std::size_t(dd_->perm[std::size_t(order[level])])]);
         }
         for (std::size_t level = 0; level < size; ++level) {
-            dd_->perm[std::size_t(permutation[level])] = int(level);
-            dd_->invperm[level] = permutation[level];
+            dd_->perm[std::size_t(order[level])] = int(level);
+            dd_->invperm[level] = order[level];
         }
+    }
+
+    // Moves the levels [middle, last) above the levels [first, middle)
+    // without swaps, when no variable of the one part interacts with one of
+    // the other.
+    void rotateLevels(int first, int middle, int last) {
+        std::rotate(dd_->subtables.begin() + first, dd_->subtables.begin() + middle, dd_->subtables.begin() + last);
+        std::rotate(dd_->invperm.begin() + first, dd_->invperm.begin() + middle, dd_->invperm.begin() + last);
+        for (int level = first; level < last; ++level) dd_->perm[std::size_t(dd_->invperm[std::size_t(level)])] = level;
     }
 
     // Exchanges the variables on levels i and i + 1. Live nodes of the
@@ -512,13 +537,39 @@ private:
         for (Block* c : b->children) shift(c, delta);
     }
 
-    // Moves the lower of two adjacent blocks above the upper one.
+    // Whether a variable of block a interacts with one of block b.
+    bool interact(const Block* a, const Block* b) const {
+        for (int k = a->low; k < a->end(); ++k) {
+            const DdHalfWord v = DdHalfWord(dd_->invperm[std::size_t(k)]);
+            if (!interaction_.linked(v)) continue;
+            for (int l = b->low; l < b->end(); ++l) {
+                if (interaction_.test(v, DdHalfWord(dd_->invperm[std::size_t(l)]))) return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether some variable of block u is linked: sifting a unit without
+    // one changes no node, and brings it back to where it was.
+    bool linked(const Block* u) const {
+        for (int l = u->low; l < u->end(); ++l) {
+            if (interaction_.linked(DdHalfWord(dd_->invperm[std::size_t(l)]))) return true;
+        }
+        return false;
+    }
+
+    // Moves the lower of two adjacent blocks above the upper one; blocks
+    // that do not interact change places without swaps.
     bool exchange(Block* upper, Block* lower) {
         const int p = upper->low, a = upper->size;
-        for (int k = 0; k < lower->size; ++k) {
-            for (int l = p + a + k - 1; l >= p + k; --l) {
-                if (!swapLevels(l)) return false;
+        if (interact(upper, lower)) {
+            for (int k = 0; k < lower->size; ++k) {
+                for (int l = p + a + k - 1; l >= p + k; --l) {
+                    if (!swapLevels(l)) return false;
+                }
             }
+        } else {
+            rotateLevels(p, p + a, lower->end());
         }
         shift(lower, -a);
         shift(upper, lower->size);
@@ -633,35 +684,50 @@ private:
     }
 
     // Group sifting keeps a free unit together with a free neighbour that
-    // is symmetric to it.
-    void aggregate(std::vector<Block*>& units, Block* u) {
-        if (!u->free()) return;
-        std::size_t j = position(units, u);
-        if (j + 1 < units.size() && units[j + 1]->free() && symmetric(units[j]->end() - 1)) {
-            merge(units, j);
-        }
-        if (j > 0 && units[j - 1]->free() && symmetric(units[j]->low - 1)) merge(units, j - 1);
+    // is symmetric to it. Returns the unit that u is now part of, or NULL
+    // when u stays as it was.
+    Block* aggregate(Block* u) {
+        if (!u->free()) return nullptr;
+        Block* m = u;
+        if (m->next != nullptr && m->next->free() && symmetric(m->end() - 1)) m = merge(m, m->next);
+        if (m->prev != nullptr && m->prev->free() && symmetric(m->low - 1)) m = merge(m->prev, m);
+        return m == u ? nullptr : m;
     }
 
-    void merge(std::vector<Block*>& units, std::size_t j) {
-        Block* a = units[j];
-        Block* b = units[j + 1];
+    // The unit of two neighbours a and b (a above), which takes their place
+    // among the units. Its children are in no particular order: the larger
+    // list takes the other's blocks, so that merging many units one by one
+    // takes linear time.
+    Block* merge(Block* a, Block* b) {
         Block* m = newBlock(a->low, a->size + b->size, true, nullptr);
         m->dynamic = true;
-        for (Block* part : {a, b}) {
+        auto take = [](Block* part) {
             part->merged = true;
-            if (part->dynamic) {
-                m->children.insert(m->children.end(), part->children.begin(), part->children.end());
-            } else {
-                m->children.push_back(part);
-            }
+            return part->dynamic ? std::move(part->children) : std::vector<Block*>{part};
+        };
+        std::vector<Block*> kept = take(a), added = take(b);
+        if (kept.size() < added.size()) kept.swap(added);
+        kept.insert(kept.end(), added.begin(), added.end());
+        m->children = std::move(kept);
+        m->prev = a->prev;
+        m->next = b->next;
+        if (m->prev != nullptr) m->prev->next = m;
+        if (m->next != nullptr) m->next->prev = m;
+        return m;
+    }
+
+    static void link(const std::vector<Block*>& units) {
+        for (std::size_t k = 0; k < units.size(); ++k) {
+            units[k]->prev = k > 0 ? units[k - 1] : nullptr;
+            units[k]->next = k + 1 < units.size() ? units[k + 1] : nullptr;
         }
-        units[j] = m;
-        units.erase(units.begin() + long(j) + 1);
     }
 
     // Reorders inside the subgroups first, then sifts the units of b
-    // (unless b keeps their order), largest first.
+    // (unless b keeps their order), largest first. Units without a linked
+    // variable are not sifted, but group sifting merges them with their
+    // neighbours all the same; merges update the list of neighbours, and
+    // the vector of the units follows it when a unit is sifted.
     bool reorderBlock(Block* b, bool group) {
         for (Block* c : std::vector<Block*>(b->children)) {
             if (!c->children.empty() && !reorderBlock(c, group)) return false;
@@ -675,12 +741,30 @@ private:
             order.emplace_back(nodes, u);
         }
         std::stable_sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first > q.first; });
+        link(units);
+        Block* first = units.front();
+        bool merged = false;  // since the vector was last made from the list
+        auto follow = [&] {
+            units.clear();
+            for (Block* u = first; u != nullptr; u = u->next) units.push_back(u);
+            merged = false;
+        };
         for (const auto& entry : order) {
             Block* u = entry.second;
             if (u->merged) continue;
-            if (!siftUnit(units, position(units, u))) return false;
-            if (group) aggregate(units, u);
+            if (linked(u)) {
+                if (merged) follow();
+                if (!siftUnit(units, position(units, u))) return false;
+                link(units);
+                first = units.front();
+            }
+            if (!group) continue;
+            if (Block* m = aggregate(u)) {
+                merged = true;
+                if (m->prev == nullptr) first = m;
+            }
         }
+        if (merged) follow();
         return true;
     }
 

@@ -278,27 +278,38 @@ private:
 };
 
 TEST_P(ReorderTest, SiftingEndsWhereThePlainAlgorithmEnds) {
-    for (int round = 0; round < 6; ++round) {
-        forgetDiagrams();
-        // Functions of few variables each, so that some variables share no
-        // function, and one that grows in the order given.
-        for (int i = 0; i < 3; ++i) {
-            const unsigned support = unsigned(rng()) & (unsigned(rng()) | unsigned(rng())) & (kSize - 1);
-            const Table t = randomTable();
-            keep(bddOf(tabulate<Table>([&](unsigned a) { return bool(t[a & support]); })));
+    // Then again with variables between the others that have no nodes but
+    // their projection functions, which only the manager holds: sifting
+    // moves the others past them without swaps, and the plain algorithm
+    // sifts them as any other.
+    std::vector<DdNode*> spare;
+    for (const int spareVariables : {0, 12}) {
+        while (int(spare.size()) < spareVariables) spare.push_back(mgr->bddVar(mgr->ReadSize()).getNode());
+        for (int round = 0; round < 6; ++round) {
+            forgetDiagrams();
+            // Functions of few variables each, so that some variables share
+            // no function, and one that grows in the order given.
+            for (int i = 0; i < 3; ++i) {
+                const unsigned support = unsigned(rng()) & (unsigned(rng()) | unsigned(rng())) & (kSize - 1);
+                const Table t = randomTable();
+                keep(bddOf(tabulate<Table>([&](unsigned a) { return bool(t[a & support]); })));
+            }
+            keep(round % 2 == 0 ? pairsFunction(kVars / 2) : pairsFunction(3));
+            std::vector<DdNode*> roots = bddNodes;
+            for (const BDD& v : x) roots.push_back(v.getNode());
+            for (const ADD& v : ax) roots.push_back(v.getNode());
+            roots.insert(roots.end(), spare.begin(), spare.end());
+            std::vector<int> start(std::size_t(mgr->ReadSize()));
+            std::iota(start.begin(), start.end(), 0);
+            std::shuffle(start.begin(), start.end(), rng);
+            ReferenceSifting reference(*mgr, roots);
+            mgr->ShuffleHeap(std::vector<int>(start).data());
+            const std::vector<int> expected = reference.run(start);
+            mgr->ShuffleHeap(std::vector<int>(start).data());
+            mgr->ReduceHeap(CUDD_REORDER_SIFT);
+            EXPECT_EQ(order(), expected);
+            expectDiagramsKept();
         }
-        keep(round % 2 == 0 ? pairsFunction(kVars / 2) : pairsFunction(3));
-        std::vector<DdNode*> roots = bddNodes;
-        for (const BDD& v : x) roots.push_back(v.getNode());
-        for (const ADD& v : ax) roots.push_back(v.getNode());
-        const std::vector<int> start = randomPermutation();
-        ReferenceSifting reference(*mgr, roots);
-        mgr->ShuffleHeap(std::vector<int>(start).data());
-        const std::vector<int> expected = reference.run(start);
-        mgr->ShuffleHeap(std::vector<int>(start).data());
-        mgr->ReduceHeap(CUDD_REORDER_SIFT);
-        EXPECT_EQ(order(), expected);
-        expectDiagramsKept();
     }
 }
 
@@ -584,6 +595,84 @@ TEST(ShuffleOfProjectionsTest, ReversesTheOrderOfManyVariables) {
     const BDD both = mgr.bddVar(0) & mgr.bddVar(n - 1);
     EXPECT_EQ(both.NodeReadIndex(), unsigned(n - 1));
     EXPECT_EQ(both.CountMinterm(2), 1.0);
+}
+
+// A manager of many variables of which a few carry diagrams, as the reader
+// of decision-diagram dumps makes them (up to 65,536): reorderings swap the
+// levels of the variables that share a diagram, and move the others past
+// them without swaps. OR of x_i & y_i over 6 pairs spread over 2^13
+// variables, every x above every y: 127 nodes, 13 with the pairs
+// interleaved.
+TEST(ManyVariablesTest, ReorderingsSwapOnlyTheVariablesThatShareADiagram) {
+    const int n = 1 << 13, pairs = 6, linked = 2 * pairs;
+    std::vector<int> xs, ys;
+    for (int i = 0; i < pairs; ++i) {
+        xs.push_back(5 + 601 * i);
+        ys.push_back(n / 2 + 601 * i);
+    }
+    std::vector<int> natural(static_cast<std::size_t>(n)), reversed, interleaved;
+    std::iota(natural.begin(), natural.end(), 0);
+    reversed.assign(natural.rbegin(), natural.rend());
+    // Each y right below its x.
+    for (int v : natural) {
+        if (std::find(ys.begin(), ys.end(), v) != ys.end()) continue;
+        interleaved.push_back(v);
+        const auto x = std::find(xs.begin(), xs.end(), v);
+        if (x != xs.end()) interleaved.push_back(ys[std::size_t(x - xs.begin())]);
+    }
+    // Moving each linked variable to its level swaps it at most once with
+    // each other one; sifting passes each other unit at most three times
+    // (out, back and to the best place), and each unit is sifted once.
+    const double shuffleSwaps = linked * (linked - 1) / 2, siftSwaps = 3 * linked * (linked - 1);
+    struct Case {
+        const char* name;
+        const std::vector<int>* permutation;  // NULL: sifting
+        Cudd_ReorderingType method;
+        double maxSwaps;
+        int nodes;
+    };
+    const Case cases[] = {
+        {"shuffle to the reverse order", &reversed, CUDD_REORDER_NONE, shuffleSwaps, 127},
+        {"shuffle to the interleaved pairs", &interleaved, CUDD_REORDER_NONE, shuffleSwaps, 2 * pairs + 1},
+        {"sifting", nullptr, CUDD_REORDER_SIFT, siftSwaps, 2 * pairs + 1},
+        {"group sifting", nullptr, CUDD_REORDER_GROUP_SIFT, siftSwaps, 2 * pairs + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cudd mgr(0, 0, 16, 4096, 0);
+        mgr.bddVar(n - 1);
+        BDD f = mgr.bddZero();
+        for (int i = 0; i < pairs; ++i) f |= mgr.bddVar(xs[std::size_t(i)]) & mgr.bddVar(ys[std::size_t(i)]);
+        ASSERT_EQ(f.nodeCount(), (1 << (pairs + 1)) - 1);
+        DdNode* const node = f.getNode();
+        DdManager* const dd = mgr.getManager();
+        const double swapsBefore = Cudd_ReadSwapSteps(dd);
+        if (c.permutation != nullptr) {
+            ASSERT_EQ(Cudd_ShuffleHeap(dd, std::vector<int>(*c.permutation).data()), 1);
+        } else {
+            ASSERT_EQ(Cudd_ReduceHeap(dd, c.method, 0), 1);
+        }
+        EXPECT_LE(Cudd_ReadSwapSteps(dd) - swapsBefore, c.maxSwaps);
+        EXPECT_EQ(f.nodeCount(), c.nodes);
+        EXPECT_EQ(f.getNode(), node);
+        EXPECT_EQ(f.CountMinterm(linked), std::pow(2.0, linked) - std::pow(3.0, pairs));
+        // A shuffle reaches its permutation; sifting leaves the variables
+        // without nodes in their order.
+        std::vector<int> order, spare;
+        for (int level = 0; level < n; ++level) {
+            const int v = mgr.ReadInvPerm(level);
+            order.push_back(v);
+            if (std::find(xs.begin(), xs.end(), v) == xs.end() && std::find(ys.begin(), ys.end(), v) == ys.end()) {
+                spare.push_back(v);
+            }
+        }
+        if (c.permutation != nullptr) {
+            EXPECT_TRUE(order == *c.permutation);
+        } else {
+            EXPECT_TRUE(std::is_sorted(spare.begin(), spare.end()));
+        }
+        for (int index = 0; index < n; ++index) ASSERT_EQ(mgr.ReadInvPerm(mgr.ReadPerm(index)), index);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Gc, ReorderTest,
