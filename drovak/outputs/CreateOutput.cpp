@@ -45,12 +45,6 @@ void CreateOutput::setBaseName(unsigned number) { mBaseName = "rudiz2uve_" + std
 
 const std::string& CreateOutput::getBaseName() const { return mBaseName; }
 
-std::vector<std::string> CreateOutput::getOpenedFiles() const {
-    std::vector<std::string> paths;
-    for (const OutputFileStream* stream : mOpenedFiles) paths.push_back(stream->getPath());
-    return paths;
-}
-
 void CreateOutput::removeOpenedFiles() {
     for (OutputFileStream* stream : mOpenedFiles) {
         stream->discard();

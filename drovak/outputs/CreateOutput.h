@@ -47,8 +47,6 @@ public:
     void setBaseName(unsigned number);
     const std::string& getBaseName() const;
 
-    // Paths of the files that this writer opened.
-    std::vector<std::string> getOpenedFiles() const;
     // Abandons the files still open and removes every file that this writer
     // opened, old or new, so that a failed attempt leaves nothing behind
     // that could pass for its result. Devices and FIFOs stay.

@@ -299,35 +299,35 @@ void EDA::takeTimedTransition(double delay) {
     takeTimedTransition(delay, timeIsTraced());
 }
 
-void EDA::saveTimedValues(std::vector<double>& values) const {
-    const GlobalValuation& store = *valuation;
+template <class Visit>
+void EDA::forEachTimedValue(Visit visit) const {
     if (currentClocks != nullptr) {
         for (const Clock& clock : *currentClocks) {
-            values.push_back(store.getValueDirect<ZarnClock>(clock.slot));
+            visit(true, clock.slot);
         }
     }
     for (const RealisedTrajectoryEquation* equation : currentMode->trajectories) {
         const RealisedVariable* variable = equation->variable();
-        values.push_back(variable->type() == ZarnClockTag ? store.getValueDirect<ZarnClock>(variable->index)
-                                                          : store.getValueDirect<ZarnContinuous>(variable->index));
+        visit(variable->type() == ZarnClockTag, variable->index);
     }
+}
+
+void EDA::saveTimedValues(std::vector<double>& values) const {
+    const GlobalValuation& store = *valuation;
+    forEachTimedValue([&](bool isClock, ValueRef slot) {
+        values.push_back(isClock ? store.getValueDirect<ZarnClock>(slot) : store.getValueDirect<ZarnContinuous>(slot));
+    });
 }
 
 const double* EDA::restoreTimedValues(const double* next) {
     GlobalValuation& store = *valuation;
-    if (currentClocks != nullptr) {
-        for (const Clock& clock : *currentClocks) {
-            store.setValue<ZarnClock>(clock.slot, *next++);
-        }
-    }
-    for (const RealisedTrajectoryEquation* equation : currentMode->trajectories) {
-        const RealisedVariable* variable = equation->variable();
-        if (variable->type() == ZarnClockTag) {
-            store.setValue<ZarnClock>(variable->index, *next++);
+    forEachTimedValue([&](bool isClock, ValueRef slot) {
+        if (isClock) {
+            store.setValue<ZarnClock>(slot, *next++);
         } else {
-            store.setValue<ZarnContinuous>(variable->index, *next++);
+            store.setValue<ZarnContinuous>(slot, *next++);
         }
-    }
+    });
     clearWindowCaches();
     return next;
 }

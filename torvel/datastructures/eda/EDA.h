@@ -165,6 +165,11 @@ private:
 
     void increaseTime(double delay, bool traced);
     void passTime(double delay, bool traced);
+    // Calls visit(is a clock, slot) for each value that time moves in the
+    // current mode: its clocks, then the variables of its trajectory
+    // equations.
+    template <class Visit>
+    void forEachTimedValue(Visit visit) const;
     const std::vector<const RealisedTransition*>& listedModeTransitions() const;
     // The lists of the mode at `index` in the realisation's order, or of
     // `mode` as the realisation's maps have them.
