@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -50,11 +51,35 @@ int fileBehind(const std::string& path, std::string& file) {
 // that fails.
 int createTemporary(const std::string& target, std::string& temporary) {
     const fs::path path(target);
+    // A name that the system takes may not take the suffix as well.
+    const std::string suffix = ".%%%%%%%%.tmp";
+    std::string name = path.filename().string();
+    if (name.size() + suffix.size() > NAME_MAX) name.resize(NAME_MAX - suffix.size());
     for (;;) {
-        temporary = (path.parent_path() / fs::unique_path(path.filename().string() + ".%%%%%%%%.tmp")).string();
+        temporary = (path.parent_path() / fs::unique_path(name + suffix)).string();
         const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
+}
+
+// Gives the new file the owner, group and permissions of the file it
+// replaces. An owner or group that this process may not give it takes the
+// set-user-ID and set-group-ID bits with it, so that a file of another user
+// never becomes a program run with the rights of this one.
+void takeOverOwnerAndMode(int descriptor, const struct stat& old) {
+    // The owner first: changing it clears the set-ID bits.
+    const bool ownerKept = ::fchown(descriptor, old.st_uid, old.st_gid) == 0;
+    // Failing that, the group alone may still be kept, as by a member of it.
+    const bool groupKept = ownerKept || ::fchown(descriptor, uid_t(-1), old.st_gid) == 0;
+    mode_t mode = old.st_mode & 07777;
+    if (!ownerKept || !groupKept) mode &= ~mode_t(S_ISUID | S_ISGID);
+    ::fchmod(descriptor, mode);
+}
+
+// The folder that a new file beside the path goes into, as a message names it.
+std::string folderOf(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    return folder.empty() ? "." : folder.string();
 }
 
 }  // namespace
@@ -66,6 +91,7 @@ OutputFileStream::~OutputFileStream() { abandon(); }
 bool OutputFileStream::open(const std::string& path) {
     abandon();
     mPath = path;
+    mErrorPlace.clear();
     mBuffer.clearError();
     clear();
     int error = 0;
@@ -98,10 +124,15 @@ int OutputFileStream::openDescriptor(int& error) {
         descriptor = createTemporary(file, mTemporary);
         if (descriptor >= 0) {
             mTarget = file;
-            // The new file gets the permissions of the one it replaces.
-            if (exists) ::fchmod(descriptor, old.st_mode & 07777);
+            if (exists) takeOverOwnerAndMode(descriptor, old);
         } else {
+            const int createError = errno;
             mTemporary.clear();
+            // The file may well be writable: it is its folder that refuses.
+            if (createError != ENOENT && createError != ENOTDIR) {
+                mErrorPlace = "no new file can be made in " + folderOf(file);
+            }
+            errno = createError;
         }
     }
     if (descriptor < 0) error = errno;
@@ -149,7 +180,7 @@ std::string OutputFileStream::getErrorText() const {
     const int error = mBuffer.getError();
     if (error == 0) return fail() ? "the text could not be written" : "";
     if (error == kUnknownError) return "the text could not be written";
-    return std::strerror(error);
+    return mErrorPlace.empty() ? std::strerror(error) : mErrorPlace + ": " + std::strerror(error);
 }
 
 OutputFileStream::Buffer::Buffer() : mText(kBufferSize) {}

@@ -6,9 +6,12 @@
 // does not exist yet), which takes the old file's place only once it is
 // complete: a run stopped at any moment leaves the old file or the new one,
 // never one cut short. A temporary is named after its file with "." and
-// eight hexadecimal digits and ".tmp" appended. A path that names something
+// eight hexadecimal digits and ".tmp" appended (the name cut short where the
+// system would refuse a longer one). A path that names something
 // other than a regular file or a folder (a device, a FIFO) is written in
-// place, as a program writing to /dev/null expects.
+// place, as a program writing to /dev/null expects. The new file keeps the
+// owner, group and permissions of the old one where the system allows it;
+// where it does not, the set-user-ID and set-group-ID bits are dropped.
 //
 // The stream remembers why writing failed: a full disk shows only when the
 // buffer is written, long after the text was put into the stream, and the
@@ -83,6 +86,8 @@ private:
     // both empty for a file written in place.
     std::string mTarget;
     std::string mTemporary;
+    // What refused the file, when that is not the file itself.
+    std::string mErrorPlace;
 };
 
 #endif
