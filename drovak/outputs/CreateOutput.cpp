@@ -6,9 +6,11 @@
 
 #include <boost/filesystem.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cassert>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -48,22 +50,34 @@ const std::string& CreateOutput::getBaseName() const { return mBaseName; }
 void CreateOutput::removeOpenedFiles() {
     for (OutputFileStream* stream : mOpenedFiles) {
         stream->discard();
-        // A device or a FIFO that the file was written into stays.
-        boost::system::error_code error;
-        const fs::file_type type = fs::symlink_status(stream->getPath(), error).type();
-        if (type == fs::regular_file || type == fs::symlink_file) std::remove(stream->getPath().c_str());
+        // Only a plain file goes: a link stays, and so does what it points
+        // to, as does a device or a FIFO that the file was written into.
+        struct stat entry;
+        if (::lstat(stream->getPath().c_str(), &entry) == 0 && S_ISREG(entry.st_mode)) {
+            ::unlink(stream->getPath().c_str());
+        }
     }
     mOpenedFiles.clear();
 }
 
 bool CreateOutput::checkDirectory(const std::string& folder) {
-    boost::system::error_code error;
-    const fs::file_status status = fs::status(folder, error);
-    if (fs::exists(status)) {
-        if (fs::is_directory(status)) return true;
+    struct stat entry;
+    if (::stat(folder.c_str(), &entry) == 0) {
+        if (S_ISDIR(entry.st_mode)) return true;
         std::cerr << "Not a valid directory: " << folder << ": " << std::strerror(ENOTDIR) << std::endl;
         return false;
     }
+    // A link that leads nowhere would have the folder made in its place
+    // refused as one that exists.
+    const int statError = errno;
+    if (::lstat(folder.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        std::cerr << "Failed creating a directory: " << folder << ": "
+                  << (statError == ENOENT ? std::string("is a symbolic link that points nowhere")
+                                          : std::strerror(statError))
+                  << std::endl;
+        return false;
+    }
+    boost::system::error_code error;
     fs::create_directory(folder, error);
     if (error) {
         std::cerr << "Failed creating a directory: " << folder << ": " << error.message() << std::endl;

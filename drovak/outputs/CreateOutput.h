@@ -47,21 +47,24 @@ public:
     void setBaseName(unsigned number);
     const std::string& getBaseName() const;
 
-    // Abandons the files still open and removes every file that this writer
-    // opened, old or new, so that a failed attempt leaves nothing behind
-    // that could pass for its result. Devices and FIFOs stay.
+    // Abandons the files still open and removes every plain file that this
+    // writer opened, old or new, so that a failed attempt leaves nothing
+    // behind that could pass for its result. Links stay, and so does what
+    // they point to; so do devices and FIFOs.
     void removeOpenedFiles();
 
 protected:
     // True when the folder is a directory or could be created; reported on
     // standard error otherwise: "Not a valid directory: " or "Failed creating
-    // a directory: ", the folder, ": " and the system's reason.
+    // a directory: ", the folder, ": " and the system's reason, or that the
+    // folder is a link that points nowhere.
     static bool checkDirectory(const std::string& folder);
     // Opens base name + extension in the folder.
     bool createAndOpenFile(const std::string& folder, const std::string& extension, OutputFileStream& stream);
     // Starts writing the path; reported on standard error when that fails:
     // "The " + extension + "-output-file could not be opened: " + path + ": "
-    // + the system's reason.
+    // + the system's reason, after the folder when it is the folder that
+    // takes no new file.
     bool openFile(const std::string& path, const std::string& extension, OutputFileStream& stream);
     // Closes the stream when it is open; whether everything written reached
     // the file. A file that did not get everything is reported on standard

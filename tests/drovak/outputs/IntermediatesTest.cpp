@@ -118,7 +118,9 @@ TEST_F(IntermediatesTest, LabelSetWhoseFileFailsWhenWrittenAgainIsListedNoMore) 
     intermediates.createIntermediateForLabelSet(chain, labelSet({2}));
     EXPECT_EQ(intermediates.nrNonFullModelIrs(), 2u);
     EXPECT_EQ(listing(), "a:rudiz2uve_2\nc:rudiz2uve_3\n");
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"rudiz2uve_2.ir", "rudiz2uve_3.ir"}));
+    // The link stays.
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"rudiz2uve_1.ir", "rudiz2uve_2.ir", "rudiz2uve_3.ir"}));
+    EXPECT_EQ(boost::filesystem::read_symlink(folder.file("rudiz2uve_1.ir")).string(), "/dev/full");
 }
 
 }  // namespace

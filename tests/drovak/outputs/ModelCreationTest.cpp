@@ -100,20 +100,20 @@ TEST(ModelCreationTest, InvalidTypeEndsTheProgram) {
 }
 
 // A folder in which files cannot be created, whoever runs the test, and the
-// system's reason for refusing them.
-std::pair<std::string, std::string> unwritableFolder(const TempFolder& scratch) {
+// system's error for refusing them.
+std::pair<std::string, int> unwritableFolder(const TempFolder& scratch) {
     const std::string folder = scratch.file("read-only");
     fs::create_directory(folder);
     fs::permissions(folder, fs::owner_read | fs::owner_exe);
     for (const std::string& candidate : {folder, std::string("/proc")}) {
         // Permissions do not bind every user; nobody creates files in /proc.
         const int probe = ::open((candidate + "/probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (probe < 0) return {candidate, std::strerror(errno)};
+        if (probe < 0) return {candidate, errno};
         ::close(probe);
         fs::remove(candidate + "/probe");
     }
     ADD_FAILURE() << "no folder refuses new files";
-    return {folder, ""};
+    return {folder, 0};
 }
 
 TEST(ModelCreationTest, FolderThatCannotTakeTheFiles) {
@@ -125,7 +125,12 @@ TEST(ModelCreationTest, FolderThatCannotTakeTheFiles) {
     const std::string plainFile = scratch.file("plain-file");
     const std::string missing = scratch.file("missing/folder");
     const std::string refused = unwritable.first + "/rudiz2uve_1";
-    const std::string reason = ": " + unwritable.second + "\n";
+    // The folder is named where it exists and refuses the new file.
+    const bool folderNamed = unwritable.second != ENOENT;
+    const std::string reason = ": " + (folderNamed ? "no new file can be made in " + unwritable.first + ": " : "") +
+                               std::strerror(unwritable.second) + "\n";
+    const std::string nowhere = scratch.file("nowhere");
+    fs::create_symlink("gone", nowhere);
     const struct {
         OutputFormatType type;
         std::string folder;
@@ -135,6 +140,7 @@ TEST(ModelCreationTest, FolderThatCannotTakeTheFiles) {
         {OFT_IR, plainFile, "Not a valid directory: " + plainFile + ": Not a directory\n"},
         {OFT_DOT, missing, "Failed creating a directory: " + missing + ": No such file or directory\n"},
         {OFT_MRMC, missing, "Failed creating a directory: " + missing + ": No such file or directory\n"},
+        {OFT_IMCA, nowhere, "Failed creating a directory: " + nowhere + ": is a symbolic link that points nowhere\n"},
         {OFT_DOT, unwritable.first, "The .dot-output-file could not be opened: " + refused + ".dot" + reason},
         {OFT_IMCA, unwritable.first, "The .ma-output-file could not be opened: " + refused + ".ma" + reason},
         {OFT_IR, unwritable.first, "The .ir-output-file could not be opened: " + refused + ".ir" + reason},
@@ -151,24 +157,63 @@ TEST(ModelCreationTest, FolderThatCannotTakeTheFiles) {
     EXPECT_TRUE(fs::is_empty(scratch.file("read-only")));
 }
 
-TEST(ModelCreationTest, PartlyOpenedAttemptRemovesWhatItOpened) {
+TEST(ModelCreationTest, PartlyOpenedAttemptRemovesWhatItOpenedButNoLink) {
     // The ".lab" file cannot be opened after the ".tra" file was; the ".init"
-    // file of an earlier run is never reached and stays.
+    // file of an earlier run is never reached and stays. A ".tra" file that
+    // is a plain file goes; a link stays, and so does what it points to.
     const auto chain = markovianChain();
-    TempFolder folder;
-    fs::create_directory(folder.file("rudiz2uve_1.lab"));
-    writeFile(folder.file("rudiz2uve_1.init"), "earlier\n");
-    std::string errors;
-    EXPECT_EQ(attempt(OFT_MRMC, *chain, folder.path(), errors), 1u);
-    EXPECT_EQ(errors,
-              "The .lab-output-file could not be opened: " + folder.file("rudiz2uve_1.lab") + ": Is a directory\n");
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"rudiz2uve_1.init", "rudiz2uve_1.lab"}));
-    EXPECT_EQ(readFile(folder.file("rudiz2uve_1.init")), "earlier\n");
+    const struct {
+        const char* what;
+        // Links from "rudiz2uve_1.tra" on, each to the next name.
+        std::vector<std::string> links;
+        // What the last one points to, written when not empty.
+        std::string earlier;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"plain file", {}, "earlier .tra\n", {"rudiz2uve_1.init", "rudiz2uve_1.lab"}},
+        {"no file", {}, "", {"rudiz2uve_1.init", "rudiz2uve_1.lab"}},
+        {"link to a file",
+         {"old.tra"},
+         "earlier .tra\n",
+         {"old.tra", "rudiz2uve_1.init", "rudiz2uve_1.lab", "rudiz2uve_1.tra"}},
+        {"chain of links",
+         {"hop", "old.tra"},
+         "earlier .tra\n",
+         {"hop", "old.tra", "rudiz2uve_1.init", "rudiz2uve_1.lab", "rudiz2uve_1.tra"}},
+        {"link that points nowhere", {"gone.tra"}, "", {"rudiz2uve_1.init", "rudiz2uve_1.lab", "rudiz2uve_1.tra"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        fs::create_directory(folder.file("rudiz2uve_1.lab"));
+        writeFile(folder.file("rudiz2uve_1.init"), "earlier\n");
+        std::string name = "rudiz2uve_1.tra";
+        for (const std::string& next : c.links) {
+            fs::create_symlink(next, folder.file(name));
+            name = next;
+        }
+        if (!c.earlier.empty()) writeFile(folder.file(name), c.earlier);
+        std::string errors;
+        EXPECT_EQ(attempt(OFT_MRMC, *chain, folder.path(), errors), 1u);
+        EXPECT_EQ(errors,
+                  "The .lab-output-file could not be opened: " + folder.file("rudiz2uve_1.lab") + ": Is a directory\n");
+        EXPECT_EQ(folder.entries(), c.left);
+        EXPECT_EQ(readFile(folder.file("rudiz2uve_1.init")), "earlier\n");
+        name = "rudiz2uve_1.tra";
+        for (const std::string& next : c.links) {
+            EXPECT_EQ(fs::read_symlink(folder.file(name)).string(), next);
+            name = next;
+        }
+        if (!c.links.empty() && !c.earlier.empty()) {
+            EXPECT_EQ(readFile(folder.file(name)), c.earlier);
+        }
+    }
 }
 
 TEST(ModelCreationTest, FullDiskIsAFailureThatNamesTheFileAndTheReason) {
-    // Writes through a link to /dev/full fail as on a full disk. Every file
-    // of the attempt is removed; the one that failed is named.
+    // Writes through a link to /dev/full fail as on a full disk. Every plain
+    // file of the attempt is removed and the link stays; the file that
+    // failed is named.
     const auto chain = markovianChain();
     for (const auto& type : {std::make_pair(OFT_DOT, ".dot"), std::make_pair(OFT_IMCA, ".ma"),
                              std::make_pair(OFT_IR, ".ir"), std::make_pair(OFT_MRMC, ".lab"),
@@ -180,7 +225,9 @@ TEST(ModelCreationTest, FullDiskIsAFailureThatNamesTheFileAndTheReason) {
         std::string errors;
         EXPECT_EQ(attempt(type.first, *chain, folder.path(), errors), 1u);
         EXPECT_EQ(errors, "Could not write " + full + ": No space left on device\n");
-        EXPECT_EQ(folder.entries(), kNothing);
+        // The link stays.
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{std::string("rudiz2uve_1") + type.second});
+        EXPECT_EQ(fs::read_symlink(full).string(), "/dev/full");
     }
 }
 
@@ -196,7 +243,7 @@ TEST(ModelCreationTest, FileLargerThanItsBufferFailsWhileItIsWritten) {
     std::string errors;
     EXPECT_EQ(attempt(OFT_DOT, chain, folder.path(), errors), 1u);
     EXPECT_EQ(errors, "Could not write " + full + ": No space left on device\n");
-    EXPECT_EQ(folder.entries(), kNothing);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"rudiz2uve_1.dot"});
 }
 
 TEST(ModelCreationTest, MissingFolderIsCreatedAndOldFilesAreReplaced) {
