@@ -63,9 +63,22 @@ void RunLock::lock() {
         mIsFile ? O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC : O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     for (bool told = false;;) {
         const int descriptor = ::open(mPath.c_str(), flags, 0666);
-        if (descriptor < 0) return;
+        if (descriptor < 0) {
+            const int error = errno;
+            struct stat entry;
+            const bool exists = mIsFile && ::lstat(mPath.c_str(), &entry) == 0;
+            if (exists && S_ISLNK(entry.st_mode)) {
+                goOnWithout("is a symbolic link");
+            } else if (exists && !S_ISREG(entry.st_mode)) {
+                goOnWithout("is not a regular file");
+            } else {
+                goOnWithout(std::strerror(error));
+            }
+            return;
+        }
         struct stat held;
         if (::fstat(descriptor, &held) != 0 || (mIsFile && !S_ISREG(held.st_mode))) {
+            goOnWithout("is not a regular file");
             ::close(descriptor);
             return;
         }
@@ -78,8 +91,7 @@ void RunLock::lock() {
             } while (result != 0 && errno == EINTR);
         }
         if (result != 0) {
-            const int error = errno;
-            std::cerr << "Could not lock " << mPath << ": " << std::strerror(error) << std::endl;
+            goOnWithout(std::strerror(errno));
             ::close(descriptor);
             return;
         }
@@ -92,6 +104,10 @@ void RunLock::lock() {
         }
         ::close(descriptor);
     }
+}
+
+void RunLock::goOnWithout(const std::string& reason) const {
+    std::cerr << "Could not lock " << mPath << ": " << reason << "; the run goes on without a lock" << std::endl;
 }
 
 }  // namespace drovak

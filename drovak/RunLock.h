@@ -11,9 +11,10 @@
 // A run that has to wait says so on standard error, once:
 // "Waiting for another run to release " + the path locked.
 //
-// When the lock file cannot be made (a folder that takes no files, where the
-// result file cannot be written either), the run goes on without the lock;
-// a lock file that the system cannot lock is reported on standard error.
+// When the path cannot be locked (a lock file that cannot be made, or that
+// is a link or anything but a regular file), the run goes on without the
+// lock, saying so on standard error: "Could not lock " + the path + ": " +
+// why + "; the run goes on without a lock".
 
 #include <string>
 
@@ -34,6 +35,7 @@ public:
 private:
     // Opens the path and locks it, waiting for another run that holds it.
     void lock();
+    void goOnWithout(const std::string& reason) const;
 
     std::string mPath;
     // Whether the path is a lock file made for the run.

@@ -107,4 +107,41 @@ TEST_F(RunLockTest, TheLockFileOfAKilledRunIsTakenOverAndRemoved) {
     EXPECT_FALSE(fs::exists(root.file("job/property_checking_conversion_result.txt.lock")));
 }
 
+TEST_F(RunLockTest, ALockThatCannotBeTakenIsSaid) {
+    // The run goes on, converting as ever, and leaves what stands at the
+    // lock's path as it was.
+    const std::string lock = "job/property_checking_conversion_result.txt.lock";
+    const struct {
+        const char* what;
+        std::string why;
+    } cases[] = {
+        {"link to a file", "is a symbolic link"},
+        {"link that points nowhere", "is a symbolic link"},
+        {"folder", "is not a regular file"},
+        {"FIFO", "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string what = c.what;
+        if (what == "link to a file") {
+            writeFile(root.file("elsewhere"), "");
+            fs::create_symlink("../elsewhere", root.file(lock));
+        } else if (what == "link that points nowhere") {
+            fs::create_symlink("../gone", root.file(lock));
+        } else if (what == "folder") {
+            fs::create_directory(root.file(lock));
+        } else {
+            ASSERT_EQ(::mkfifo(root.file(lock).c_str(), 0600), 0);
+        }
+        const fs::file_type before = fs::symlink_status(root.file(lock)).type();
+        const ProgramRun result = drovaktest::runDrovak({"-d", "job", "-p", "1"}, root.path());
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "Could not lock " + lock + ": " + c.why + "; the run goes on without a lock\n");
+        EXPECT_EQ(readFile(root.file("job/property_checking_conversion_result.txt")), kResult);
+        EXPECT_EQ(fs::symlink_status(root.file(lock)).type(), before);
+        EXPECT_FALSE(fs::exists(root.file("gone")));
+        fs::remove(root.file(lock));
+    }
+}
+
 }  // namespace
