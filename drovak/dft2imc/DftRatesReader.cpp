@@ -1,6 +1,7 @@
 #include "drovak/dft2imc/DftRatesReader.h"
 
 #include "drovak/dft2imc/DftInputError.h"
+#include "drovak/numbers/NumberText.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
@@ -65,8 +66,7 @@ double readRate(const std::string& name, const std::string& text, unsigned lineN
     // The prefix is plain decimal, so strtod reads exactly it; an overflow
     // gives infinity, an underflow 0 (or -0).
     const double rate = std::strtod(text.c_str(), nullptr);
-    const std::size_t mantissaEnd = text.find_first_of("eE");
-    const bool nonZero = text.substr(0, mantissaEnd).find_first_of("123456789") != std::string::npos;
+    const bool nonZero = hasNonZeroDigit(text);
     if (!(rate >= 0) || std::isinf(rate) || (nonZero && text[0] == '-')) {
         throw lineError(lineNumber, "gives a negative or infinite rate for event '" + name + "': " + text);
     }
