@@ -112,15 +112,26 @@ TEST(DftInputTest, ReadingAgainKeepsEarlierElements) {
     EXPECT_EQ(second->getChildren()[1]->getId(), 2u);
 }
 
+// The message names the file and the system's reason.
 TEST(DftInputDeathTest, UnreadableRatesFileIsStatus102) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string message = "^" + literal("The rates-input-file could not be opened.\n") + "$";
-    EXPECT_EXIT(parseMarked(fixture("missing.rates_map"), fixture("single_event.xml")),
-                testing::ExitedWithCode(102), message);
-    EXPECT_EXIT(parseMarked(DFT_FIXTURES_DIR, fixture("single_event.xml")), testing::ExitedWithCode(102), message);
-    // The rates file is read first.
-    EXPECT_EXIT(parseMarked(fixture("missing.rates_map"), fixture("not_well_formed.xml")),
-                testing::ExitedWithCode(102), message);
+    const std::string missing = fixture("missing.rates_map");
+    const struct {
+        std::string rates;
+        std::string tree;
+        std::string message;
+    } cases[] = {
+        {missing, fixture("single_event.xml"), missing + ": No such file or directory"},
+        // Opened, a folder fails on the first read.
+        {DFT_FIXTURES_DIR, fixture("single_event.xml"), std::string(DFT_FIXTURES_DIR) + ": Is a directory"},
+        // The rates file is read first.
+        {missing, fixture("not_well_formed.xml"), missing + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rates + " " + c.tree);
+        EXPECT_EXIT(parseMarked(c.rates, c.tree), testing::ExitedWithCode(102),
+                    "^" + literal("The rates-input-file could not be opened: " + c.message + "\n") + "$");
+    }
 }
 
 TEST(DftInputDeathTest, TreeThatIsNoXmlDocumentIsStatus5) {
