@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -59,11 +60,10 @@ bool DftInput::parse(const std::string& ratesPath, const std::string& treePath) 
 
 bool DftInput::parseRateFile(const std::string& path) {
     try {
+        errno = 0;  // an open that fails without setting it gives no reason, not a stale one
         std::ifstream in(path);
-        if (!in) {
-            throw DftInputError(102, "The rates-input-file could not be opened.", DftInputError::STANDARD_ERROR);
-        }
-        readDftRates(in, mRateMap);
+        if (!in) throw unreadableRatesFile(path, errno);
+        readDftRates(in, path, mRateMap);
     } catch (const DftInputError& error) {
         exitWithDftInputError(error);
     }

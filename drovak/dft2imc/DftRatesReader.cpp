@@ -1,13 +1,15 @@
 #include "drovak/dft2imc/DftRatesReader.h"
 
-#include "drovak/dft2imc/DftInputError.h"
+#include "drovak/numbers/NumberText.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
 #include <boost/algorithm/string/trim.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <map>
 #include <vector>
@@ -65,8 +67,7 @@ double readRate(const std::string& name, const std::string& text, unsigned lineN
     // The prefix is plain decimal, so strtod reads exactly it; an overflow
     // gives infinity, an underflow 0 (or -0).
     const double rate = std::strtod(text.c_str(), nullptr);
-    const std::size_t mantissaEnd = text.find_first_of("eE");
-    const bool nonZero = text.substr(0, mantissaEnd).find_first_of("123456789") != std::string::npos;
+    const bool nonZero = hasNonZeroDigit(text);
     if (!(rate >= 0) || std::isinf(rate) || (nonZero && text[0] == '-')) {
         throw lineError(lineNumber, "gives a negative or infinite rate for event '" + name + "': " + text);
     }
@@ -80,7 +81,7 @@ double readRate(const std::string& name, const std::string& text, unsigned lineN
 
 }  // namespace
 
-void readDftRates(std::istream& in, DftRateMap& rates) {
+void readDftRates(std::istream& in, const std::string& path, DftRateMap& rates) {
     std::string line;
     unsigned lineNumber = 0;
     std::map<std::string, unsigned> lineOfName;  // of this file
@@ -101,9 +102,14 @@ void readDftRates(std::istream& in, DftRateMap& rates) {
         }
         rates[parts[0]] = readRate(parts[0], parts[1], lineNumber);
     }
-    if (in.bad()) {
-        throw DftInputError(102, "The rates-input-file could not be opened.", DftInputError::STANDARD_ERROR);
-    }
+    // The failed read has just set errno.
+    if (in.bad()) throw unreadableRatesFile(path, errno);
+}
+
+DftInputError unreadableRatesFile(const std::string& path, int error) {
+    const std::string reason = error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+    return DftInputError(102, "The rates-input-file could not be opened: " + path + reason,
+                         DftInputError::STANDARD_ERROR);
 }
 
 }  // namespace drovak

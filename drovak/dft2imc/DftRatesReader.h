@@ -5,6 +5,8 @@
 // and its failure rate separated by colons ("pump: 0.002"). White space
 // around both parts and blank lines are ignored. A name has one line.
 
+#include "drovak/dft2imc/DftInputError.h"
+
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -18,8 +20,12 @@ typedef std::map<std::string, double> DftRateMap;
 // earlier line named, or whose rate is not a decimal number (with nothing
 // after it), is negative, is infinite or is positive but read as 0, raises
 // a DftInputError with status 1 that names the line; a stream that cannot be
-// read raises one with status 102.
-void readDftRates(std::istream& in, DftRateMap& rates);
+// read raises unreadableRatesFile with the path of the file that it reads.
+void readDftRates(std::istream& in, const std::string& path, DftRateMap& rates);
+
+// Status 102: "The rates-input-file could not be opened: ", the path and the
+// system's text for the error number (none for 0).
+DftInputError unreadableRatesFile(const std::string& path, int error);
 
 }  // namespace drovak
 

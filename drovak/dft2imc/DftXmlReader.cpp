@@ -85,6 +85,21 @@ std::string lineText(unsigned short line) {
     return line > 0 && line < 65535 ? " on line " + std::to_string(line) : "";
 }
 
+// "gate 'G' on line 4"
+std::string place(const xmlNode& node) {
+    return getXmlCharsAsString(node.name) + " '" + getAttribute(node, "name") + "'" + lineText(node.line);
+}
+
+DftInputError noRateError(const std::string& event) { return contentError("No rate specified for event: " + event); }
+
+// A basic event has no inputs: whatever is nested in it would be dropped.
+void checkNothingNested(const xmlNode& event) {
+    if (const xmlNode* nested = firstElementChild(event)) {
+        throw contentError("Element nested in basic event '" + getAttribute(event, "name") + "'" +
+                           lineText(event.line) + ": " + place(*nested));
+    }
+}
+
 // "AND(a, b) on line 4", "event on line 7"
 std::string describe(const Statement& statement) {
     std::string text = statement.kind == "gate" ? statement.type : statement.kind;
@@ -111,7 +126,9 @@ bool sameInputs(const Statement& a, const Statement& b) {
 // of the document element must be the top element again. Checks every
 // element below the document element in document order, each read as an
 // element of its own first, so that no element goes unread, and returns for
-// every name the first element of that name that lists inputs.
+// every name the first element of that name that lists inputs. An event
+// without a rate is reported last, so that a name that is an event in one
+// place and a gate in another is reported as such in either order.
 std::map<std::string, const xmlNode*> readStatements(const xmlNode& topNode, const DftRateMap& rates) {
     const std::string topName = getAttribute(topNode, "name");
     std::vector<const xmlNode*> pending;  // pushed last first, so taken in document order
@@ -126,6 +143,7 @@ std::map<std::string, const xmlNode*> readStatements(const xmlNode& topNode, con
 
     std::map<std::string, Statement> statements;  // the one with inputs once there is one
     std::map<std::string, const xmlNode*> definitions;
+    const xmlNode* unrated = nullptr;  // the first event without a rate
     while (!pending.empty()) {
         const xmlNode& node = *pending.back();
         pending.pop_back();
@@ -135,7 +153,13 @@ std::map<std::string, const xmlNode*> readStatements(const xmlNode& topNode, con
         }
         std::reverse(pending.begin() + std::ptrdiff_t(inputsStart), pending.end());
 
-        const std::string name = createDftElement(node, 0, rates)->getName();
+        const std::string name = getAttribute(node, "name");
+        if (getXmlCharsAsString(node.name) == "event" && rates.count(name) == 0) {
+            checkNothingNested(node);
+            if (unrated == nullptr) unrated = &node;
+        } else {
+            createDftElement(node, 0, rates);
+        }
         Statement statement = statementOf(node);
         const bool hasInputs = !statement.inputs.empty();
         const auto [earlier, first] = statements.emplace(name, statement);
@@ -151,6 +175,7 @@ std::map<std::string, const xmlNode*> readStatements(const xmlNode& topNode, con
         }
         if (hasInputs) definitions.emplace(name, &node);
     }
+    if (unrated != nullptr) throw noRateError(getAttribute(*unrated, "name"));
     return definitions;
 }
 
@@ -221,16 +246,20 @@ std::unique_ptr<DftElement> createDftElement(const xmlNode& node, unsigned id, c
 std::unique_ptr<DftElement> createDftGate(const xmlNode& node, unsigned id) {
     static const std::map<std::string, DftElementType> types{
         {"NULL", DFT_NULL_GATE}, {"OR", DFT_OR_GATE}, {"AND", DFT_AND_GATE}, {"PAND", DFT_PAND_GATE}};
+    if (xmlHasProp(&node, reinterpret_cast<const xmlChar*>("type")) == nullptr) {
+        throw contentError("Attribute 'type' missing from " + place(node));
+    }
     const std::string type = getAttribute(node, "type");
     const auto found = types.find(type);
-    if (found == types.end()) throw contentError("Wrong gate: " + type);
+    if (found == types.end()) throw contentError("Wrong gate: " + type + " (" + place(node) + ")");
     return std::make_unique<DftElement>(found->second, getAttribute(node, "name"), id, 0.0);
 }
 
 std::unique_ptr<DftElement> createDftBasicEvent(const xmlNode& node, unsigned id, const DftRateMap& rates) {
+    checkNothingNested(node);
     const std::string name = getAttribute(node, "name");
     const auto rate = rates.find(name);
-    if (rate == rates.end()) throw contentError("No rate specified for event: " + name);
+    if (rate == rates.end()) throw noRateError(name);
     return std::make_unique<DftElement>(DFT_BASIC_EVENT, name, id, rate->second);
 }
 

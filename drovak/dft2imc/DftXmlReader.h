@@ -5,7 +5,7 @@
 // element is the first element child of the document element; a "gate"
 // (attributes "name" and "type": "NULL", "OR", "AND" or "PAND") has its
 // element children as inputs, an "event" (attribute "name") is a basic event
-// with the rate of its name. A name denotes one element: an element whose
+// with the rate of its name and holds no element. A name denotes one element: an element whose
 // name was met before stands for the element of that name. So all elements
 // of one name must agree: in kind and gate type, and in their inputs when
 // they list any (in order for a PAND gate, as a set for the others); one
@@ -45,9 +45,10 @@ DftElement* createDft(const xmlNode& documentElement, const DftRateMap& rates, D
 
 // A gate or a basic event; any other element is an error.
 std::unique_ptr<DftElement> createDftElement(const xmlNode& node, unsigned id, const DftRateMap& rates);
-// Rate 0; a type other than the four is an error.
+// Rate 0; a missing type or one other than the four is an error.
 std::unique_ptr<DftElement> createDftGate(const xmlNode& node, unsigned id);
-// An event without a rate in rates is an error.
+// An event with an element nested in it or without a rate in rates is an
+// error.
 std::unique_ptr<DftElement> createDftBasicEvent(const xmlNode& node, unsigned id, const DftRateMap& rates);
 
 }  // namespace drovak

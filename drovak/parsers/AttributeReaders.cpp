@@ -1,5 +1,7 @@
 #include "drovak/parsers/AttributeReaders.h"
 
+#include "drovak/numbers/NumberText.h"
+
 #include "trelkin-1.5/src/ParseError.h"
 
 #include <libxml/xmlmemory.h>
@@ -28,11 +30,15 @@ std::size_t skipBlanks(const std::string& text) {
     return position;
 }
 
-[[noreturn]] void notANumber() { throw trelkin::ParseError("[ERROR] String is not a number"); }
+[[noreturn]] void notANumber(const xmlNode& element, const char* name, const std::string& text) {
+    throw trelkin::ParseError("[ERROR] String is not a number: \"" + text + "\" in attribute \"" + std::string(name) +
+                              "\" of " + describeNode(element));
+}
 
-// What the reader took for an element, and its line when libxml2 kept it:
-// it stores 65535 for every later line (and xmlGetLineNo then guesses from
-// the neighbours).
+}  // namespace
+
+// libxml2 stores 65535 for every line from there on (and xmlGetLineNo then
+// guesses from the neighbours), so only lines below it are given.
 std::string describeNode(const xmlNode& node) {
     std::string what;
     switch (node.type) {
@@ -45,8 +51,6 @@ std::string describeNode(const xmlNode& node) {
     if (node.line > 0 && node.line < 65535) what += " on line " + std::to_string(node.line);
     return what;
 }
-
-}  // namespace
 
 bool hasAttribute(const xmlNode& element, const char* name) {
     return xmlHasProp(&element, xmlName(name)) != nullptr;
@@ -69,7 +73,7 @@ unsigned readIntAttribute(const xmlNode& element, const char* name) {
     if (negative || text[position] == '+') ++position;
     const std::size_t digits = position;
     while (position < text.size() && std::isdigit(static_cast<unsigned char>(text[position])) != 0) ++position;
-    if (position == digits || position != text.size()) notANumber();
+    if (position == digits || position != text.size()) notANumber(element, name, text);
     // strtoul would wrap "-1" round to the largest value and clip overlong
     // numbers; both are refused here.
     const unsigned long long limit = std::numeric_limits<unsigned>::max();
@@ -93,7 +97,14 @@ double readDoubleAttribute(const xmlNode& element, const char* name) {
     const char* begin = text.c_str();
     char* end = nullptr;
     const double value = std::strtod(begin, &end);
-    if (end == begin || *end != '\0') notANumber();
+    if (end == begin || *end != '\0') notANumber(element, name, text);
+    // Read as 0, a number that is not 0 would turn into another value: a
+    // rate that never fires, a state set that leaves states out.
+    if (value == 0 && hasNonZeroDigit(text)) {
+        throw trelkin::ParseError("[ERROR] Attribute \"" + std::string(name) + "\" of " + describeNode(element) +
+                                  " is a number too close to 0 for a double, which would read it as 0: \"" + text +
+                                  "\"");
+    }
     return value;
 }
 

@@ -18,16 +18,24 @@ bool hasAttribute(const xmlNode& element, const char* name);
 // the attribute, the element and its line.
 std::string readStringAttribute(const xmlNode& element, const char* name);
 
+// The number readers raise "[ERROR] String is not a number" for a value that
+// is not one, with the value, the attribute, the element and its line.
+
 // An unsigned number; a sign or a value beyond the range of unsigned is an
 // error that names the attribute.
 unsigned readIntAttribute(const xmlNode& element, const char* name);
 
 // NaN and infinities ("nan", "inf") are read as such; the callers decide
-// which values they accept.
+// which values they accept. A number other than 0 that a double holds only
+// as 0 ("1e-400") is an error.
 double readDoubleAttribute(const xmlNode& element, const char* name);
 
 // The name of an element, empty for a node without one.
 std::string elementName(const xmlNode& element);
+
+// For messages: 'element "dd" on line 3', or what else the node is instead
+// of an element; with its line while libxml2 counts lines.
+std::string describeNode(const xmlNode& node);
 
 }  // namespace drovak
 

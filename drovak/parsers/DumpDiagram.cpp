@@ -135,7 +135,7 @@ private:
         // Read as 0 like other empty numbers, it would be a value that the
         // dump never gave.
         if (text.find_first_not_of(" \t\n\r\f\v") == std::string::npos) {
-            fail("holds a constant whose \"const_value\" is empty");
+            fail("holds a constant whose \"const_value\" is empty, in " + describeNode(element));
         }
         branch.value = readDoubleAttribute(element, "const_value");
         if (values == DumpValues::RATES) {

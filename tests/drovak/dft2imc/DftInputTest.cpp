@@ -112,15 +112,26 @@ TEST(DftInputTest, ReadingAgainKeepsEarlierElements) {
     EXPECT_EQ(second->getChildren()[1]->getId(), 2u);
 }
 
+// The message names the file and the system's reason.
 TEST(DftInputDeathTest, UnreadableRatesFileIsStatus102) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string message = "^" + literal("The rates-input-file could not be opened.\n") + "$";
-    EXPECT_EXIT(parseMarked(fixture("missing.rates_map"), fixture("single_event.xml")),
-                testing::ExitedWithCode(102), message);
-    EXPECT_EXIT(parseMarked(DFT_FIXTURES_DIR, fixture("single_event.xml")), testing::ExitedWithCode(102), message);
-    // The rates file is read first.
-    EXPECT_EXIT(parseMarked(fixture("missing.rates_map"), fixture("not_well_formed.xml")),
-                testing::ExitedWithCode(102), message);
+    const std::string missing = fixture("missing.rates_map");
+    const struct {
+        std::string rates;
+        std::string tree;
+        std::string message;
+    } cases[] = {
+        {missing, fixture("single_event.xml"), missing + ": No such file or directory"},
+        // Opened, a folder fails on the first read.
+        {DFT_FIXTURES_DIR, fixture("single_event.xml"), std::string(DFT_FIXTURES_DIR) + ": Is a directory"},
+        // The rates file is read first.
+        {missing, fixture("not_well_formed.xml"), missing + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rates + " " + c.tree);
+        EXPECT_EXIT(parseMarked(c.rates, c.tree), testing::ExitedWithCode(102),
+                    "^" + literal("The rates-input-file could not be opened: " + c.message + "\n") + "$");
+    }
 }
 
 TEST(DftInputDeathTest, TreeThatIsNoXmlDocumentIsStatus5) {
@@ -193,12 +204,17 @@ TEST(DftInputDeathTest, ContentErrorsAreStatus1OnStandardOutput) {
         // Not substituted, the external entity leaves the document element empty.
         {"abc.rates_map", "external_entity.xml", "Empty DFT!"},
         {"abc.rates_map", "invalid_element.xml", "Invalid XML element: basic"},
-        {"abc.rates_map", "wrong_gate.xml", "Wrong gate: XOR"},
+        {"abc.rates_map", "wrong_gate.xml", "Wrong gate: XOR (gate 'system' on line 3)"},
+        {"abc.rates_map", "gate_without_type.xml", "Attribute 'type' missing from gate 'both' on line 5"},
+        {"abc.rates_map", "event_with_nested_element.xml",
+         "Element nested in basic event 'A' on line 5: event 'B' on line 6"},
         {"abc.rates_map", "no_rate.xml", "No rate specified for event: pump"},
         {"abc.rates_map", "gate_without_inputs.xml", "Gate without inputs: spare"},
         {"abc.rates_map", "cycle.xml", "Cycle in DFT through element: system"},
         {"abc.rates_map", "gate_defined_twice.xml",
          "Element 'G' defined twice, differently: as AND(A, B) on line 5 and as OR(A, B) on line 11"},
+        {"abc.rates_map", "event_named_like_gate.xml",
+         "Element 'G' defined twice, differently: as OR(A, B) on line 5 and as event on line 11"},
         {"abc.rates_map", "two_top_elements.xml",
          "More than one top element: 'system' on line 4 and 'backup' on line 8"},
         {"second_rate.rates_map", "single_event.xml",

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ios>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 using drovak::DftInputError;
@@ -18,7 +22,7 @@ namespace {
 DftRateMap read(const std::string& text) {
     std::istringstream in(text);
     DftRateMap rates;
-    readDftRates(in, rates);
+    readDftRates(in, "rates.rates_map", rates);
     return rates;
 }
 
@@ -94,6 +98,29 @@ TEST(DftRatesReaderTest, RefusedLinesNameTheLine) {
             EXPECT_EQ(e.getStatus(), 1);
             EXPECT_EQ(e.getStream(), DftInputError::STANDARD_OUTPUT);
         }
+    }
+}
+
+// Reading fails as a file's read does: with the system's error number set.
+class FailingReadBuffer : public std::streambuf {
+protected:
+    int_type underflow() override {
+        errno = EIO;
+        throw std::ios_base::failure("read");
+    }
+};
+
+TEST(DftRatesReaderTest, StreamThatCannotBeReadNamesTheFileAndTheReason) {
+    FailingReadBuffer buffer;
+    std::istream in(&buffer);
+    DftRateMap rates;
+    try {
+        readDftRates(in, "job/rates.rates_map", rates);
+        ADD_FAILURE() << "read";
+    } catch (const DftInputError& e) {
+        EXPECT_STREQ(e.what(), "The rates-input-file could not be opened: job/rates.rates_map: Input/output error");
+        EXPECT_EQ(e.getStatus(), 102);
+        EXPECT_EQ(e.getStream(), DftInputError::STANDARD_ERROR);
     }
 }
 

@@ -156,7 +156,6 @@ TEST(DftXmlReaderTest, GraphsOfValidTrees) {
          "<gate name='top' type='OR'/><gate name='top' type='OR'><event name='A'/></gate></dft>",
          "0:top OR(1:A=1.5)"},
         {"gate without a name", "<dft><gate type='AND'><event name='A'/></gate></dft>", "0: AND(1:A=1.5)"},
-        {"inputs of an event", "<dft><event name='A'><event name='B'/></event></dft>", "0:A=1.5(1:B=2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,11 +175,26 @@ TEST(DftXmlReaderTest, ContentErrors) {
         {"<dft/>", "Empty DFT!"},
         {"<dft> <!-- later --> text </dft>", "Empty DFT!"},
         {"<dft><gate name='top' type='OR'><basic name='A'/></gate></dft>", "Invalid XML element: basic"},
-        {"<dft><gate name='top'><event name='A'/></gate></dft>", "Wrong gate: "},
-        {"<dft><gate name='top' type='or'><event name='A'/></gate></dft>", "Wrong gate: or"},
+        {"<dft><gate name='top'><event name='A'/></gate></dft>", "Attribute 'type' missing from gate 'top' on line 1"},
+        {"<dft>\n<gate name='top' type='OR'>\n\n<gate name='G'><event name='A'/></gate></gate></dft>",
+         "Attribute 'type' missing from gate 'G' on line 4"},
+        {"<dft><gate name='top' type='or'><event name='A'/></gate></dft>", "Wrong gate: or (gate 'top' on line 1)"},
+        {"<dft><gate name='top' type=''><event name='A'/></gate></dft>", "Wrong gate:  (gate 'top' on line 1)"},
         {"<dft><gate name='top' type='OR'><event name='D'/></gate></dft>", "No rate specified for event: D"},
         // A mention of a known name is still an element of its own kind.
-        {"<dft><gate name='top' type='AND'><event name='A'/><gate name='A'/></gate></dft>", "Wrong gate: "},
+        {"<dft><gate name='top' type='AND'><event name='A'/><gate name='A'/></gate></dft>",
+         "Attribute 'type' missing from gate 'A' on line 1"},
+        // A basic event has no inputs: what it holds would be dropped.
+        {"<dft><event name='A'><event name='B'/></event></dft>",
+         "Element nested in basic event 'A' on line 1: event 'B' on line 1"},
+        {"<dft>\n<gate name='top' type='OR'>\n<event name='C'/>\n<event name='A'>\n\n<gate name='G' type='OR'>"
+         "<event name='B'/></gate></event></gate></dft>",
+         "Element nested in basic event 'A' on line 4: gate 'G' on line 6"},
+        {"<dft><gate name='top' type='OR'><event name='A'/><event name='A'>text<note/></event></gate></dft>",
+         "Element nested in basic event 'A' on line 1: note '' on line 1"},
+        // Before its rate is looked up.
+        {"<dft><event name='D'><event name='A'/></event></dft>",
+         "Element nested in basic event 'D' on line 1: event 'A' on line 1"},
         {"<dft><gate name='top' type='AND'/></dft>", "Gate without inputs: top"},
         {"<dft><gate name='top' type='OR'><event name='A'/><gate name='G' type='PAND'>only text</gate></gate></dft>",
          "Gate without inputs: G"},
@@ -189,8 +203,9 @@ TEST(DftXmlReaderTest, ContentErrors) {
         {"<dft><gate name='top' type='OR'><event name='A'/><gate name='X' type='AND'><event name='B'/>"
          "<gate name='Y' type='OR'><gate name='X' type='AND'/></gate></gate></gate></dft>",
          "Cycle in DFT through element: X"},
+        // Through an event's inputs, were they read.
         {"<dft><event name='A'><gate name='G' type='OR'><event name='A'/></gate></event></dft>",
-         "Cycle in DFT through element: A"},
+         "Element nested in basic event 'A' on line 1: gate 'G' on line 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -229,6 +244,19 @@ TEST(DftXmlReaderTest, ElementsOfOneNameThatDisagreeAreRefused) {
         {"event, then gate", "<dft><gate name='top' type='AND'><event name='A'/><gate name='G' type='OR'>"
                              "<gate name='A' type='OR'><event name='B'/></gate></gate></gate></dft>",
          "Element 'A' defined twice, differently: as event on line 1 and as OR(B) on line 1"},
+        // A gate's name has no rate, which is not what is wrong.
+        {"gate, then event without rate",
+         "<dft>\n<gate name='top' type='AND'>\n<gate name='G' type='OR'><event name='A'/></gate>\n"
+         "<gate name='H' type='OR'><event name='B'/>\n<event name='G'/></gate></gate></dft>",
+         "Element 'G' defined twice, differently: as OR(A) on line 3 and as event on line 5"},
+        {"event without rate, then gate",
+         "<dft>\n<gate name='top' type='AND'>\n<event name='G'/>\n<gate name='H' type='OR'>\n"
+         "<gate name='G' type='OR'><event name='A'/></gate></gate></gate></dft>",
+         "Element 'G' defined twice, differently: as event on line 3 and as OR(A) on line 5"},
+        {"top gate, then event without rate",
+         "<dft><gate name='top' type='OR'><event name='A'/><gate name='G' type='OR'><event name='top'/></gate>"
+         "</gate></dft>",
+         "Element 'top' defined twice, differently: as OR(A, G) on line 1 and as event on line 1"},
         // Its parents agree, so only the walk into a repeat's inputs finds it.
         {"deep in a repeat",
          "<dft><gate name='top' type='AND'><gate name='G' type='OR'><event name='A'/><gate name='X' type='AND'>"

@@ -44,6 +44,9 @@ protected:
 TEST_F(AttributeReadersTest, UnsignedNumbersAreDecimalWithBlanksBeforeAndNothingAfter) {
     const std::string largest = std::to_string(std::numeric_limits<unsigned>::max());
     const std::string outOfRange = "[ERROR] Attribute \"v\" of element \"e\" is not a number from 0 to " + largest;
+    const auto notNumber = [](const std::string& value) {
+        return "[ERROR] String is not a number: \"" + value + "\" in attribute \"v\" of element \"e\" on line 1";
+    };
     const struct {
         const char* value;
         std::string expected;
@@ -54,10 +57,10 @@ TEST_F(AttributeReadersTest, UnsignedNumbersAreDecimalWithBlanksBeforeAndNothing
         {" \t12", "12"},
         {"+3", "3"},
         {"007", "7"},
-        {"12 ", "[ERROR] String is not a number"},
-        {"1x", "[ERROR] String is not a number"},
-        {"0x10", "[ERROR] String is not a number"},
-        {"-", "[ERROR] String is not a number"},
+        {"12 ", notNumber("12 ")},
+        {"1x", notNumber("1x")},
+        {"0x10", notNumber("0x10")},
+        {"-", notNumber("-")},
         {"-1", outOfRange + ": \"-1\""},
         {"-0", outOfRange + ": \"-0\""},
         {"99999999999999999999999", outOfRange + ": \"99999999999999999999999\""},
@@ -78,8 +81,43 @@ TEST_F(AttributeReadersTest, RealNumbersTakeTheUsualFormsAndNaNAndInfinity) {
     EXPECT_EQ(drovak::readDoubleAttribute(e, "f"), -std::numeric_limits<double>::infinity());
     testing::internal::CaptureStderr();
     EXPECT_EQ(testsupport::thrownMessage<trelkin::ParseError>([&] { drovak::readDoubleAttribute(e, "g"); }),
-              "[ERROR] String is not a number");
+              "[ERROR] String is not a number: \"1.5 \" in attribute \"g\" of element \"e\" on line 1");
     testing::internal::GetCapturedStderr();
+}
+
+// A double holds numbers down to about 4.9e-324; below that strtod reads 0.
+TEST_F(AttributeReadersTest, RealNumbersReadAsZeroOnlyWhenTheyAreZero) {
+    const std::string underflow = "[ERROR] Attribute \"v\" of element \"e\" on line 1 is a number too close to 0 for "
+                                  "a double, which would read it as 0: ";
+    const struct {
+        const char* value;
+        double expected;
+        std::string message;  // empty when the value is read
+    } cases[] = {
+        {"0e-400", 0.0, ""},
+        {"-0.000e-999", -0.0, ""},
+        {"0x0p-2000", 0.0, ""},
+        {"1e-310", 1e-310, ""},
+        {"4.9e-324", 4.9e-324, ""},
+        {"1e-400", 0.0, underflow + "\"1e-400\""},
+        {"-1e-400", 0.0, underflow + "\"-1e-400\""},
+        {" 0.00002e-320", 0.0, underflow + "\" 0.00002e-320\""},
+        {"0x1p-2000", 0.0, underflow + "\"0x1p-2000\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const xmlNode& e = element("v=\"" + std::string(c.value) + "\"");
+        testing::internal::CaptureStderr();
+        const std::string message =
+            testsupport::thrownMessage<trelkin::ParseError>([&] { drovak::readDoubleAttribute(e, "v"); });
+        testing::internal::GetCapturedStderr();
+        if (c.message.empty()) {
+            EXPECT_EQ(message, "(nothing thrown)");
+            EXPECT_EQ(drovak::readDoubleAttribute(e, "v"), c.expected);
+        } else {
+            EXPECT_EQ(message, c.message);
+        }
+    }
 }
 
 TEST_F(AttributeReadersTest, AbsentAttributesAreReportedByEveryReader) {

@@ -326,7 +326,7 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"no_trans.xml", "[ERROR] An interactive transition relation must be specified!", ""},
         {"dd_without_type.xml", notAttribute + "\"type\" of element \"dd\" on line 12", ""},
         {"comment_among_declarations.xml", notAttribute + "\"index\" of a comment, not an element, on line 6", ""},
-        {"index_not_a_number.xml", notNumber, ""},
+        {"index_not_a_number.xml", notNumber + ": \"1x\" in attribute \"index\" of element \"variable\" on line 5", ""},
         {"negative_index.xml",
          "[ERROR] Attribute \"index\" of element \"variable\" is not a number from 0 to " + beyondUnsigned +
              ": \"-1\"",
@@ -371,13 +371,28 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"variable_cycle.xml",
          "[ERROR] The \"trans\" diagram tests variables below one another in a cycle; they have no order: 0, 1", ""},
         {"nan_leaf.xml", "[ERROR] The \"trans\" diagram holds the constant \"nan\", which is not a number", ""},
-        {"const_value_not_a_number.xml", notNumber, ""},
+        {"const_value_not_a_number.xml",
+         notNumber + ": \"1.5x\" in attribute \"const_value\" of element \"dd_then\" on line 11", ""},
         {"negative_rate.xml", "[ERROR] The \"label_map\" diagram holds the rate \"-1" + noRate, ""},
         {"infinite_rate.xml", "[ERROR] The \"label_map\" diagram holds the rate \"1e400" + noRate, ""},
         {"nan_rate_root.xml", "[ERROR] The \"label_map\" diagram holds the rate \"NaN" + noRate, ""},
         // Read as 0, an empty constant would be a value that the dump never gave.
-        {"empty_const_value.xml", "[ERROR] The \"trans\" diagram holds a constant whose \"const_value\" is empty", ""},
-        {"blank_rate_root.xml", "[ERROR] The \"label_map\" diagram holds a constant whose \"const_value\" is empty",
+        {"empty_const_value.xml",
+         "[ERROR] The \"trans\" diagram holds a constant whose \"const_value\" is empty, in element \"dd_else\" on "
+         "line 11",
+         ""},
+        {"blank_rate_root.xml",
+         "[ERROR] The \"label_map\" diagram holds a constant whose \"const_value\" is empty, in element "
+         "\"dd_node\" on line 12",
+         ""},
+        // Read as 0, these would be a rate that never fires and no initial state.
+        {"underflowing_rate.xml",
+         "[ERROR] Attribute \"const_value\" of element \"dd_then\" on line 15 is a number too close to 0 for a "
+         "double, which would read it as 0: \"1e-400\"",
+         ""},
+        {"underflowing_initial_states.xml",
+         "[ERROR] Attribute \"const_value\" of element \"dd_node\" on line 10 is a number too close to 0 for a "
+         "double, which would read it as 0: \"2.5e-400\"",
          ""},
         {"atomic_prop_without_label.xml", notAttribute + "\"label\" of element \"dd\" on line 12", ""},
         {"label_over_next_state.xml",
