@@ -108,7 +108,8 @@ void readDftRates(std::istream& in, const std::string& path, DftRateMap& rates) 
 
 DftInputError unreadableRatesFile(const std::string& path, int error) {
     const std::string reason = error != 0 ? std::string(": ") + std::strerror(error) : std::string();
-    return DftInputError(102, "The rates-input-file could not be opened: " + path + reason,
+    // The sentence that scripts know, period and all, comes first.
+    return DftInputError(102, "The rates-input-file could not be opened. " + path + reason,
                          DftInputError::STANDARD_ERROR);
 }
 

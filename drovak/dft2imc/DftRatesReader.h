@@ -23,7 +23,7 @@ typedef std::map<std::string, double> DftRateMap;
 // read raises unreadableRatesFile with the path of the file that it reads.
 void readDftRates(std::istream& in, const std::string& path, DftRateMap& rates);
 
-// Status 102: "The rates-input-file could not be opened: ", the path and the
+// Status 102: "The rates-input-file could not be opened. ", the path and the
 // system's text for the error number (none for 0).
 DftInputError unreadableRatesFile(const std::string& path, int error);
 

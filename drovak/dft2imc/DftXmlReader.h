@@ -5,12 +5,12 @@
 // element is the first element child of the document element; a "gate"
 // (attributes "name" and "type": "NULL", "OR", "AND" or "PAND") has its
 // element children as inputs, an "event" (attribute "name") is a basic event
-// with the rate of its name and holds no element. A name denotes one element: an element whose
-// name was met before stands for the element of that name. So all elements
-// of one name must agree: in kind and gate type, and in their inputs when
-// they list any (in order for a PAND gate, as a set for the others); one
-// that lists none only mentions the name. Further element children of the
-// document element may only repeat the top element.
+// with the rate of its name and holds no element. A name denotes one
+// element: an element whose name was met before stands for the element of
+// that name. So all elements of one name must agree: in kind and gate type,
+// and in their inputs when they list any (in order for a PAND gate, as a set
+// for the others); one that lists none only mentions the name. Further
+// element children of the document element may only repeat the top element.
 //
 // Every error raises a DftInputError, with status 1 for the content of the
 // tree.

@@ -436,7 +436,7 @@ TEST_F(ConverterTest, ModelErrorsEndTheRunWithTheReadersCodes) {
     const ProgramRun result = run({"-p", "1"});
     EXPECT_EQ(result.exitCode, 102);
     EXPECT_EQ(result.err,
-              "The rates-input-file could not be opened: job/missing.rates_map: No such file or directory\n");
+              "The rates-input-file could not be opened. job/missing.rates_map: No such file or directory\n");
     EXPECT_FALSE(exists(kResultFile));
     // The reader ended the process while the run held the lock.
     EXPECT_FALSE(exists(kLockFile));

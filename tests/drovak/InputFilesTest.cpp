@@ -161,7 +161,7 @@ TEST(InputFilesDeathTest, FaultTreeErrorsEndTheProcess) {
     DFTFiles missingRates;
     ASSERT_TRUE(missingRates.setFiles(fixture("pump_and_valve.xml"), fixture("no_such.rates_map")));
     EXPECT_EXIT(delete missingRates.parse(recordLabels()), testing::ExitedWithCode(102),
-                "The rates-input-file could not be opened: .*/no_such\\.rates_map: No such file or directory\n");
+                "The rates-input-file could not be opened. .*/no_such\\.rates_map: No such file or directory\n");
 
     DFTFiles missingTree;
     ASSERT_TRUE(missingTree.setFiles(fixture("no_such_tree.xml"), fixture("pump_and_valve.rates_map")));

@@ -130,7 +130,7 @@ TEST(DftInputDeathTest, UnreadableRatesFileIsStatus102) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rates + " " + c.tree);
         EXPECT_EXIT(parseMarked(c.rates, c.tree), testing::ExitedWithCode(102),
-                    "^" + literal("The rates-input-file could not be opened: " + c.message + "\n") + "$");
+                    "^" + literal("The rates-input-file could not be opened. " + c.message + "\n") + "$");
     }
 }
 

@@ -118,7 +118,7 @@ TEST(DftRatesReaderTest, StreamThatCannotBeReadNamesTheFileAndTheReason) {
         readDftRates(in, "job/rates.rates_map", rates);
         ADD_FAILURE() << "read";
     } catch (const DftInputError& e) {
-        EXPECT_STREQ(e.what(), "The rates-input-file could not be opened: job/rates.rates_map: Input/output error");
+        EXPECT_STREQ(e.what(), "The rates-input-file could not be opened. job/rates.rates_map: Input/output error");
         EXPECT_EQ(e.getStatus(), 102);
         EXPECT_EQ(e.getStream(), DftInputError::STANDARD_ERROR);
     }
