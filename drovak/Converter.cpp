@@ -10,6 +10,7 @@
 #include "drovak/outputs/LabelMap.h"
 #include "drovak/outputs/ModelCreation.h"
 #include "drovak/outputs/RequestedOutputTypes.h"
+#include "drovak/outputs/RunFiles.h"
 
 #include "trelkin-1.5/src/ParseError.h"
 
@@ -43,12 +44,14 @@ std::string currentExceptionText() {
 // What a run records, in copies of what the record file holds.
 class Conversion {
 public:
-    Conversion(const ConverterSettings& settings, const PropertyCheckingRecordParser& parser)
+    Conversion(const ConverterSettings& settings, const PropertyCheckingRecordParser& parser, RunFiles& files)
         : mSettings(settings),
           mLabels(parser.getLabelMap()),
           mProperties(parser.getProperties()),
-          mIntermediates(parser.getIntermediates()) {
+          mIntermediates(parser.getIntermediates()),
+          mFiles(files) {
         mIntermediates.setLabelMap(mLabels);
+        mIntermediates.setRunFiles(&mFiles);
     }
 
     // Converts every entry in turn; false when an unexpected error stopped
@@ -123,6 +126,7 @@ private:
         for (const OutputFormatType type : formats) {
             ModelCreation attempt(type, *chain);
             attempt.setProperty(property, formula);
+            attempt.setRunFiles(&mFiles);
             attempt.create(mSettings.workingDirectory, simpleLabels);
             if (attempt.getStatus() == 0) {
                 mProperties.addSuccesfulRecord(property, type, attempt.getBasename());
@@ -137,6 +141,7 @@ private:
     LabelMap mLabels;
     PropertyMap mProperties;
     Intermediates mIntermediates;
+    RunFiles& mFiles;
     // Per key, the entries not yet converted.
     std::map<ChainKey, unsigned> mPending;
     // Minimised chains that entries still to come will copy.
@@ -156,6 +161,28 @@ std::string stoppedConversionText(unsigned property) {
     }
 }
 
+namespace {
+
+// Whether the result file or the lock file is one of the files read, said on
+// standard error as an option error.
+bool writesOverAnInput(const ResultFile& resultFile, const RunLock& lock, const std::string& what,
+                       const std::string& input) {
+    const FileIdentity read = FileIdentity::of(input);
+    if (FileIdentity::of(resultFile.getPath()).isSameFile(read)) {
+        std::cerr << "Error: the results file " << resultFile.getPath() << " is the same file as the " << what << ' '
+                  << input << std::endl;
+        return true;
+    }
+    if (lock.isLockFile() && FileIdentity::of(lock.getPath()).isSameFile(read)) {
+        std::cerr << "Error: the lock file " << lock.getPath() << " of the results file is the same file as the "
+                  << what << ' ' << input << std::endl;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int convert(const ConverterSettings& settings) {
     RequestedOutputTypes requestedTypes;
     RequestedOutputTypes::initialize();
@@ -165,11 +192,23 @@ int convert(const ConverterSettings& settings) {
     const ResultFile resultFile(settings.workingDirectory, settings.resultsFile);
     const RunLock lock(resultFile.getPath(), settings.workingDirectory);
 
+    // No output of the run is written over a file that it reads or another
+    // that it writes.
+    const std::string recordFile = settings.workingDirectory + "/" + settings.recordsFile;
+    if (writesOverAnInput(resultFile, lock, "records file", recordFile)) return 1;
     PropertyCheckingRecordParser parser(settings.workingDirectory);
-    parser.parse(settings.workingDirectory + "/" + settings.recordsFile);
-    PropertyConversionQueue queue(settings.properties, parser, requestedTypes);
+    parser.parse(recordFile);
+    RunFiles files;
+    files.addInput(recordFile);
+    for (const std::string& model : parser.getModel().getPaths()) {
+        if (writesOverAnInput(resultFile, lock, "model file", model)) return 1;
+        files.addInput(model);
+    }
+    files.addOutput(resultFile.getPath());
+    if (lock.isLockFile()) files.addOutput(lock.getPath());
 
-    Conversion conversion(settings, parser);
+    PropertyConversionQueue queue(settings.properties, parser, requestedTypes);
+    Conversion conversion(settings, parser, files);
     const bool completed = conversion.convertAll(queue);
     // Whether the result file could be written leaves the exit code alone.
     conversion.writeResultFile(resultFile);

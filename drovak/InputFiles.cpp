@@ -29,6 +29,8 @@ sevrin::ImcInterface* SMVFiles::parse(const LabelMap& labels) const {
 
 std::unique_ptr<InputFiles> SMVFiles::clone() const { return std::make_unique<SMVFiles>(*this); }
 
+std::vector<std::string> SMVFiles::getPaths() const { return {mPath}; }
+
 bool DFTFiles::setFiles(const std::string& first, const std::string& second) {
     const std::string firstExtension = getExtension(first);
     const std::string secondExtension = getExtension(second);
@@ -53,5 +55,7 @@ sevrin::ImcInterface* DFTFiles::parse(const LabelMap& labels) const {
 }
 
 std::unique_ptr<InputFiles> DFTFiles::clone() const { return std::make_unique<DFTFiles>(*this); }
+
+std::vector<std::string> DFTFiles::getPaths() const { return {mTreePath, mRatesPath}; }
 
 }  // namespace drovak

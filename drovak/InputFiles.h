@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace drovak {
 
@@ -27,6 +28,8 @@ public:
     // A new chain owned by the caller.
     virtual sevrin::ImcInterface* parse(const LabelMap& labels) const = 0;
     virtual std::unique_ptr<InputFiles> clone() const = 0;
+    // The files read, as given.
+    virtual std::vector<std::string> getPaths() const = 0;
 
     // The text after the last "." of the whole path (a directory's dot
     // counts too); empty when there is none or the path ends with it.
@@ -42,6 +45,7 @@ public:
     // Every action of the chain is hidden.
     sevrin::ImcInterface* parse(const LabelMap& labels) const override;
     std::unique_ptr<InputFiles> clone() const override;
+    std::vector<std::string> getPaths() const override;
 
 private:
     std::string mPath;
@@ -64,6 +68,7 @@ public:
 
     sevrin::ImcInterface* parse(const LabelMap& labels) const override;
     std::unique_ptr<InputFiles> clone() const override;
+    std::vector<std::string> getPaths() const override;
 
 private:
     std::string mTreePath;

@@ -47,16 +47,10 @@ void CreateOutput::setBaseName(unsigned number) { mBaseName = "rudiz2uve_" + std
 
 const std::string& CreateOutput::getBaseName() const { return mBaseName; }
 
-void CreateOutput::removeOpenedFiles() {
-    for (OutputFileStream* stream : mOpenedFiles) {
-        stream->discard();
-        // Only a plain file goes: a link stays, and so does what it points
-        // to, as does a device or a FIFO that the file was written into.
-        struct stat entry;
-        if (::lstat(stream->getPath().c_str(), &entry) == 0 && S_ISREG(entry.st_mode)) {
-            ::unlink(stream->getPath().c_str());
-        }
-    }
+void CreateOutput::setRunFiles(RunFiles* files) { mRunFiles = files; }
+
+void CreateOutput::discardOpenedFiles() {
+    for (OutputFileStream* stream : mOpenedFiles) stream->discard();
     mOpenedFiles.clear();
 }
 
@@ -93,18 +87,43 @@ bool CreateOutput::createAndOpenFile(const std::string& folder, const std::strin
 
 bool CreateOutput::openFile(const std::string& path, const std::string& extension, OutputFileStream& stream) {
     assert(!stream.is_open());
-    if (!stream.open(path)) {
-        std::cerr << "The " << extension << "-output-file could not be opened: " << path << ": "
-                  << stream.getErrorText() << std::endl;
+    const auto refuse = [&](const std::string& reason) {
+        std::cerr << "The " << extension << "-output-file could not be opened: " << path << ": " << reason
+                  << std::endl;
         return false;
+    };
+    if (!stream.open(path)) return refuse(stream.getErrorText());
+    // Two outputs that are one file would leave only the last one's text.
+    std::string clash = mRunFiles != nullptr ? mRunFiles->clashOf(path, stream.getTarget()) : "";
+    const FileIdentity identity = FileIdentity::of(stream.getTarget());
+    for (const OutputFileStream* opened : mOpenedFiles) {
+        if (clash.empty() && FileIdentity::of(opened->getTarget()).isSameFile(identity)) {
+            clash = "is the same file as " + opened->getPath() + ", which the run also writes";
+        }
+    }
+    if (!clash.empty()) {
+        stream.discard();
+        return refuse(clash);
     }
     mOpenedFiles.push_back(&stream);
     return true;
 }
 
-bool CreateOutput::closeFile(OutputFileStream& stream) {
-    if (!stream.is_open()) return !stream.fail();
-    if (stream.close()) return true;
-    std::cerr << "Could not write " << stream.getPath() << ": " << stream.getErrorText() << std::endl;
-    return false;
+bool CreateOutput::closeOpenedFiles() {
+    const auto report = [](const OutputFileStream& stream) {
+        std::cerr << "Could not write " << stream.getPath() << ": " << stream.getErrorText() << std::endl;
+        return false;
+    };
+    // Every file is finished, whatever became of the others, so that each
+    // failure is reported.
+    bool finished = true;
+    for (OutputFileStream* stream : mOpenedFiles) {
+        if (!stream->finish()) finished = report(*stream);
+    }
+    if (!finished) return false;
+    for (OutputFileStream* stream : mOpenedFiles) {
+        if (!stream->commit()) return report(*stream);
+        if (mRunFiles != nullptr) mRunFiles->addOutput(stream->getPath());
+    }
+    return true;
 }

@@ -16,7 +16,7 @@ bool DOTOutput::writeOutput(const sevrin::ImcInterface& chain, const imc_output:
     return writeDotFile(chain, labelNames);
 }
 
-bool DOTOutput::closeFiles() { return closeFile(mFileStream); }
+bool DOTOutput::closeFiles() { return closeOpenedFiles(); }
 
 bool DOTOutput::writeDotFile(const sevrin::ImcInterface& chain, const imc_output::LabelNames& labelNames) {
     mFileStream << "digraph IMC {\n";

@@ -22,7 +22,7 @@ bool IMCOutput::createFiles(const std::string& folder) {
     return checkDirectory(folder) && createAndOpenFile(folder, mExtension, mFileStream);
 }
 
-bool IMCOutput::closeFiles() { return closeFile(mFileStream); }
+bool IMCOutput::closeFiles() { return closeOpenedFiles(); }
 
 bool IMCOutput::writeInitialStates(const sevrin::ImcInterface& chain, imc_output::BigToSmallRangeMap& numbers) {
     mFileStream << "#INITIALS\n";

@@ -12,6 +12,8 @@ void Intermediates::setWorkingDirectory(const std::string& folder) { mWorkingDir
 
 void Intermediates::setLabelMap(const LabelMap& labelMap) { mLabelMap = labelMap; }
 
+void Intermediates::setRunFiles(RunFiles* files) { mRunFiles = files; }
+
 bool Intermediates::createIntermediateForLabelSet(const sevrin::ImcInterface& chain,
                                                   const boost::dynamic_bitset<>& labelSet) {
     if (labelSet.none()) {
@@ -22,9 +24,9 @@ bool Intermediates::createIntermediateForLabelSet(const sevrin::ImcInterface& ch
     const auto recorded = mLabelSets.find(labelSet);
     if (recorded != mLabelSets.end()) {
         // Written again under its recorded name, so that the name listed for
-        // the set is the file written for it. A failed attempt has removed
-        // the file: the set is listed no more, and its number is not handed
-        // out again.
+        // the set is the file written for it. A set whose file fails to be
+        // written again is listed no more, and its number is not handed out
+        // again.
         std::string baseName;
         if (!writeIrFile(chain, inputLabels, recorded->second.fileNumber, baseName)) mLabelSets.erase(recorded);
         return true;
@@ -49,6 +51,7 @@ bool Intermediates::writeIrFile(const sevrin::ImcInterface& chain, const imc_out
                                 unsigned fileNumber, std::string& baseName) {
     ModelCreation creation(OFT_IR, chain);
     creation.setFileNumber(fileNumber);
+    creation.setRunFiles(mRunFiles);
     creation.create(mWorkingDirectory, labelNames);
     baseName = creation.getBasename();
     return creation.getStatus() == 0;

@@ -3,6 +3,7 @@
 
 #include "drovak/imc_output/ChainSections.h"
 #include "drovak/outputs/LabelMap.h"
+#include "drovak/outputs/RunFiles.h"
 
 #include "sevrin/ImcInterface.h"
 
@@ -25,6 +26,9 @@ public:
     // to the process's current directory.
     void setWorkingDirectory(const std::string& folder);
     void setLabelMap(const LabelMap& labelMap);
+    // The files of the run that no intermediate file may be written over;
+    // none by default. Not owned.
+    void setRunFiles(RunFiles* files);
 
     // Writes the intermediate file of the chain and records it for the label
     // set. A new label set gets the next file number (1 for the first of a
@@ -55,6 +59,7 @@ private:
                      std::string& baseName);
 
     std::string mWorkingDirectory;
+    RunFiles* mRunFiles = nullptr;
     // The number of the next new label set's file; numbers of files that
     // were written are never handed out twice in a run.
     unsigned mNextFileNumber = 1;

@@ -32,13 +32,7 @@ bool MRMCOutput::writeOutput(const sevrin::ImcInterface& chain, const imc_output
     return true;
 }
 
-bool MRMCOutput::closeFiles() {
-    // Every file is closed, whatever became of the others.
-    const bool tra = closeFile(mTraFileStream);
-    const bool lab = closeFile(mLabFileStream);
-    const bool init = closeFile(mInitStatesFileStream);
-    return tra && lab && init;
-}
+bool MRMCOutput::closeFiles() { return closeOpenedFiles(); }
 
 void MRMCOutput::setFormula(const sevrin::Formula& formula) { mFormula = formula; }
 

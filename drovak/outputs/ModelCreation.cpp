@@ -12,17 +12,19 @@ void ModelCreation::setProperty(unsigned index, const sevrin::Formula& formula) 
 
 void ModelCreation::setFileNumber(unsigned number) { mWriter->setBaseName(number); }
 
+void ModelCreation::setRunFiles(RunFiles* files) { mWriter->setRunFiles(files); }
+
 bool ModelCreation::isSupported() const { return mWriter->isSupported(mChain); }
 
 void ModelCreation::create(const std::string& folder, const imc_output::LabelNames& labelNames) {
     if (!isSupported()) return;
     // A file that could not be written completely (a full disk, a file that
-    // could not be opened after others were) must not pass for a result.
+    // could not be opened after others were) fails the whole format.
     if (mWriter->createFiles(folder) && mWriter->writeOutput(mChain, labelNames) && mWriter->closeFiles()) {
         mStatus = 0;
         return;
     }
-    mWriter->removeOpenedFiles();
+    mWriter->discardOpenedFiles();
 }
 
 unsigned ModelCreation::getStatus() const { return mStatus; }

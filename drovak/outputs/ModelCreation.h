@@ -12,8 +12,9 @@
 #include <string>
 
 // One attempt to write one chain in one format, with its status: 1 until the
-// chain has been written completely, then 0. A failed attempt leaves no file
-// behind.
+// chain has been written completely, then 0. A failed attempt puts no file in
+// place before every file of the format is complete; what it did not write
+// stays as it was.
 class ModelCreation {
 public:
     // Any value other than a single format ends the program with exit code
@@ -27,6 +28,9 @@ public:
     void setProperty(unsigned index, const sevrin::Formula& formula);
     // Base name "rudiz2uve_" + number.
     void setFileNumber(unsigned number);
+    // The files of the run that the attempt may not write over, and to which
+    // it adds its own; not owned.
+    void setRunFiles(RunFiles* files);
     bool isSupported() const;
     // Writes the chain into the folder, naming labels by `labelNames`.
     void create(const std::string& folder, const imc_output::LabelNames& labelNames);

@@ -3,13 +3,18 @@
 #include <boost/filesystem.hpp>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,15 +30,31 @@ const int kMostLinks = 40;
 
 const std::size_t kBufferSize = 8192;
 
+// The folder that a path's file lies in, as a message names it.
+std::string folderOf(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    return folder.empty() ? "." : folder.string();
+}
+
 // The file that the path names: links are followed, also one that points to
 // a file that does not exist yet, so that a link stays and the file behind it
-// is written. Gives the error number when the links go round.
-int fileBehind(const std::string& path, std::string& file) {
+// is written. A link that the system's protection of shared folders would not
+// follow is not followed either. Gives the error number when the links go
+// round or one is refused, `place` then naming the link.
+int fileBehind(const std::string& path, std::string& file, std::string& place) {
     fs::path current(path);
     for (int links = 0;; ++links) {
         struct stat entry;
         if (::lstat(current.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) break;
         if (links == kMostLinks) return ELOOP;
+        struct stat folder;
+        const std::string folderPath = folderOf(current.string());
+        if (::stat(folderPath.c_str(), &folder) != 0) return errno;
+        if (!FileRights::mayFollowLink(folder, entry)) {
+            place = "the link " + current.string() + " is not followed: it lies in " + folderPath +
+                    ", a sticky folder that others may write, and belongs neither to this user nor to the folder's owner";
+            return EACCES;
+        }
         std::vector<char> target(std::max<std::size_t>(std::size_t(entry.st_size) + 1, 256));
         ssize_t length;
         while ((length = ::readlink(current.c_str(), target.data(), target.size())) >= ssize_t(target.size())) {
@@ -47,39 +68,44 @@ int fileBehind(const std::string& path, std::string& file) {
     return 0;
 }
 
-// Creates a new file beside the target for writing; -1 with errno set when
-// that fails.
+// Eight hexadecimal digits that no other run is likely to choose.
+std::string randomDigits() {
+    std::uint32_t value = 0;
+    if (::getrandom(&value, sizeof value, 0) != ssize_t(sizeof value)) {
+        static std::mt19937 fallback{std::random_device{}()};
+        value = std::uint32_t(fallback());
+    }
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", unsigned(value));
+    return digits;
+}
+
+// Creates a new file beside the target for writing, for this process's user
+// alone; -1 with errno set when that fails.
 int createTemporary(const std::string& target, std::string& temporary) {
     const fs::path path(target);
     // A name that the system takes may not take the suffix as well.
-    const std::string suffix = ".%%%%%%%%.tmp";
+    const std::size_t suffixSize = std::strlen(".12345678.tmp");
     std::string name = path.filename().string();
-    if (name.size() + suffix.size() > NAME_MAX) name.resize(NAME_MAX - suffix.size());
+    if (name.size() + suffixSize > NAME_MAX) name.resize(NAME_MAX - suffixSize);
     for (;;) {
-        temporary = (path.parent_path() / fs::unique_path(name + suffix)).string();
-        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary = (path.parent_path() / (name + "." + randomDigits() + ".tmp")).string();
+        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
 }
 
-// Gives the new file the owner, group and permissions of the file it
-// replaces. An owner or group that this process may not give it takes the
-// set-user-ID and set-group-ID bits with it, so that a file of another user
-// never becomes a program run with the rights of this one.
-void takeOverOwnerAndMode(int descriptor, const struct stat& old) {
-    // The owner first: changing it clears the set-ID bits.
-    const bool ownerKept = ::fchown(descriptor, old.st_uid, old.st_gid) == 0;
-    // Failing that, the group alone may still be kept, as by a member of it.
-    const bool groupKept = ownerKept || ::fchown(descriptor, uid_t(-1), old.st_gid) == 0;
-    mode_t mode = old.st_mode & 07777;
-    if (!ownerKept || !groupKept) mode &= ~mode_t(S_ISUID | S_ISGID);
-    ::fchmod(descriptor, mode);
-}
-
-// The folder that a new file beside the path goes into, as a message names it.
-std::string folderOf(const std::string& path) {
-    const fs::path folder = fs::path(path).parent_path();
-    return folder.empty() ? "." : folder.string();
+// Why a sticky folder refuses to have the file replaced; empty when it does
+// not.
+std::string stickyRefusal(const std::string& file) {
+    const std::string folder = folderOf(file);
+    struct stat folderStatus;
+    struct stat fileStatus;
+    if (::stat(folder.c_str(), &folderStatus) != 0 || ::lstat(file.c_str(), &fileStatus) != 0 ||
+        FileRights::mayReplaceIn(folderStatus, fileStatus)) {
+        return "";
+    }
+    return "the sticky folder " + folder + " lets only a file's owner replace it";
 }
 
 }  // namespace
@@ -91,6 +117,7 @@ OutputFileStream::~OutputFileStream() { abandon(); }
 bool OutputFileStream::open(const std::string& path) {
     abandon();
     mPath = path;
+    mTarget.clear();
     mErrorPlace.clear();
     mBuffer.clearError();
     clear();
@@ -106,25 +133,30 @@ bool OutputFileStream::open(const std::string& path) {
 }
 
 int OutputFileStream::openDescriptor(int& error) {
-    struct stat old;
-    const bool exists = ::stat(mPath.c_str(), &old) == 0;
     std::string file;
+    if (mPath.empty()) {
+        error = ENOENT;
+        return -1;
+    }
+    if (const int linkError = fileBehind(mPath, file, mErrorPlace)) {
+        error = linkError;
+        return -1;
+    }
+    struct stat old;
+    const bool exists = ::lstat(file.c_str(), &old) == 0;
     int descriptor = -1;
     if (exists && S_ISDIR(old.st_mode)) {
         errno = EISDIR;
     } else if (exists && !S_ISREG(old.st_mode)) {
-        descriptor = ::open(mPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    } else if (mPath.empty()) {
-        errno = ENOENT;
-    } else if (const int linkError = fileBehind(mPath, file)) {
-        errno = linkError;
+        descriptor = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     } else if (exists && ::access(file.c_str(), W_OK) != 0) {
         // A file that could not be written in place is not replaced either.
+    } else if (exists && !(mErrorPlace = stickyRefusal(file)).empty()) {
+        errno = EPERM;
     } else {
         descriptor = createTemporary(file, mTemporary);
         if (descriptor >= 0) {
-            mTarget = file;
-            if (exists) takeOverOwnerAndMode(descriptor, old);
+            mRights = exists ? FileRights::ofFile(file, old) : FileRights::ofNewFileIn(folderOf(file));
         } else {
             const int createError = errno;
             mTemporary.clear();
@@ -135,34 +167,56 @@ int OutputFileStream::openDescriptor(int& error) {
             errno = createError;
         }
     }
-    if (descriptor < 0) error = errno;
+    if (descriptor < 0) {
+        error = errno;
+    } else {
+        mTarget = file;
+    }
     return descriptor;
 }
 
 bool OutputFileStream::is_open() const { return mBuffer.descriptor() >= 0; }
 
-bool OutputFileStream::close() {
+bool OutputFileStream::close() { return finish() && commit(); }
+
+bool OutputFileStream::finish() {
     if (!is_open()) return !fail();
-    bool written = mBuffer.writeOut() && !fail();
-    // A temporary reaches the disk before its name takes the old file's
-    // place, so that not even a crash of the system leaves the name on an
-    // empty file.
-    if (written && !mTemporary.empty() && ::fsync(mBuffer.descriptor()) != 0) {
-        mBuffer.noteError(errno);
-        written = false;
-    }
-    written = mBuffer.closeDescriptor() && written;
-    if (written && !mTemporary.empty()) {
-        if (::rename(mTemporary.c_str(), mTarget.c_str()) == 0) {
-            mTemporary.clear();
-        } else {
-            mBuffer.noteError(errno);
-            written = false;
+    if (!mBuffer.writeOut() || fail()) return giveUp(0);
+    if (!mTemporary.empty()) {
+        std::string warning;
+        if (!mRights->applyTo(mBuffer.descriptor(), warning)) return giveUp(errno);
+        if (!warning.empty()) {
+            std::cerr << "Could not keep the access control list of " << mPath << ": " << warning
+                      << "; its permissions give no one more than the list did" << std::endl;
         }
+        // A temporary reaches the disk before its name takes the old file's
+        // place, so that not even a crash of the system leaves the name on
+        // an empty file.
+        if (::fsync(mBuffer.descriptor()) != 0) return giveUp(errno);
     }
+    if (!mBuffer.closeDescriptor()) return giveUp(0);
+    mFinished = true;
+    return true;
+}
+
+bool OutputFileStream::commit() {
+    if (!mFinished) return !is_open() && !fail();
+    mFinished = false;
+    if (mTemporary.empty()) return true;
+    if (::rename(mTemporary.c_str(), mTarget.c_str()) != 0) {
+        const int error = errno;
+        if (error == EPERM) mErrorPlace = stickyRefusal(mTarget);
+        return giveUp(error);
+    }
+    mTemporary.clear();
+    return true;
+}
+
+bool OutputFileStream::giveUp(int error) {
+    if (error != 0) mBuffer.noteError(error);
     abandon();
-    if (!written) setstate(std::ios::failbit);
-    return written;
+    setstate(std::ios::failbit);
+    return false;
 }
 
 void OutputFileStream::discard() { abandon(); }
@@ -171,10 +225,13 @@ void OutputFileStream::abandon() {
     mBuffer.closeDescriptor();
     if (!mTemporary.empty()) ::unlink(mTemporary.c_str());
     mTemporary.clear();
-    mTarget.clear();
+    mRights.reset();
+    mFinished = false;
 }
 
 const std::string& OutputFileStream::getPath() const { return mPath; }
+
+const std::string& OutputFileStream::getTarget() const { return mTarget; }
 
 std::string OutputFileStream::getErrorText() const {
     const int error = mBuffer.getError();

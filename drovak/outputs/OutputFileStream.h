@@ -9,14 +9,23 @@
 // eight hexadecimal digits and ".tmp" appended (the name cut short where the
 // system would refuse a longer one). A path that names something
 // other than a regular file or a folder (a device, a FIFO) is written in
-// place, as a program writing to /dev/null expects. The new file keeps the
-// owner, group and permissions of the old one where the system allows it;
-// where it does not, the set-user-ID and set-group-ID bits are dropped.
+// place, as a program writing to /dev/null expects.
+//
+// Links are followed as the system's protection of shared folders has it,
+// whatever its setting: in a sticky folder that others may write, only a
+// link of this process's user or of the folder's owner. The temporary is
+// for this process's user alone until its text is complete; only then does
+// it get the old file's owner, group, permissions and ACL, or fewer rights
+// where the system does not allow them all (FileRights), so that nobody
+// reads or writes it early and nobody gains a right.
 //
 // The stream remembers why writing failed: a full disk shows only when the
 // buffer is written, long after the text was put into the stream, and the
 // system's error number would be gone by the time the stream is closed.
 
+#include "drovak/outputs/FileRights.h"
+
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -36,13 +45,23 @@ public:
     bool is_open() const;
     // Writes out the text and puts the file in place of the old one; false
     // when anything written since open did not reach it, the old file then
-    // being left as it was.
+    // being left as it was. The same as finish and then commit.
     bool close();
+    // Writes out the text and gives the new file its rights, and puts it on
+    // the disk beside the old one; false, the text abandoned, when anything
+    // written since open did not reach it.
+    bool finish();
+    // Puts the finished file in place of the old one; false, the text
+    // abandoned and the old file left, when the system refuses.
+    bool commit();
     // Abandons the text: the old file is left as it was.
     void discard();
 
     // The path given to open.
     const std::string& getPath() const;
+    // The file that the path names, links followed, as found by the last
+    // open that succeeded: the file replaced or written in place.
+    const std::string& getTarget() const;
     // The system's text for the first failure of opening, writing or closing
     // the file; empty while there was none.
     std::string getErrorText() const;
@@ -79,13 +98,19 @@ private:
     int openDescriptor(int& error);
     // Closes the descriptor and removes the temporary, if any.
     void abandon();
+    // Abandons the text after a failure.
+    bool giveUp(int error);
 
     Buffer mBuffer;
     std::string mPath;
-    // The file replaced on close, and the temporary written in its stead;
-    // both empty for a file written in place.
+    // The file the path names, and the temporary written in its stead
+    // (empty for a file written in place).
     std::string mTarget;
     std::string mTemporary;
+    // What the temporary gets once its text is complete.
+    std::optional<FileRights> mRights;
+    // Whether the temporary is complete and waits to be put in place.
+    bool mFinished = false;
     // What refused the file, when that is not the file itself.
     std::string mErrorPlace;
 };

@@ -157,10 +157,10 @@ TEST(ModelCreationTest, FolderThatCannotTakeTheFiles) {
     EXPECT_TRUE(fs::is_empty(scratch.file("read-only")));
 }
 
-TEST(ModelCreationTest, PartlyOpenedAttemptRemovesWhatItOpenedButNoLink) {
+TEST(ModelCreationTest, PartlyOpenedAttemptLeavesEveryOldFileAsItWas) {
     // The ".lab" file cannot be opened after the ".tra" file was; the ".init"
-    // file of an earlier run is never reached and stays. A ".tra" file that
-    // is a plain file goes; a link stays, and so does what it points to.
+    // file of an earlier run is never reached. Whatever the ".tra" file is,
+    // it stays as it was, and so do links and what they point to.
     const auto chain = markovianChain();
     const struct {
         const char* what;
@@ -168,19 +168,12 @@ TEST(ModelCreationTest, PartlyOpenedAttemptRemovesWhatItOpenedButNoLink) {
         std::vector<std::string> links;
         // What the last one points to, written when not empty.
         std::string earlier;
-        std::vector<std::string> left;
     } cases[] = {
-        {"plain file", {}, "earlier .tra\n", {"rudiz2uve_1.init", "rudiz2uve_1.lab"}},
-        {"no file", {}, "", {"rudiz2uve_1.init", "rudiz2uve_1.lab"}},
-        {"link to a file",
-         {"old.tra"},
-         "earlier .tra\n",
-         {"old.tra", "rudiz2uve_1.init", "rudiz2uve_1.lab", "rudiz2uve_1.tra"}},
-        {"chain of links",
-         {"hop", "old.tra"},
-         "earlier .tra\n",
-         {"hop", "old.tra", "rudiz2uve_1.init", "rudiz2uve_1.lab", "rudiz2uve_1.tra"}},
-        {"link that points nowhere", {"gone.tra"}, "", {"rudiz2uve_1.init", "rudiz2uve_1.lab", "rudiz2uve_1.tra"}},
+        {"plain file", {}, "earlier .tra\n"},
+        {"no file", {}, ""},
+        {"link to a file", {"old.tra"}, "earlier .tra\n"},
+        {"chain of links", {"hop", "old.tra"}, "earlier .tra\n"},
+        {"link that points nowhere", {"gone.tra"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,20 +186,19 @@ TEST(ModelCreationTest, PartlyOpenedAttemptRemovesWhatItOpenedButNoLink) {
             name = next;
         }
         if (!c.earlier.empty()) writeFile(folder.file(name), c.earlier);
+        const std::vector<std::string> before = folder.entries();
         std::string errors;
         EXPECT_EQ(attempt(OFT_MRMC, *chain, folder.path(), errors), 1u);
         EXPECT_EQ(errors,
                   "The .lab-output-file could not be opened: " + folder.file("rudiz2uve_1.lab") + ": Is a directory\n");
-        EXPECT_EQ(folder.entries(), c.left);
+        EXPECT_EQ(folder.entries(), before);
         EXPECT_EQ(readFile(folder.file("rudiz2uve_1.init")), "earlier\n");
         name = "rudiz2uve_1.tra";
         for (const std::string& next : c.links) {
             EXPECT_EQ(fs::read_symlink(folder.file(name)).string(), next);
             name = next;
         }
-        if (!c.links.empty() && !c.earlier.empty()) {
-            EXPECT_EQ(readFile(folder.file(name)), c.earlier);
-        }
+        if (!c.earlier.empty()) EXPECT_EQ(readFile(folder.file(name)), c.earlier);
     }
 }
 

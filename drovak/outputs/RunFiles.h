@@ -1,0 +1,55 @@
+#ifndef DROVAK_OUTPUTS_RUNFILES_H
+#define DROVAK_OUTPUTS_RUNFILES_H
+
+// The files that one run reads and writes, so that no output is written over
+// another of them. A file is recognised by its device and inode, links
+// followed, and also by its folder and name, which it keeps when a new file
+// takes its place or while it does not exist yet. Only regular files and
+// files yet to be made take part: devices and FIFOs, such as /dev/null, may
+// take any number of outputs.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class FileIdentity {
+public:
+    // The file that the path names, links followed.
+    static FileIdentity of(const std::string& path);
+
+    bool isSameFile(const FileIdentity& other) const;
+
+private:
+    bool mHasFile = false;
+    dev_t mDevice = 0;
+    ino_t mInode = 0;
+    bool mHasFolder = false;
+    dev_t mFolderDevice = 0;
+    ino_t mFolderInode = 0;
+    std::string mName;
+};
+
+class RunFiles {
+public:
+    // A file that the run reads.
+    void addInput(const std::string& path);
+    // A file that the run writes, under the path by which it names it.
+    void addOutput(const std::string& path);
+
+    // What writing the path (whose file, links followed, is `target`) would
+    // write over: "is the same file as " + the other path + ", which the run
+    // reads" (or "also writes"); empty when nothing. Writing a path again
+    // under the same name is no clash.
+    std::string clashOf(const std::string& path, const std::string& target) const;
+
+private:
+    struct Entry {
+        std::string path;
+        FileIdentity identity;
+        bool isInput;
+    };
+    std::vector<Entry> mFiles;
+};
+
+#endif
