@@ -20,6 +20,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace drovak {
 
@@ -163,19 +164,15 @@ std::string stoppedConversionText(unsigned property) {
 
 namespace {
 
-// Whether the result file or the lock file is one of the files read, said on
-// standard error as an option error.
-bool writesOverAnInput(const ResultFile& resultFile, const RunLock& lock, const std::string& what,
-                       const std::string& input) {
-    const FileIdentity read = FileIdentity::of(input);
-    if (FileIdentity::of(resultFile.getPath()).isSameFile(read)) {
-        std::cerr << "Error: the results file " << resultFile.getPath() << " is the same file as the " << what << ' '
-                  << input << std::endl;
-        return true;
-    }
-    if (lock.isLockFile() && FileIdentity::of(lock.getPath()).isSameFile(read)) {
-        std::cerr << "Error: the lock file " << lock.getPath() << " of the results file is the same file as the "
-                  << what << ' ' << input << std::endl;
+// Whether the result file or the lock file is one of the files that the run
+// reads, said on standard error as an option error.
+bool writesOverAnInput(const RunFiles& inputs, const ResultFile& resultFile, const RunLock& lock) {
+    std::vector<std::pair<std::string, std::string>> outputs{{"results file", resultFile.getPath()}};
+    if (lock.isLockFile()) outputs.emplace_back("lock file", lock.getPath());
+    for (const auto& output : outputs) {
+        const std::string clash = inputs.clashOf(output.second, output.second);
+        if (clash.empty()) continue;
+        std::cerr << "Error: the " << output.first << ' ' << output.second << ' ' << clash << std::endl;
         return true;
     }
     return false;
@@ -194,18 +191,16 @@ int convert(const ConverterSettings& settings) {
 
     // No output of the run is written over a file that it reads or another
     // that it writes.
+    RunFiles files;
     const std::string recordFile = settings.workingDirectory + "/" + settings.recordsFile;
-    if (writesOverAnInput(resultFile, lock, "records file", recordFile)) return 1;
+    files.add(recordFile, "the records file");
+    if (writesOverAnInput(files, resultFile, lock)) return 1;
     PropertyCheckingRecordParser parser(settings.workingDirectory);
     parser.parse(recordFile);
-    RunFiles files;
-    files.addInput(recordFile);
-    for (const std::string& model : parser.getModel().getPaths()) {
-        if (writesOverAnInput(resultFile, lock, "model file", model)) return 1;
-        files.addInput(model);
-    }
-    files.addOutput(resultFile.getPath());
-    if (lock.isLockFile()) files.addOutput(lock.getPath());
+    for (const std::string& model : parser.getModel().getPaths()) files.add(model, "the model file");
+    if (writesOverAnInput(files, resultFile, lock)) return 1;
+    files.add(resultFile.getPath(), "the results file");
+    if (lock.isLockFile()) files.add(lock.getPath(), "the lock file");
 
     PropertyConversionQueue queue(settings.properties, parser, requestedTypes);
     Conversion conversion(settings, parser, files);

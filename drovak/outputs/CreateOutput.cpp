@@ -123,7 +123,7 @@ bool CreateOutput::closeOpenedFiles() {
     if (!finished) return false;
     for (OutputFileStream* stream : mOpenedFiles) {
         if (!stream->commit()) return report(*stream);
-        if (mRunFiles != nullptr) mRunFiles->addOutput(stream->getPath());
+        if (mRunFiles != nullptr) mRunFiles->addWritten(stream->getPath());
     }
     return true;
 }

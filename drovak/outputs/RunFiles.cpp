@@ -41,16 +41,19 @@ bool FileIdentity::isSameFile(const FileIdentity& other) const {
            mFolderInode == other.mFolderInode && mName == other.mName;
 }
 
-void RunFiles::addInput(const std::string& path) { mFiles.push_back({path, FileIdentity::of(path), true}); }
+void RunFiles::add(const std::string& path, const std::string& what) {
+    mFiles.push_back({path, FileIdentity::of(path), what});
+}
 
-void RunFiles::addOutput(const std::string& path) { mFiles.push_back({path, FileIdentity::of(path), false}); }
+void RunFiles::addWritten(const std::string& path) { mFiles.push_back({path, FileIdentity::of(path), ""}); }
 
 std::string RunFiles::clashOf(const std::string& path, const std::string& target) const {
     const FileIdentity identity = FileIdentity::of(target);
     for (const Entry& file : mFiles) {
-        if (!file.isInput && file.path == path) continue;
+        if (file.what.empty() && file.path == path) continue;
         if (file.identity.isSameFile(identity)) {
-            return "is the same file as " + file.path + (file.isInput ? ", which the run reads" : ", which the run also writes");
+            return "is the same file as " +
+                   (file.what.empty() ? file.path + ", which the run also writes" : file.what + " " + file.path);
         }
     }
     return "";

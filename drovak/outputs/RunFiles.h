@@ -32,22 +32,26 @@ private:
 
 class RunFiles {
 public:
-    // A file that the run reads.
-    void addInput(const std::string& path);
-    // A file that the run writes, under the path by which it names it.
-    void addOutput(const std::string& path);
+    // A file that the run reads, or writes besides the outputs of its
+    // formats, and what it is to the run, such as "the records file".
+    void add(const std::string& path, const std::string& what);
+    // A file that a format wrote, under the path by which it names it: the
+    // same path may be written again.
+    void addWritten(const std::string& path);
 
     // What writing the path (whose file, links followed, is `target`) would
-    // write over: "is the same file as " + the other path + ", which the run
-    // reads" (or "also writes"); empty when nothing. Writing a path again
-    // under the same name is no clash.
+    // write over: "is the same file as " + what the other file is to the run
+    // + " " + its path, or + the path of an output that a format wrote +
+    // ", which the run also writes"; empty when nothing.
     std::string clashOf(const std::string& path, const std::string& target) const;
 
 private:
     struct Entry {
         std::string path;
         FileIdentity identity;
-        bool isInput;
+        // Empty for an output of a format, which may be written again under
+        // the same path.
+        std::string what;
     };
     std::vector<Entry> mFiles;
 };

@@ -198,7 +198,9 @@ TEST(ModelCreationTest, PartlyOpenedAttemptLeavesEveryOldFileAsItWas) {
             EXPECT_EQ(fs::read_symlink(folder.file(name)).string(), next);
             name = next;
         }
-        if (!c.earlier.empty()) EXPECT_EQ(readFile(folder.file(name)), c.earlier);
+        if (!c.earlier.empty()) {
+            EXPECT_EQ(readFile(folder.file(name)), c.earlier);
+        }
     }
 }
 
