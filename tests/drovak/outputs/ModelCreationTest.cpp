@@ -11,10 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -43,9 +47,11 @@ std::unique_ptr<TestChain> markovianChain() {
 // Runs the attempt as property 1 and returns its status; what it printed on
 // standard error goes to `errors`.
 unsigned attempt(OutputFormatType type, const sevrin::ImcInterface& chain, const std::string& folder,
-                 std::string& errors, const std::string& formula = "((PU [0, 4]) (tt) (up))") {
+                 std::string& errors, const std::string& formula = "((PU [0, 4]) (tt) (up))",
+                 RunFiles* files = nullptr) {
     ModelCreation creation(type, chain);
     creation.setProperty(1, sevrin::Formula(formula, kLabels));
+    creation.setRunFiles(files);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     creation.create(folder, kNames);
@@ -205,9 +211,10 @@ TEST(ModelCreationTest, PartlyOpenedAttemptLeavesEveryOldFileAsItWas) {
 }
 
 TEST(ModelCreationTest, FullDiskIsAFailureThatNamesTheFileAndTheReason) {
-    // Writes through a link to /dev/full fail as on a full disk. Every plain
-    // file of the attempt is removed and the link stays; the file that
-    // failed is named.
+    // Writes through a link to /dev/full fail as on a full disk. No file of
+    // the attempt takes its old file's place: the other files of the format
+    // keep their old text, a plain file as well as one behind a link; the
+    // file that failed is named.
     const auto chain = markovianChain();
     for (const auto& type : {std::make_pair(OFT_DOT, ".dot"), std::make_pair(OFT_IMCA, ".ma"),
                              std::make_pair(OFT_IR, ".ir"), std::make_pair(OFT_MRMC, ".lab"),
@@ -216,13 +223,147 @@ TEST(ModelCreationTest, FullDiskIsAFailureThatNamesTheFileAndTheReason) {
         TempFolder folder;
         const std::string full = folder.file(std::string("rudiz2uve_1") + type.second);
         fs::create_symlink("/dev/full", full);
+        std::vector<std::string> others;
+        if (type.first == OFT_MRMC) {
+            for (const char* extension : {".tra", ".lab", ".init"}) {
+                if (extension != std::string(type.second)) others.push_back(std::string("rudiz2uve_1") + extension);
+            }
+            writeFile(folder.file(others[0]), "old\n");
+            writeFile(folder.file("behind-the-link"), "old\n");
+            fs::create_symlink("behind-the-link", folder.file(others[1]));
+        }
+        const std::vector<std::string> before = folder.entries();
         std::string errors;
         EXPECT_EQ(attempt(type.first, *chain, folder.path(), errors), 1u);
         EXPECT_EQ(errors, "Could not write " + full + ": No space left on device\n");
         // The link stays.
-        EXPECT_EQ(folder.entries(), std::vector<std::string>{std::string("rudiz2uve_1") + type.second});
+        EXPECT_EQ(folder.entries(), before);
         EXPECT_EQ(fs::read_symlink(full).string(), "/dev/full");
+        for (const std::string& other : others) EXPECT_EQ(readFile(folder.file(other)), "old\n") << other;
     }
+}
+
+// Sets the file's attribute flags (as chattr does) and clears them again
+// when it goes, so that the file can be removed.
+class FileFlags {
+public:
+    FileFlags(const std::string& path, int flags) : mPath(path) {
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        mSet = descriptor >= 0 && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+        if (descriptor >= 0) ::close(descriptor);
+    }
+    ~FileFlags() {
+        const int descriptor = ::open(mPath.c_str(), O_RDONLY | O_CLOEXEC);
+        int none = 0;
+        if (descriptor >= 0) ::ioctl(descriptor, FS_IOC_SETFLAGS, &none);
+        if (descriptor >= 0) ::close(descriptor);
+    }
+    FileFlags(const FileFlags&) = delete;
+    FileFlags& operator=(const FileFlags&) = delete;
+    bool isSet() const { return mSet; }
+
+private:
+    std::string mPath;
+    bool mSet = false;
+};
+
+TEST(ModelCreationTest, FileThatCannotBeReplacedFailsTheFormatAndNothingIsDeleted) {
+    // The files are put in place in the order ".tra", ".lab", ".init", and
+    // only once all are written. A file that the system refuses to replace
+    // stops them there: the files already in place stay new, the others old.
+    const auto chain = markovianChain();
+    const struct {
+        const char* what;
+        std::string file;
+        int flags;
+        std::string message;
+        std::vector<std::string> replaced;
+    } cases[] = {
+        {"append-only .tra", "rudiz2uve_1.tra", FS_APPEND_FL, "Could not write ", {}},
+        {"append-only .lab", "rudiz2uve_1.lab", FS_APPEND_FL, "Could not write ", {"rudiz2uve_1.tra"}},
+        // Refused before anything is written.
+        {"immutable .init", "rudiz2uve_1.init", FS_IMMUTABLE_FL, "The .init-output-file could not be opened: ", {}},
+    };
+    const std::vector<std::string> files{"rudiz2uve_1.init", "rudiz2uve_1.lab", "rudiz2uve_1.tra"};
+    unsigned skipped = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        for (const std::string& file : files) writeFile(folder.file(file), "old\n");
+        const FileFlags flags(folder.file(c.file), c.flags);
+        if (!flags.isSet()) {
+            ++skipped;
+            continue;
+        }
+        std::string errors;
+        EXPECT_EQ(attempt(OFT_MRMC, *chain, folder.path(), errors), 1u);
+        EXPECT_EQ(errors, c.message + folder.file(c.file) + ": Operation not permitted\n");
+        EXPECT_EQ(folder.entries(), files);
+        for (const std::string& file : files) {
+            const bool replaced = std::find(c.replaced.begin(), c.replaced.end(), file) != c.replaced.end();
+            EXPECT_EQ(readFile(folder.file(file)) != "old\n", replaced) << file;
+        }
+    }
+    if (skipped > 0) GTEST_SKIP() << skipped << " cases need root and a file system that makes files immutable";
+}
+
+TEST(ModelCreationTest, OutputThatIsAnotherFileOfTheRunIsNotWritten) {
+    // Links and hard links make two names one file: the attempt fails naming
+    // both, and the file keeps its text.
+    const auto chain = markovianChain();
+    const struct {
+        const char* what;
+        OutputFormatType type;
+        std::string file;
+        // What the file is made to be: a link (or with "=", a hard link) to
+        // the name.
+        std::string sameAs;
+        std::string reason;
+    } cases[] = {
+        {"two files of one format", OFT_MRMC, "rudiz2uve_1.lab", "rudiz2uve_1.tra",
+         "is the same file as {}/rudiz2uve_1.tra, which the run also writes"},
+        {"a file the run reads", OFT_DOT, "rudiz2uve_1.dot", "model.xml", "is the same file as the model file {}/model.xml"},
+        {"a hard link to a file the run reads", OFT_IR, "rudiz2uve_1.ir", "=records.txt",
+         "is the same file as the records file {}/records.txt"},
+        {"the results file", OFT_IMCA, "rudiz2uve_1.ma", "results.txt", "is the same file as the results file {}/results.txt"},
+        {"an output written before", OFT_DOT, "rudiz2uve_1.dot", "rudiz2uve_2.tra",
+         "is the same file as {}/rudiz2uve_2.tra, which the run also writes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        for (const char* name : {"rudiz2uve_1.tra", "model.xml", "records.txt", "results.txt", "rudiz2uve_2.tra"}) {
+            writeFile(folder.file(name), "old\n");
+        }
+        RunFiles files;
+        files.add(folder.file("model.xml"), "the model file");
+        files.add(folder.file("records.txt"), "the records file");
+        files.add(folder.file("results.txt"), "the results file");
+        files.addWritten(folder.file("rudiz2uve_2.tra"));
+        if (c.sameAs[0] == '=') {
+            fs::create_hard_link(folder.file(c.sameAs.substr(1)), folder.file(c.file));
+        } else {
+            fs::create_symlink(c.sameAs, folder.file(c.file));
+        }
+        const std::string extension = c.file.substr(c.file.find('.'));
+        std::string reason = c.reason;
+        reason.replace(reason.find("{}"), 2, folder.path());
+        std::string errors;
+        EXPECT_EQ(attempt(c.type, *chain, folder.path(), errors, "((PU [0, 4]) (tt) (up))", &files), 1u);
+        EXPECT_EQ(errors, "The " + extension + "-output-file could not be opened: " + folder.file(c.file) + ": " +
+                              reason + "\n");
+        for (const std::string& name : folder.entries()) EXPECT_EQ(readFile(folder.file(name)), "old\n") << name;
+    }
+}
+
+TEST(ModelCreationTest, OutputWrittenAgainUnderItsOwnNameIsNoClash) {
+    const auto chain = markovianChain();
+    TempFolder folder;
+    RunFiles files;
+    std::string errors;
+    ASSERT_EQ(attempt(OFT_IR, *chain, folder.path(), errors, "((PU [0, 4]) (tt) (up))", &files), 0u);
+    EXPECT_EQ(attempt(OFT_IR, *chain, folder.path(), errors, "((PU [0, 4]) (tt) (up))", &files), 0u);
+    EXPECT_EQ(errors, "");
 }
 
 TEST(ModelCreationTest, FileLargerThanItsBufferFailsWhileItIsWritten) {

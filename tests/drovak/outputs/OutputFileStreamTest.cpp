@@ -10,16 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,83 @@ std::string writeAs(const User& user, const std::string& path) {
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     return said;
+}
+
+// The rights (4 read, 2 write, 1 execute) that the system gives the user,
+// with its group as its only group, on the path; 8 when the test cannot
+// become the user.
+unsigned rightsOf(const std::string& path, const User& user) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        unsigned rights = 8;
+        if (::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0) {
+            rights = (::access(path.c_str(), R_OK) == 0 ? 4 : 0) | (::access(path.c_str(), W_OK) == 0 ? 2 : 0) |
+                     (::access(path.c_str(), X_OK) == 0 ? 1 : 0);
+        }
+        ::_exit(int(rights));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? unsigned(WEXITSTATUS(status)) : 8;
+}
+
+// An ACL entry as the system keeps it: tag, permissions and id.
+struct AclEntry {
+    unsigned tag;
+    unsigned permissions;
+    unsigned id;
+};
+const unsigned kAclOwner = 0x01;
+const unsigned kAclUser = 0x02;
+const unsigned kAclGroup = 0x04;
+const unsigned kAclNamedGroup = 0x08;
+const unsigned kAclMask = 0x10;
+const unsigned kAclOther = 0x20;
+const unsigned kNoId = 0xffffffff;
+
+// The extended attribute that holds an ACL: version 2, then the entries,
+// little-endian.
+std::string aclAttribute(const std::vector<AclEntry>& entries) {
+    std::string text;
+    const auto append = [&text](unsigned value, int bytes) {
+        for (int i = 0; i < bytes; ++i) text.push_back(char(value >> (8 * i) & 0xff));
+    };
+    append(2, 4);
+    for (const AclEntry& entry : entries) {
+        append(entry.tag, 2);
+        append(entry.permissions, 2);
+        append(entry.id, 4);
+    }
+    return text;
+}
+
+// The extended attribute of the path; empty when it has none.
+std::string attributeOf(const std::string& path, const char* name) {
+    char value[1024];
+    const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+    return size > 0 ? std::string(value, std::size_t(size)) : std::string();
+}
+
+const char* const kAccessAcl = "system.posix_acl_access";
+const char* const kDefaultAcl = "system.posix_acl_default";
+
+// Whether the folder's file system keeps ACLs.
+bool keepsAcls(const TempFolder& folder) {
+    const std::string probe = folder.file("acl-probe");
+    writeFile(probe, "");
+    const std::string acl = aclAttribute({{kAclOwner, 6, kNoId}, {kAclUser, 6, 12345}, {kAclGroup, 4, kNoId},
+                                          {kAclMask, 6, kNoId}, {kAclOther, 4, kNoId}});
+    const bool kept = ::setxattr(probe.c_str(), kAccessAcl, acl.data(), acl.size(), 0) == 0;
+    fs::remove(probe);
+    return kept;
+}
+
+// The temporary beside the file while it is written: the only other entry.
+std::string temporaryBeside(const TempFolder& folder, const std::string& name) {
+    for (const std::string& entry : folder.entries()) {
+        if (entry != name) return entry;
+    }
+    return "";
 }
 
 TEST(OutputFileStreamTest, WrittenFileHasNoError) {
@@ -202,6 +282,240 @@ TEST(OutputFileStreamTest, ReplacedFileKeepsItsOwnerOrLosesItsSetIdBits) {
     if (skipped > 0) GTEST_SKIP() << skipped << " cases need root to change owners";
 }
 
+TEST(OutputFileStreamTest, TemporaryIsForTheRunsUserAloneUntilItsTextIsComplete) {
+    // Whatever the umask, nobody else may open the temporary while it is
+    // written; the file's own permissions come once it is complete.
+    const mode_t oldMask = ::umask(0);
+    const struct {
+        const char* what;
+        // The old file's permissions; 0 for none.
+        mode_t old;
+        mode_t written;
+    } cases[] = {
+        {"file open to all", 0666, 0666},
+        {"set-user-ID program", 04755, 04755},
+        {"new file", 0, 0666},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder.file("out.txt");
+        if (c.old != 0) {
+            writeFile(path, "old\n");
+            ASSERT_EQ(::chmod(path.c_str(), c.old), 0);
+        }
+        OutputFileStream file;
+        ASSERT_TRUE(file.open(path));
+        file << std::string(20000, 'x');
+        const std::string temporary = temporaryBeside(folder, "out.txt");
+        struct stat status;
+        ASSERT_EQ(::stat(folder.file(temporary).c_str(), &status), 0) << temporary;
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << std::oct << (status.st_mode & 07777);
+        ASSERT_TRUE(file.close());
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.written) << std::oct << (status.st_mode & 07777);
+    }
+    ::umask(oldMask);
+}
+
+TEST(OutputFileStreamTest, TemporaryIsNamedAfterTheFileAsItStands) {
+    for (const std::string name : {"res%%.txt", "100%.dot", "out.txt"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        OutputFileStream file;
+        ASSERT_TRUE(file.open(folder.file(name)));
+        const std::string temporary = temporaryBeside(folder, name);
+        EXPECT_EQ(temporary.substr(0, name.size() + 1), name + ".") << temporary;
+        EXPECT_TRUE(std::regex_match(temporary.substr(name.size()), std::regex("\\.[0-9a-f]{8}\\.tmp"))) << temporary;
+        EXPECT_TRUE(file.close());
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{name});
+    }
+}
+
+TEST(OutputFileStreamTest, ReplacedFileGivesNoUserARightTheyLacked) {
+    // For every kind of user, the rights on the new file are at most those on
+    // the old one; where the system lets the run keep owner, group and ACL,
+    // they are the same.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files and folders other owners and to act as their users";
+    const User root{0, 0};
+    const User owner{12001, 12100};
+    // Writes where the old file lets others write; not in the old group.
+    const User writer{12002, 12200};
+    const std::vector<User> users{owner, {12003, 12100}, {12004, 12200}, {12005, 12300}, {12345, 12300}};
+    const std::vector<AclEntry> namedUser{{kAclOwner, 6, kNoId}, {kAclUser, 6, 12345}, {kAclGroup, 0, kNoId},
+                                          {kAclMask, 6, kNoId},  {kAclOther, 0, kNoId}};
+    const std::vector<AclEntry> openToAll{{kAclOwner, 6, kNoId}, {kAclUser, 4, 12345}, {kAclGroup, 6, kNoId},
+                                          {kAclMask, 6, kNoId},  {kAclOther, 6, kNoId}};
+    const std::vector<AclEntry> folderDefault{{kAclOwner, 7, kNoId},      {kAclUser, 7, 12345},
+                                              {kAclGroup, 5, kNoId},      {kAclNamedGroup, 7, 12300},
+                                              {kAclMask, 7, kNoId},       {kAclOther, 0, kNoId}};
+    enum Acl { NONE, SAME };
+    const struct {
+        const char* what;
+        User writer;
+        User oldOwner;
+        mode_t oldMode;
+        std::vector<AclEntry> oldAcl;
+        std::vector<AclEntry> folderAcl;
+        User newOwner;
+        mode_t newMode;
+        Acl newAcl;
+        std::string warning;
+    } cases[] = {
+        {"file of another user, by root", root, owner, 0640, {}, {}, owner, 0640, NONE, ""},
+        {"file with an ACL, by root", root, owner, 0660, namedUser, {}, owner, 0660, SAME, ""},
+        {"file in a folder with a default ACL, by root", root, owner, 0640, {}, folderDefault, owner, 0640, NONE, ""},
+        // The writer cannot give the file its old group.
+        {"group the writer is not in", writer, {writer.uid, 12100}, 0660, {}, {}, writer, 0600, NONE, ""},
+        {"root's file, its group shut out", writer, {0, 12100}, 0606, {}, {}, writer, 0600, NONE, ""},
+        // The owner's permissions stay those of the old file's owner.
+        {"file whose owner is shut out", writer, owner, 0066, {}, {}, writer, 0000, NONE, ""},
+        {"own set-user-ID program", writer, writer, 04755, {}, {}, writer, 04755, NONE, ""},
+        {"file with an ACL, by a user outside its group", writer, owner, 0666, openToAll, {}, writer, 0644, NONE,
+         "its owner or group could not be kept"},
+    };
+    unsigned skipped = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        if ((!c.oldAcl.empty() || !c.folderAcl.empty()) && !keepsAcls(folder)) {
+            ++skipped;
+            continue;
+        }
+        fs::permissions(folder.path(), fs::all_all);
+        const std::string path = folder.file("out.txt");
+        writeFile(path, "old\n");
+        ASSERT_EQ(::chown(path.c_str(), c.oldOwner.uid, c.oldOwner.gid), 0);
+        if (!c.oldAcl.empty()) {
+            const std::string acl = aclAttribute(c.oldAcl);
+            ASSERT_EQ(::setxattr(path.c_str(), kAccessAcl, acl.data(), acl.size(), 0), 0) << std::strerror(errno);
+        }
+        ASSERT_EQ(::chmod(path.c_str(), c.oldMode), 0);
+        if (!c.folderAcl.empty()) {
+            const std::string acl = aclAttribute(c.folderAcl);
+            ASSERT_EQ(::setxattr(folder.path().c_str(), kDefaultAcl, acl.data(), acl.size(), 0), 0);
+        }
+        const std::string oldAcl = attributeOf(path, kAccessAcl);
+        std::vector<unsigned> before;
+        for (const User& user : users) before.push_back(rightsOf(path, user));
+
+        testing::internal::CaptureStderr();
+        const std::string written = writeAs(c.writer, path);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(written, "written");
+        EXPECT_EQ(readFile(path), "new\n");
+        EXPECT_EQ(errors, c.warning.empty() ? "" : "Could not keep the access control list of " + path + ": " +
+                                                          c.warning +
+                                                          "; its permissions give no one more than the list did\n");
+        struct stat status;
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, c.newOwner.uid);
+        EXPECT_EQ(status.st_gid, c.newOwner.gid);
+        EXPECT_EQ(status.st_mode & 07777, c.newMode) << std::oct << (status.st_mode & 07777);
+        EXPECT_EQ(attributeOf(path, kAccessAcl), c.newAcl == SAME ? oldAcl : "");
+        const bool allKept = c.newOwner.uid == c.oldOwner.uid && c.newOwner.gid == c.oldOwner.gid;
+        for (std::size_t i = 0; i < users.size(); ++i) {
+            SCOPED_TRACE("user " + std::to_string(users[i].uid));
+            const unsigned after = rightsOf(path, users[i]);
+            EXPECT_EQ(after & ~before[i], 0u) << "before " << before[i] << ", after " << after;
+            if (allKept) {
+                EXPECT_EQ(after, before[i]);
+            }
+        }
+    }
+    if (skipped > 0) GTEST_SKIP() << skipped << " cases need a file system that keeps ACLs";
+}
+
+TEST(OutputFileStreamTest, NewFileGetsWhatTheSystemGivesANewFile) {
+    // The same permissions and ACL as a file made with 0666 in its folder:
+    // the umask, or the folder's default ACL.
+    TempFolder folder;
+    const bool acls = keepsAcls(folder);
+    const mode_t oldMask = ::umask(027);
+    for (const bool withDefaultAcl : {false, true}) {
+        SCOPED_TRACE(withDefaultAcl ? "default ACL" : "umask");
+        if (withDefaultAcl) {
+            if (!acls) continue;
+            const std::string acl = aclAttribute({{kAclOwner, 7, kNoId},
+                                                  {kAclUser, 7, 12345},
+                                                  {kAclGroup, 5, kNoId},
+                                                  {kAclMask, 7, kNoId},
+                                                  {kAclOther, 5, kNoId}});
+            ASSERT_EQ(::setxattr(folder.path().c_str(), kDefaultAcl, acl.data(), acl.size(), 0), 0);
+        }
+        const std::string reference = folder.file(withDefaultAcl ? "made-with-acl" : "made");
+        const int made = ::open(reference.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        ASSERT_GE(made, 0);
+        ::close(made);
+        const std::string path = folder.file(withDefaultAcl ? "out-with-acl.txt" : "out.txt");
+        EXPECT_EQ(writeAs(self(), path), "written");
+        struct stat expected;
+        struct stat status;
+        ASSERT_EQ(::stat(reference.c_str(), &expected), 0);
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, expected.st_mode & 07777) << std::oct << (status.st_mode & 07777);
+        EXPECT_EQ(attributeOf(path, kAccessAcl), attributeOf(reference, kAccessAcl));
+        EXPECT_EQ(attributeOf(path, kAccessAcl).empty(), !withDefaultAcl);
+    }
+    ::umask(oldMask);
+    if (!acls) GTEST_SKIP() << "the file system keeps no ACLs: only the umask was tried";
+}
+
+TEST(OutputFileStreamTest, LinkOfAnotherUserInASharedStickyFolderIsNotFollowed) {
+    // As the system's protection of links has it, whatever its setting: in a
+    // sticky folder that others may write, only a link of this user or of
+    // the folder's owner is followed.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make links of other users";
+    const User planter = nobody();
+    const uid_t folderOwner = 12001;
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        // Owners of the links from "out.txt" on; each link leads to the
+        // next, the last to the protected file.
+        std::vector<uid_t> links;
+        // The link refused, counted from 0; -1 when none is.
+        int refused;
+    } cases[] = {
+        {"link of another user", 01777, {planter.uid}, 0},
+        {"own link", 01777, {0}, -1},
+        {"link of the folder's owner", 01777, {folderOwner}, -1},
+        {"folder that is not sticky", 0777, {planter.uid}, -1},
+        {"sticky folder that others may not write", 01775, {planter.uid}, -1},
+        {"chain through another user's link", 01777, {0, planter.uid}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder scratch;
+        const std::string shared = scratch.file("shared");
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const std::string secret = scratch.file("secret");
+        writeFile(secret, "secret\n");
+        ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < c.links.size(); ++i) {
+            names.push_back(shared + (i == 0 ? "/out.txt" : "/hop" + std::to_string(i)));
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            fs::create_symlink(i + 1 < names.size() ? names[i + 1] : secret, names[i]);
+            ASSERT_EQ(::lchown(names[i].c_str(), c.links[i], c.links[i]), 0);
+        }
+        const std::string said = writeAs(self(), names[0]);
+        if (c.refused < 0) {
+            EXPECT_EQ(said, "written");
+            EXPECT_EQ(readFile(secret), "new\n");
+        } else {
+            EXPECT_EQ(said, "the link " + names[std::size_t(c.refused)] + " is not followed: it lies in " + shared +
+                                ", a sticky folder that others may write, and belongs neither to this user nor to "
+                                "the folder's owner: Permission denied");
+            EXPECT_EQ(readFile(secret), "secret\n");
+        }
+        for (const std::string& name : names) EXPECT_TRUE(fs::is_symlink(name)) << name;
+    }
+}
+
 TEST(OutputFileStreamTest, FolderThatTakesNoNewFileIsNamed) {
     // The file may be written, its folder may not: the new file cannot be
     // made beside it.
@@ -221,6 +535,23 @@ TEST(OutputFileStreamTest, FolderThatTakesNoNewFileIsNamed) {
     EXPECT_EQ(readFile(path), "old\n");
     fs::permissions(folder, fs::owner_all);
     EXPECT_EQ(scratch.entries(), std::vector<std::string>{"closed"});
+}
+
+TEST(OutputFileStreamTest, StickyFolderThatLetsOnlyTheOwnerReplaceTheFileIsNamed) {
+    // Others may write the file, but not put another in its place.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to write as a user who owns neither the file nor the folder";
+    TempFolder scratch;
+    const std::string folder = scratch.file("sticky");
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    const std::string path = folder + "/out.txt";
+    writeFile(path, "old\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    EXPECT_EQ(writeAs(nobody(), path),
+              "the sticky folder " + folder + " lets only a file's owner replace it: Operation not permitted");
+    EXPECT_EQ(readFile(path), "old\n");
+    // No temporary is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 }  // namespace
