@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include <climits>
+#include <algorithm>
 #include <cstdlib>
 
 namespace fs = boost::filesystem;
@@ -13,8 +13,10 @@ FileIdentity FileIdentity::of(const std::string& path) {
     FileIdentity identity;
     // A file that exists is known by the name that its links lead to.
     std::string file = path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) file = resolved;
+    if (char* const resolved = ::realpath(path.c_str(), nullptr)) {
+        file = resolved;
+        std::free(resolved);
+    }
     struct stat status;
     const bool exists = ::stat(file.c_str(), &status) == 0;
     if (exists && !S_ISREG(status.st_mode)) return identity;
@@ -41,20 +43,38 @@ bool FileIdentity::isSameFile(const FileIdentity& other) const {
            mFolderInode == other.mFolderInode && mName == other.mName;
 }
 
-void RunFiles::add(const std::string& path, const std::string& what) {
-    mFiles.push_back({path, FileIdentity::of(path), what});
-}
+void RunFiles::add(const std::string& path, const std::string& what) { add(FileIdentity::of(path), {path, what}); }
 
-void RunFiles::addWritten(const std::string& path) { mFiles.push_back({path, FileIdentity::of(path), ""}); }
+void RunFiles::addWritten(const std::string& path) { add(FileIdentity::of(path), {path, ""}); }
+
+void RunFiles::add(const FileIdentity& identity, Entry entry) {
+    const std::size_t index = mFiles.size();
+    mFiles.push_back(std::move(entry));
+    if (identity.mHasFile) mByFile.emplace(std::make_pair(identity.mDevice, identity.mInode), index);
+    if (identity.mHasFolder) {
+        mByName.emplace(std::make_tuple(identity.mFolderDevice, identity.mFolderInode, identity.mName), index);
+    }
+}
 
 std::string RunFiles::clashOf(const std::string& path, const std::string& target) const {
     const FileIdentity identity = FileIdentity::of(target);
-    for (const Entry& file : mFiles) {
+    std::vector<std::size_t> same;
+    if (identity.mHasFile) {
+        const auto found = mByFile.equal_range(std::make_pair(identity.mDevice, identity.mInode));
+        for (auto it = found.first; it != found.second; ++it) same.push_back(it->second);
+    }
+    if (identity.mHasFolder) {
+        const auto found =
+            mByName.equal_range(std::make_tuple(identity.mFolderDevice, identity.mFolderInode, identity.mName));
+        for (auto it = found.first; it != found.second; ++it) same.push_back(it->second);
+    }
+    // The first one the run named, as the others are.
+    std::sort(same.begin(), same.end());
+    for (const std::size_t index : same) {
+        const Entry& file = mFiles[index];
         if (file.what.empty() && file.path == path) continue;
-        if (file.identity.isSameFile(identity)) {
-            return "is the same file as " +
-                   (file.what.empty() ? file.path + ", which the run also writes" : file.what + " " + file.path);
-        }
+        return "is the same file as " +
+               (file.what.empty() ? file.path + ", which the run also writes" : file.what + " " + file.path);
     }
     return "";
 }

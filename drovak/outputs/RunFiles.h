@@ -10,7 +10,11 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 class FileIdentity {
@@ -21,6 +25,8 @@ public:
     bool isSameFile(const FileIdentity& other) const;
 
 private:
+    friend class RunFiles;
+
     bool mHasFile = false;
     dev_t mDevice = 0;
     ino_t mInode = 0;
@@ -48,12 +54,16 @@ public:
 private:
     struct Entry {
         std::string path;
-        FileIdentity identity;
         // Empty for an output of a format, which may be written again under
         // the same path.
         std::string what;
     };
+    void add(const FileIdentity& identity, Entry entry);
+
     std::vector<Entry> mFiles;
+    // Indices into mFiles by device and inode, and by folder and name.
+    std::multimap<std::pair<dev_t, ino_t>, std::size_t> mByFile;
+    std::multimap<std::tuple<dev_t, ino_t, std::string>, std::size_t> mByName;
 };
 
 #endif

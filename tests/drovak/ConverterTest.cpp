@@ -442,6 +442,54 @@ TEST_F(ConverterTest, ModelErrorsEndTheRunWithTheReadersCodes) {
     EXPECT_FALSE(exists(kLockFile));
 }
 
+TEST_F(ConverterTest, ResultFileThatIsAnInputIsAnOptionError) {
+    const struct {
+        std::vector<std::string> arguments;
+        // The record file's name; a link "res" to it is made.
+        std::string records;
+        std::string err;
+    } cases[] = {
+        {{"--results-file", "property_checking_record.txt"},
+         "property_checking_record.txt",
+         "Error: the results file job/property_checking_record.txt is the same file as the records file "
+         "job/property_checking_record.txt\n"},
+        {{"-r", "records.txt", "--results-file", "res"},
+         "records.txt",
+         "Error: the results file job/res is the same file as the records file job/records.txt\n"},
+        {{"--results-file", "two_state.xml"},
+         "property_checking_record.txt",
+         "Error: the results file job/two_state.xml is the same file as the model file job/two_state.xml\n"},
+        {{"-r", "result.lock", "--results-file", "result"},
+         "result.lock",
+         "Error: the lock file job/result.lock is the same file as the records file job/result.lock\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        fs::remove_all(job());
+        fs::create_directory(job());
+        writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n");
+        const std::string records = readFile(jobFile("property_checking_record.txt"));
+        if (c.records != "property_checking_record.txt") {
+            fs::rename(jobFile("property_checking_record.txt"), jobFile(c.records));
+        }
+        fs::create_symlink(c.records, jobFile("res"));
+        std::vector<std::string> arguments{"-p", "1"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramRun result = run(arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(readFile(jobFile(c.records)), records);
+        EXPECT_EQ(readFile(jobFile("two_state.xml")), readFile(fixture("two_state.xml")));
+        // No result file, and no lock file left.
+        std::vector<std::string> names;
+        for (fs::directory_iterator it(job()), end; it != end; ++it) names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected{c.records, "res", "two_state.xml"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+    }
+}
+
 TEST_F(ConverterTest, HelpReadsNoFile) {
     const std::vector<std::string> arguments{"-p", "1", "-h", "-d", "missing"};
     const ProgramRun result = runDrovak(arguments, root.path());

@@ -5,6 +5,8 @@
 #include "OutputFiles.h"
 #include "ProgramRun.h"
 
+#include "drovak/RunLock.h"
+
 #include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>
@@ -12,9 +14,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +48,15 @@ protected:
     TempFolder root;
 };
 
+// Returns once the process waits in the system for a FIFO to be opened at
+// its other end, where the system tells; after a while in any case.
+void waitForAFifosReader(pid_t process) {
+    const std::string wchan = "/proc/" + std::to_string(process) + "/wchan";
+    for (int tries = 0; tries < 1000 && readFile(wchan) != "wait_for_partner"; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 TEST_F(RunLockTest, ASecondRunWaitsForTheFirst) {
     const struct {
         std::vector<std::string> arguments;
@@ -55,6 +69,10 @@ TEST_F(RunLockTest, ASecondRunWaitsForTheFirst) {
         // No lock file beside a FIFO (nor among the devices): the working
         // directory itself is locked.
         {{"--results-file", "fifo"}, "fifo", ""},
+        // The longest names the system takes get a lock file too.
+        {{"--results-file", std::string(NAME_MAX, 'r')},
+         std::string(NAME_MAX, 'r'),
+         drovak::RunLock::lockFileOf(std::string(NAME_MAX, 'r'))},
     };
     fs::create_directory(root.file("job/out"));
     ASSERT_EQ(::mkfifo(root.file("job/fifo").c_str(), 0600), 0);
@@ -97,6 +115,29 @@ TEST_F(RunLockTest, ASecondRunWaitsForTheFirst) {
     }
 }
 
+TEST(RunLockFileTest, NamedAfterTheResultFileWithinTheLengthOfAName) {
+    EXPECT_EQ(drovak::RunLock::lockFileOf("job/result.txt"), "job/result.txt.lock");
+    EXPECT_EQ(drovak::RunLock::lockFileOf("result.txt"), "result.txt.lock");
+    const std::string fits(NAME_MAX - 5, 'r');
+    EXPECT_EQ(drovak::RunLock::lockFileOf("job/" + fits), "job/" + fits + ".lock");
+    std::vector<std::string> names;
+    for (const std::size_t length : {std::size_t(NAME_MAX - 4), std::size_t(NAME_MAX - 1), std::size_t(NAME_MAX)}) {
+        for (const char last : {'a', 'b'}) {
+            const std::string name = std::string(length - 1, 'r') + last;
+            const std::string lock = drovak::RunLock::lockFileOf("job/" + name);
+            SCOPED_TRACE(lock);
+            EXPECT_EQ(lock.size(), std::string("job/").size() + NAME_MAX);
+            EXPECT_EQ(lock.substr(0, 14), "job/rrrrrrrrrr");
+            EXPECT_EQ(lock.substr(lock.size() - 5), ".lock");
+            // The same in every run.
+            EXPECT_EQ(drovak::RunLock::lockFileOf("job/" + name), lock);
+            names.push_back(lock);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+}
+
 TEST_F(RunLockTest, TheLockFileOfAKilledRunIsTakenOverAndRemoved) {
     // The lock of a run that was killed went with it; its file stays.
     writeFile(root.file("job/property_checking_conversion_result.txt.lock"), "");
@@ -134,7 +175,25 @@ TEST_F(RunLockTest, ALockThatCannotBeTakenIsSaid) {
             ASSERT_EQ(::mkfifo(root.file(lock).c_str(), 0600), 0);
         }
         const fs::file_type before = fs::symlink_status(root.file(lock)).type();
+        // Nothing is opened there: a writer waiting for a FIFO's reader goes
+        // on waiting.
+        pid_t writer = -1;
+        if (what == "FIFO") {
+            writer = ::fork();
+            if (writer == 0) {
+                ::open(root.file(lock).c_str(), O_WRONLY | O_CLOEXEC);
+                ::_exit(0);
+            }
+            waitForAFifosReader(writer);
+        }
         const ProgramRun result = drovaktest::runDrovak({"-d", "job", "-p", "1"}, root.path());
+        if (writer > 0) {
+            int status = 0;
+            EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the converter opened the FIFO";
+            const int reader = ::open(root.file(lock).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ::waitpid(writer, &status, 0);
+            ::close(reader);
+        }
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.err, "Could not lock " + lock + ": " + c.why + "; the run goes on without a lock\n");
         EXPECT_EQ(readFile(root.file("job/property_checking_conversion_result.txt")), kResult);
