@@ -95,17 +95,18 @@ int createTemporary(const std::string& target, std::string& temporary) {
     }
 }
 
-// Why a sticky folder refuses to have the file replaced; empty when it does
-// not.
-std::string stickyRefusal(const std::string& file) {
+// Whether the file's sticky folder keeps this process from replacing it;
+// `why` then says so.
+bool stickyFolderRefuses(const std::string& file, std::string& why) {
     const std::string folder = folderOf(file);
     struct stat folderStatus;
     struct stat fileStatus;
     if (::stat(folder.c_str(), &folderStatus) != 0 || ::lstat(file.c_str(), &fileStatus) != 0 ||
         FileRights::mayReplaceIn(folderStatus, fileStatus)) {
-        return "";
+        return false;
     }
-    return "the sticky folder " + folder + " lets only a file's owner replace it";
+    why = "the sticky folder " + folder + " lets only a file's owner replace it";
+    return true;
 }
 
 }  // namespace
@@ -151,7 +152,9 @@ int OutputFileStream::openDescriptor(int& error) {
         descriptor = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     } else if (exists && ::access(file.c_str(), W_OK) != 0) {
         // A file that could not be written in place is not replaced either.
-    } else if (exists && !(mErrorPlace = stickyRefusal(file)).empty()) {
+    } else if (exists && stickyFolderRefuses(file, mErrorPlace)) {
+        // Refused before anything is written, not when the file is put in
+        // place.
         errno = EPERM;
     } else {
         descriptor = createTemporary(file, mTemporary);
@@ -205,7 +208,7 @@ bool OutputFileStream::commit() {
     if (mTemporary.empty()) return true;
     if (::rename(mTemporary.c_str(), mTarget.c_str()) != 0) {
         const int error = errno;
-        if (error == EPERM) mErrorPlace = stickyRefusal(mTarget);
+        if (error == EPERM) stickyFolderRefuses(mTarget, mErrorPlace);
         return giveUp(error);
     }
     mTemporary.clear();
