@@ -87,6 +87,12 @@ void readDftRates(std::istream& in, const std::string& path, DftRateMap& rates) 
     std::map<std::string, unsigned> lineOfName;  // of this file
     while (std::getline(in, line)) {
         ++lineNumber;
+        // Editors may start a UTF-8 file with a byte order mark, which is no
+        // part of the first event's name.
+        static const std::string byteOrderMark = "\xEF\xBB\xBF";
+        if (lineNumber == 1 && line.compare(0, byteOrderMark.size(), byteOrderMark) == 0) {
+            line.erase(0, byteOrderMark.size());
+        }
         boost::algorithm::trim(line);
         if (line.empty()) continue;
         std::vector<std::string> parts;

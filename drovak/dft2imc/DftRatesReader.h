@@ -3,7 +3,8 @@
 
 // The rates file of a fault tree: one line per basic event, the event's name
 // and its failure rate separated by colons ("pump: 0.002"). White space
-// around both parts and blank lines are ignored. A name has one line.
+// around both parts, blank lines and a UTF-8 byte order mark at the start
+// are ignored. A name has one line.
 
 #include "drovak/dft2imc/DftInputError.h"
 

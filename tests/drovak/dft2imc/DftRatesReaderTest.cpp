@@ -42,6 +42,9 @@ TEST(DftRatesReaderTest, AcceptedLines) {
         {"a: 0e-400\nb: -0.000e-999\nc: 1e-310\nd: 4.9e-324\n",
          {{"a", 0.0}, {"b", 0.0}, {"c", 1e-310}, {"d", 4.9e-324}}},
         {"", {}},
+        // A UTF-8 byte order mark at the start of the file; elsewhere it is text.
+        {"\xEF\xBB\xBFpump: 0.5\n\xEF\xBB\xBFvalve: 2\n", {{"pump", 0.5}, {"\xEF\xBB\xBFvalve", 2.0}}},
+        {"\xEF\xBB\xBF\npump: 0.5\n", {{"pump", 0.5}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
