@@ -175,9 +175,9 @@ void SMVParser::parseVariableInformation() {
         trelkin::VarInfo entry;
         entry.index = readIntAttribute(*child, "index");
         if (entry.index >= maxVariables) {
-            throw trelkin::ParseError("[ERROR] Variable index " + std::to_string(entry.index) +
-                                      " is too large: a dump may use at most " + std::to_string(maxVariables) +
-                                      " variables");
+            throw trelkin::ParseError("[ERROR] Variable index " + std::to_string(entry.index) + " is too large, in " +
+                                      describeNode(*child) + ": a dump may use at most " +
+                                      std::to_string(maxVariables) + " variables");
         }
         const auto type = types.find(readStringAttribute(*child, "type"));
         entry.name = readStringAttribute(*child, "name");

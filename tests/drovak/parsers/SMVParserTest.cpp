@@ -328,14 +328,29 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"comment_among_declarations.xml", notAttribute + "\"index\" of a comment, not an element, on line 6", ""},
         {"index_not_a_number.xml", notNumber + ": \"1x\" in attribute \"index\" of element \"variable\" on line 5", ""},
         {"negative_index.xml",
-         "[ERROR] Attribute \"index\" of element \"variable\" is not a number from 0 to " + beyondUnsigned +
-             ": \"-1\"",
+         "[ERROR] Attribute \"index\" of element \"variable\" on line 5 is not a number from 0 to " +
+             beyondUnsigned + ": \"-1\"",
          ""},
         {"index_beyond_unsigned.xml",
-         "[ERROR] Attribute \"index\" of element \"variable\" is not a number from 0 to " + beyondUnsigned +
-             ": \"4294967296\"",
+         "[ERROR] Attribute \"index\" of element \"variable\" on line 5 is not a number from 0 to " +
+             beyondUnsigned + ": \"4294967296\"",
          ""},
-        {"index_too_large.xml", "[ERROR] Variable index 65536 is too large: a dump may use at most 65536 variables",
+        // Read as 0, an empty number would be one that the dump never gave.
+        {"blank_variable_index.xml",
+         "[ERROR] Attribute \"index\" of element \"variable\" on line 8 is empty, not a number from 0 to " +
+             beyondUnsigned,
+         ""},
+        {"empty_corr.xml",
+         "[ERROR] Attribute \"corr\" of element \"variable\" on line 7 is empty, not a number from 0 to " +
+             beyondUnsigned,
+         ""},
+        {"empty_node_index.xml",
+         "[ERROR] Attribute \"index\" of element \"dd_node\" on line 15 is empty, not a number from 0 to " +
+             beyondUnsigned,
+         ""},
+        {"index_too_large.xml",
+         "[ERROR] Variable index 65536 is too large, in element \"variable\" on line 5: a dump may use at most "
+         "65536 variables",
          ""},
         {"invalid_type.xml", "[ERROR] Invalid variable type found!", ""},
         {"ps_without_corr.xml", notAttribute + "\"corr\" of element \"variable\" on line 5", ""},
@@ -352,8 +367,8 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"node_index_outside_table.xml", undeclared,
          "\n[ERROR] Variable \"\" with index 99 has not been declared properly!\n"},
         {"node_index_negative.xml",
-         "[ERROR] Attribute \"index\" of element \"dd_node\" is not a number from 0 to " + beyondUnsigned +
-             ": \"-1\"",
+         "[ERROR] Attribute \"index\" of element \"dd_node\" on line 10 is not a number from 0 to " +
+             beyondUnsigned + ": \"-1\"",
          ""},
         {"node_without_id.xml", notAttribute + "\"id\" of element \"dd_node\" on line 10", ""},
         {"unknown_node_ref.xml", unknownRef + "\"nowhere\", which names no node completed before it", ""},
@@ -373,9 +388,15 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"nan_leaf.xml", "[ERROR] The \"trans\" diagram holds the constant \"nan\", which is not a number", ""},
         {"const_value_not_a_number.xml",
          notNumber + ": \"1.5x\" in attribute \"const_value\" of element \"dd_then\" on line 11", ""},
-        {"negative_rate.xml", "[ERROR] The \"label_map\" diagram holds the rate \"-1" + noRate, ""},
-        {"infinite_rate.xml", "[ERROR] The \"label_map\" diagram holds the rate \"1e400" + noRate, ""},
-        {"nan_rate_root.xml", "[ERROR] The \"label_map\" diagram holds the rate \"NaN" + noRate, ""},
+        {"negative_rate.xml",
+         "[ERROR] The \"label_map\" diagram holds the rate \"-1" + noRate + ", in element \"dd_then\" on line 14",
+         ""},
+        {"infinite_rate.xml",
+         "[ERROR] The \"label_map\" diagram holds the rate \"1e400" + noRate + ", in element \"dd_then\" on line 14",
+         ""},
+        {"nan_rate_root.xml",
+         "[ERROR] The \"label_map\" diagram holds the rate \"NaN" + noRate + ", in element \"dd_node\" on line 13",
+         ""},
         // Read as 0, an empty constant would be a value that the dump never gave.
         {"empty_const_value.xml",
          "[ERROR] The \"trans\" diagram holds a constant whose \"const_value\" is empty, in element \"dd_else\" on "
