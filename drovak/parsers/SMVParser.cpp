@@ -1,6 +1,7 @@
 #include "drovak/parsers/SMVParser.h"
 
 #include "drovak/parsers/AttributeReaders.h"
+#include "drovak/xmlinput/EntityReferences.h"
 
 #include "sevrin/internal/NiceImc.h"
 
@@ -120,7 +121,10 @@ void SMVParser::readDocument(const std::string& path) {
     context->sax->entityDecl = refuseEntityDeclaration;
     entityDeclared = false;
     // The size limits are lifted for large dumps; there is no network access
-    // and no entity substitution.
+    // and no entity substitution. An entity that a dump refers to can only
+    // be declared in a document type of another file, which is not read:
+    // what the reference stands for would be dropped.
+    const EntityReferenceWatch references(*context);
     mDocument.reset(
         xmlCtxtReadFile(context.get(), path.c_str(), nullptr, XML_PARSE_NOBLANKS | XML_PARSE_HUGE | XML_PARSE_NONET));
     if (entityDeclared) {
@@ -128,6 +132,11 @@ void SMVParser::readDocument(const std::string& path) {
         throw trelkin::ParseError("[ERROR] Could not load file: a dump may not declare entities");
     }
     if (!mDocument) throw trelkin::ParseError("[ERROR] Could not load file");
+    if (references.found()) {
+        mDocument.reset();
+        throw trelkin::ParseError("[ERROR] Could not load file: a dump may not refer to entities: " +
+                                  references.describe());
+    }
     mRoot = xmlDocGetRootElement(mDocument.get());
     if (mRoot == nullptr) {
         mDocument.reset();

@@ -322,6 +322,8 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"not_well_formed.xml", "[ERROR] Could not load file", "Opening and ending tag mismatch"},
         {"entity_expansion.xml", "[ERROR] Could not load file: a dump may not declare entities", ""},
         {"external_entity.xml", "[ERROR] Could not load file: a dump may not declare entities", ""},
+        {"entity_reference.xml", "[ERROR] Could not load file: a dump may not refer to entities: &labels; on line 14",
+         "Entity 'labels' not defined"},
         {"no_variables.xml", "[ERROR] No variable information found!", ""},
         {"no_trans.xml", "[ERROR] An interactive transition relation must be specified!", ""},
         {"dd_without_type.xml", notAttribute + "\"type\" of element \"dd\" on line 12", ""},
