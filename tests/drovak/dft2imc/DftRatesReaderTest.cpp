@@ -104,6 +104,39 @@ TEST(DftRatesReaderTest, RefusedLinesNameTheLine) {
     }
 }
 
+// The rate out of a state of the tree's chain is a sum of some of the rates:
+// written, an infinite one would be "inf".
+TEST(DftRatesReaderTest, RatesThatAddUpPastTheLargestDoubleAreRefused) {
+    const struct {
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {"A: 1.7976931348623157e308\nB: 1.7976931348623157e308\nC: 1e308\n", true},
+        {"A: 1e308\nB: 1e308\n", true},
+        {"A: 9e307\nB: 9e307\n", true},
+        // Rounded to the largest double in one order, past it in another.
+        {"A: 1.7976931348623157e308\nB: 1e-300\n", true},
+        {"A: 8e307\nB: 8e307\nC: 1\n", false},
+        // Added to nothing, or to 0 only.
+        {"A: 1.7976931348623157e308\n", false},
+        {"A: 1.7976931348623157e308\nB: 0\nC: 0\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            read(c.text);
+            EXPECT_FALSE(c.refused) << "accepted";
+        } catch (const DftInputError& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_STREQ(e.what(),
+                         "The rates in the rates-input-file add up past the largest double (about 1.8e308): "
+                         "rates.rates_map");
+            EXPECT_EQ(e.getStatus(), 1);
+            EXPECT_EQ(e.getStream(), DftInputError::STANDARD_OUTPUT);
+        }
+    }
+}
+
 // Reading fails as a file's read does: with the system's error number set.
 class FailingReadBuffer : public std::streambuf {
 protected:

@@ -443,6 +443,31 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
     }
 }
 
+TEST(SMVParserTest, RatesOutOfAStateThatAddUpPastTheLargestDoubleAreRefused) {
+    // Summed over actions, and over targets, as minimising sums the rates
+    // into a block: either sum would be an infinite rate.
+    for (const char* file :
+         {"rates_adding_up_past_the_largest_double.xml", "exit_rate_past_the_largest_double.xml"}) {
+        SCOPED_TRACE(file);
+        SMVParser parser(0);
+        std::string printed;
+        testing::internal::CaptureStderr();
+        const std::string message = testsupport::thrownMessage<trelkin::ParseError>(
+            [&] { parse(parser, fixture(file), Labels{{"down", 0}}, printed); });
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(message,
+                  "[ERROR] The rates out of a state, over its actions and targets, add up past the largest double "
+                  "(about 1.8e308): " +
+                      fixture(file));
+    }
+
+    // A rate alone is added to nothing.
+    SMVParser parser(0);
+    std::string printed;
+    const auto chain = parse(parser, fixture("largest_rate.xml"), Labels{{"down", 0}}, printed);
+    EXPECT_EQ(markovianTransitions(*chain), (Rates{{{0, 1}, std::numeric_limits<double>::max()}}));
+}
+
 TEST(SMVParserTest, UnknownLabelIsRefusedAfterItIsPrinted) {
     SMVParser parser(0);
     std::string printed;
