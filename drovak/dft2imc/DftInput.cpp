@@ -2,6 +2,7 @@
 
 #include "drovak/dft2imc/DftInputError.h"
 #include "drovak/dft2imc/DftXmlReader.h"
+#include "drovak/xmlinput/EntityReferences.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -79,13 +80,20 @@ bool DftInput::parseFaultTree(const std::string& path) {
             throw DftInputError(6, "Failed to allocate parser context", DftInputError::STANDARD_ERROR);
         }
         // No network access and no entity substitution: a fault tree needs
-        // neither, and both let a file reach beyond itself.
+        // neither, and both let a file reach beyond itself. The elements
+        // that a reference stands for would then be dropped, so a tree with
+        // one is refused.
+        const EntityReferenceWatch references(*context);
         const std::unique_ptr<xmlDoc, DocumentDeleter> document(
             xmlCtxtReadFile(context.get(), path.c_str(), nullptr, XML_PARSE_NOBLANKS | XML_PARSE_NONET));
         // libxml2 has reported what it found wrong; its hint on its depth
         // limit names an option that the user cannot set.
         if (!document) throw DftInputError(5, unreadableTreeText(*context), DftInputError::STANDARD_ERROR);
         const xmlNode& documentElement = getDftDocumentElement(*document);
+        if (references.found()) {
+            throw DftInputError(1, "Entity reference " + references.describe() + ": entities are not expanded",
+                                DftInputError::STANDARD_OUTPUT);
+        }
         if (mVerbosity >= 1) std::cout << "finished." << std::endl << "Creating DFT data structure ..." << std::endl;
         mRootElement = createDft(documentElement, mRateMap, mElements);
         if (mVerbosity >= 1) std::cout << "finished." << std::endl;

@@ -1,6 +1,7 @@
 #include "drovak/dft2imc/DftRatesReader.h"
 
 #include "drovak/numbers/NumberText.h"
+#include "drovak/numbers/RateSum.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
@@ -87,6 +88,12 @@ void readDftRates(std::istream& in, const std::string& path, DftRateMap& rates) 
     std::map<std::string, unsigned> lineOfName;  // of this file
     while (std::getline(in, line)) {
         ++lineNumber;
+        // Editors may start a UTF-8 file with a byte order mark, which is no
+        // part of the first event's name.
+        static const std::string byteOrderMark = "\xEF\xBB\xBF";
+        if (lineNumber == 1 && line.compare(0, byteOrderMark.size(), byteOrderMark) == 0) {
+            line.erase(0, byteOrderMark.size());
+        }
         boost::algorithm::trim(line);
         if (line.empty()) continue;
         std::vector<std::string> parts;
@@ -104,6 +111,19 @@ void readDftRates(std::istream& in, const std::string& path, DftRateMap& rates) 
     }
     // The failed read has just set errno.
     if (in.bad()) throw unreadableRatesFile(path, errno);
+    // The rate out of a state of the tree's chain is a sum of the rates of
+    // some events, each at most once; it must not be infinite.
+    double sum = 0.0;
+    unsigned positive = 0;
+    for (const auto& rate : rates) {
+        sum += rate.second;
+        if (rate.second > 0) ++positive;
+    }
+    if (!sumStaysFinite(sum, positive > 0 ? positive - 1 : 0)) {
+        throw DftInputError(
+            1, "The rates in the rates-input-file add up past the largest double (about 1.8e308): " + path,
+            DftInputError::STANDARD_OUTPUT);
+    }
 }
 
 DftInputError unreadableRatesFile(const std::string& path, int error) {

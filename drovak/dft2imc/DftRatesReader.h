@@ -3,7 +3,8 @@
 
 // The rates file of a fault tree: one line per basic event, the event's name
 // and its failure rate separated by colons ("pump: 0.002"). White space
-// around both parts and blank lines are ignored. A name has one line.
+// around both parts, blank lines and a UTF-8 byte order mark at the start
+// are ignored. A name has one line.
 
 #include "drovak/dft2imc/DftInputError.h"
 
@@ -19,8 +20,9 @@ typedef std::map<std::string, double> DftRateMap;
 // is not of the form name:rate, has an empty name, names an event that an
 // earlier line named, or whose rate is not a decimal number (with nothing
 // after it), is negative, is infinite or is positive but read as 0, raises
-// a DftInputError with status 1 that names the line; a stream that cannot be
-// read raises unreadableRatesFile with the path of the file that it reads.
+// a DftInputError with status 1 that names the line; so do rates that add
+// up past the largest double, naming the path. A stream that cannot be read
+// raises unreadableRatesFile with the path of the file that it reads.
 void readDftRates(std::istream& in, const std::string& path, DftRateMap& rates);
 
 // Status 102: "The rates-input-file could not be opened. ", the path and the

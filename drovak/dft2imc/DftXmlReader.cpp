@@ -85,9 +85,14 @@ std::string lineText(unsigned short line) {
     return line > 0 && line < 65535 ? " on line " + std::to_string(line) : "";
 }
 
-// "gate 'G' on line 4"
+bool hasAttribute(const xmlNode& node, const char* name) {
+    return xmlHasProp(&node, reinterpret_cast<const xmlChar*>(name)) != nullptr;
+}
+
+// "gate 'G' on line 4", "gate on line 4" without a name
 std::string place(const xmlNode& node) {
-    return getXmlCharsAsString(node.name) + " '" + getAttribute(node, "name") + "'" + lineText(node.line);
+    const std::string name = hasAttribute(node, "name") ? " '" + getAttribute(node, "name") + "'" : "";
+    return getXmlCharsAsString(node.name) + name + lineText(node.line);
 }
 
 DftInputError noRateError(const std::string& event) { return contentError("No rate specified for event: " + event); }
@@ -120,16 +125,33 @@ bool sameInputs(const Statement& a, const Statement& b) {
            std::set<std::string>(b.inputs.begin(), b.inputs.end());
 }
 
+bool isUnratedEvent(const xmlNode& node, const DftRateMap& rates) {
+    return getXmlCharsAsString(node.name) == "event" && rates.count(getAttribute(node, "name")) == 0;
+}
+
+// As createDftElement, with the rate 0 for an event without a rate, which
+// the caller reports once the tree's own errors are ruled out.
+std::unique_ptr<DftElement> createCheckedElement(const xmlNode& node, unsigned id, const DftRateMap& rates) {
+    if (!isUnratedEvent(node, rates)) return createDftElement(node, id, rates);
+    checkNothingNested(node);
+    return std::make_unique<DftElement>(DFT_BASIC_EVENT, getAttribute(node, "name"), id, 0.0);
+}
+
+struct Statements {
+    std::map<std::string, const xmlNode*> definitions;  // per name, the first element that lists inputs
+    const xmlNode* unrated = nullptr;                   // the first event without a rate
+};
+
 // The element of a name is built from one of the elements of that name, so
 // all of them must agree with it: in kind and type, and in the inputs of
 // those that list any (the others are mentions). Further element children
 // of the document element must be the top element again. Checks every
 // element below the document element in document order, each read as an
-// element of its own first, so that no element goes unread, and returns for
-// every name the first element of that name that lists inputs. An event
-// without a rate is reported last, so that a name that is an event in one
-// place and a gate in another is reported as such in either order.
-std::map<std::string, const xmlNode*> readStatements(const xmlNode& topNode, const DftRateMap& rates) {
+// element of its own first, so that no element goes unread. An event
+// without a rate is left to the caller to report after the tree's own
+// errors, so that a name that is an event in one place and a gate in
+// another is reported as such in either order.
+Statements readStatements(const xmlNode& topNode, const DftRateMap& rates) {
     const std::string topName = getAttribute(topNode, "name");
     std::vector<const xmlNode*> pending;  // pushed last first, so taken in document order
     for (const xmlNode* node = &topNode; node != nullptr; node = nextElementSibling(*node)) {
@@ -142,8 +164,7 @@ std::map<std::string, const xmlNode*> readStatements(const xmlNode& topNode, con
     std::reverse(pending.begin(), pending.end());
 
     std::map<std::string, Statement> statements;  // the one with inputs once there is one
-    std::map<std::string, const xmlNode*> definitions;
-    const xmlNode* unrated = nullptr;  // the first event without a rate
+    Statements read;
     while (!pending.empty()) {
         const xmlNode& node = *pending.back();
         pending.pop_back();
@@ -154,17 +175,13 @@ std::map<std::string, const xmlNode*> readStatements(const xmlNode& topNode, con
         std::reverse(pending.begin() + std::ptrdiff_t(inputsStart), pending.end());
 
         const std::string name = getAttribute(node, "name");
-        if (getXmlCharsAsString(node.name) == "event" && rates.count(name) == 0) {
-            checkNothingNested(node);
-            if (unrated == nullptr) unrated = &node;
-        } else {
-            createDftElement(node, 0, rates);
-        }
+        createCheckedElement(node, 0, rates);
+        if (read.unrated == nullptr && isUnratedEvent(node, rates)) read.unrated = &node;
         Statement statement = statementOf(node);
         const bool hasInputs = !statement.inputs.empty();
         const auto [earlier, first] = statements.emplace(name, statement);
         if (!first) {
-            const bool earlierHasInputs = definitions.count(name) > 0;
+            const bool earlierHasInputs = read.definitions.count(name) > 0;
             const bool agrees = statement.kind == earlier->second.kind && statement.type == earlier->second.type &&
                                 (!hasInputs || !earlierHasInputs || sameInputs(earlier->second, statement));
             if (!agrees) {
@@ -173,10 +190,9 @@ std::map<std::string, const xmlNode*> readStatements(const xmlNode& topNode, con
             }
             if (hasInputs && !earlierHasInputs) earlier->second = std::move(statement);
         }
-        if (hasInputs) definitions.emplace(name, &node);
+        if (hasInputs) read.definitions.emplace(name, &node);
     }
-    if (unrated != nullptr) throw noRateError(getAttribute(*unrated, "name"));
-    return definitions;
+    return read;
 }
 
 }  // namespace
@@ -195,7 +211,8 @@ DftElement* createDft(const xmlNode& documentElement, const DftRateMap& rates, D
     const xmlNode* topNode = firstElementChild(documentElement);
     if (topNode == nullptr) throw contentError("Empty DFT!");
 
-    const std::map<std::string, const xmlNode*> definitions = readStatements(*topNode, rates);
+    const Statements statements = readStatements(*topNode, rates);
+    const std::map<std::string, const xmlNode*>& definitions = statements.definitions;
     DftElementStore created;
     std::map<std::string, DftElement*> byName;
     std::stack<std::pair<const xmlNode*, DftElement*>> pending;
@@ -212,7 +229,7 @@ DftElement* createDft(const xmlNode& documentElement, const DftRateMap& rates, D
         return adopted;
     };
 
-    DftElement* top = adopt(createDftElement(*topNode, 0, rates), *topNode);
+    DftElement* top = adopt(createCheckedElement(*topNode, 0, rates), *topNode);
     unsigned nextId = 1;
     while (!pending.empty()) {
         const auto [node, element] = pending.top();
@@ -222,7 +239,7 @@ DftElement* createDft(const xmlNode& documentElement, const DftRateMap& rates, D
             if (known != byName.end()) {
                 element->addChild(known->second);
             } else {
-                element->addChild(adopt(createDftElement(*child, nextId, rates), *child));
+                element->addChild(adopt(createCheckedElement(*child, nextId, rates), *child));
                 ++nextId;
             }
         }
@@ -231,6 +248,7 @@ DftElement* createDft(const xmlNode& documentElement, const DftRateMap& rates, D
         }
     }
     checkAcyclic(*top, created.size());
+    if (statements.unrated != nullptr) throw noRateError(getAttribute(*statements.unrated, "name"));
 
     for (auto& element : created) store.push_back(std::move(element));
     return top;
@@ -246,12 +264,16 @@ std::unique_ptr<DftElement> createDftElement(const xmlNode& node, unsigned id, c
 std::unique_ptr<DftElement> createDftGate(const xmlNode& node, unsigned id) {
     static const std::map<std::string, DftElementType> types{
         {"NULL", DFT_NULL_GATE}, {"OR", DFT_OR_GATE}, {"AND", DFT_AND_GATE}, {"PAND", DFT_PAND_GATE}};
-    if (xmlHasProp(&node, reinterpret_cast<const xmlChar*>("type")) == nullptr) {
-        throw contentError("Attribute 'type' missing from " + place(node));
+    for (const char* attribute : {"name", "type"}) {
+        if (!hasAttribute(node, attribute)) {
+            throw contentError("Attribute '" + std::string(attribute) + "' missing from " + place(node));
+        }
     }
     const std::string type = getAttribute(node, "type");
     const auto found = types.find(type);
-    if (found == types.end()) throw contentError("Wrong gate: " + type + " (" + place(node) + ")");
+    if (found == types.end()) {
+        throw contentError("Wrong gate: " + (type.empty() ? "the type is empty" : type) + " (" + place(node) + ")");
+    }
     return std::make_unique<DftElement>(found->second, getAttribute(node, "name"), id, 0.0);
 }
 

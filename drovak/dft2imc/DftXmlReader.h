@@ -40,12 +40,13 @@ const xmlNode& getDftDocumentElement(const xmlDoc& document);
 // input next; a mention met before the definition of its name reads the
 // inputs of the definition. The new elements go to store. Elements of one
 // name that disagree, a gate without inputs or a cycle among the elements
-// is an error.
+// is an error, and so is an event without a rate, reported after those.
 DftElement* createDft(const xmlNode& documentElement, const DftRateMap& rates, DftElementStore& store);
 
 // A gate or a basic event; any other element is an error.
 std::unique_ptr<DftElement> createDftElement(const xmlNode& node, unsigned id, const DftRateMap& rates);
-// Rate 0; a missing type or one other than the four is an error.
+// Rate 0; a missing name or type, or a type other than the four, is an
+// error.
 std::unique_ptr<DftElement> createDftGate(const xmlNode& node, unsigned id);
 // An event with an element nested in it or without a rate in rates is an
 // error.

@@ -67,8 +67,12 @@ std::string readStringAttribute(const xmlNode& element, const char* name) {
 
 unsigned readIntAttribute(const xmlNode& element, const char* name) {
     const std::string text = readStringAttribute(element, name);
+    const unsigned long long limit = std::numeric_limits<unsigned>::max();
+    const std::string what = "[ERROR] Attribute \"" + std::string(name) + "\" of " + describeNode(element) + " is ";
+    const std::string range = "a number from 0 to " + std::to_string(limit);
     std::size_t position = skipBlanks(text);
-    if (position == text.size()) return 0;
+    // Read as 0, it would be an index that the dump never gave.
+    if (position == text.size()) throw trelkin::ParseError(what + "empty, not " + range);
     const bool negative = text[position] == '-';
     if (negative || text[position] == '+') ++position;
     const std::size_t digits = position;
@@ -76,18 +80,13 @@ unsigned readIntAttribute(const xmlNode& element, const char* name) {
     if (position == digits || position != text.size()) notANumber(element, name, text);
     // strtoul would wrap "-1" round to the largest value and clip overlong
     // numbers; both are refused here.
-    const unsigned long long limit = std::numeric_limits<unsigned>::max();
     unsigned long long value = 0;
     bool inRange = !negative;
     for (std::size_t i = digits; i < text.size() && inRange; ++i) {
         value = value * 10 + unsigned(text[i] - '0');
         inRange = value <= limit;
     }
-    if (!inRange) {
-        throw trelkin::ParseError("[ERROR] Attribute \"" + std::string(name) + "\" of element \"" +
-                                  elementName(element) + "\" is not a number from 0 to " + std::to_string(limit) +
-                                  ": \"" + text + "\"");
-    }
+    if (!inRange) throw trelkin::ParseError(what + "not " + range + ": \"" + text + "\"");
     return unsigned(value);
 }
 

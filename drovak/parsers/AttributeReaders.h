@@ -3,8 +3,7 @@
 
 // Attributes of the elements of a decision-diagram dump. Numbers are
 // decimal, may be preceded by white space and may not be followed by
-// anything; an empty value reads as 0. Every failure is a
-// trelkin::ParseError.
+// anything. Every failure is a trelkin::ParseError.
 
 #include <libxml/tree.h>
 
@@ -21,13 +20,14 @@ std::string readStringAttribute(const xmlNode& element, const char* name);
 // The number readers raise "[ERROR] String is not a number" for a value that
 // is not one, with the value, the attribute, the element and its line.
 
-// An unsigned number; a sign or a value beyond the range of unsigned is an
-// error that names the attribute.
+// An unsigned number; an empty or blank value, a sign or a value beyond the
+// range of unsigned is an error that names the attribute, the element and
+// its line.
 unsigned readIntAttribute(const xmlNode& element, const char* name);
 
 // NaN and infinities ("nan", "inf") are read as such; the callers decide
-// which values they accept. A number other than 0 that a double holds only
-// as 0 ("1e-400") is an error.
+// which values they accept. An empty or blank value reads as 0. A number
+// other than 0 that a double holds only as 0 ("1e-400") is an error.
 double readDoubleAttribute(const xmlNode& element, const char* name);
 
 // The name of an element, empty for a node without one.

@@ -132,15 +132,15 @@ private:
     DumpBranch constant(const xmlNode& element, bool isRoot) const {
         DumpBranch branch;
         const std::string text = readStringAttribute(element, "const_value");
-        // Read as 0 like other empty numbers, it would be a value that the
-        // dump never gave.
+        // Read as 0, it would be a value that the dump never gave.
         if (text.find_first_not_of(" \t\n\r\f\v") == std::string::npos) {
             fail("holds a constant whose \"const_value\" is empty, in " + describeNode(element));
         }
         branch.value = readDoubleAttribute(element, "const_value");
         if (values == DumpValues::RATES) {
             if (!std::isfinite(branch.value) || branch.value < 0) {
-                fail("holds the rate \"" + text + "\", which is not a finite number of 0 or more");
+                fail("holds the rate \"" + text + "\", which is not a finite number of 0 or more, in " +
+                     describeNode(element));
             }
         } else if (std::isnan(branch.value) && !isRoot) {
             fail("holds the constant \"" + text + "\", which is not a number");

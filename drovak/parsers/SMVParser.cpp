@@ -1,6 +1,8 @@
 #include "drovak/parsers/SMVParser.h"
 
+#include "drovak/numbers/RateSum.h"
 #include "drovak/parsers/AttributeReaders.h"
+#include "drovak/xmlinput/EntityReferences.h"
 
 #include "sevrin/internal/NiceImc.h"
 
@@ -96,7 +98,7 @@ sevrin::ImcInterface* SMVParser::parse(const std::string& path, const std::map<s
     finished();
 
     info("[INFO] Building Trelkin IMC ... ");
-    const trelkin::IMC system = createImc();
+    const trelkin::IMC system = createImc(path);
     finished();
 
     info("[INFO] Building atomic proposition BDDs ... ");
@@ -120,7 +122,10 @@ void SMVParser::readDocument(const std::string& path) {
     context->sax->entityDecl = refuseEntityDeclaration;
     entityDeclared = false;
     // The size limits are lifted for large dumps; there is no network access
-    // and no entity substitution.
+    // and no entity substitution. An entity that a dump refers to can only
+    // be declared in a document type of another file, which is not read:
+    // what the reference stands for would be dropped.
+    const EntityReferenceWatch references(*context);
     mDocument.reset(
         xmlCtxtReadFile(context.get(), path.c_str(), nullptr, XML_PARSE_NOBLANKS | XML_PARSE_HUGE | XML_PARSE_NONET));
     if (entityDeclared) {
@@ -128,6 +133,11 @@ void SMVParser::readDocument(const std::string& path) {
         throw trelkin::ParseError("[ERROR] Could not load file: a dump may not declare entities");
     }
     if (!mDocument) throw trelkin::ParseError("[ERROR] Could not load file");
+    if (references.found()) {
+        mDocument.reset();
+        throw trelkin::ParseError("[ERROR] Could not load file: a dump may not refer to entities: " +
+                                  references.describe());
+    }
     mRoot = xmlDocGetRootElement(mDocument.get());
     if (mRoot == nullptr) {
         mDocument.reset();
@@ -175,9 +185,9 @@ void SMVParser::parseVariableInformation() {
         trelkin::VarInfo entry;
         entry.index = readIntAttribute(*child, "index");
         if (entry.index >= maxVariables) {
-            throw trelkin::ParseError("[ERROR] Variable index " + std::to_string(entry.index) +
-                                      " is too large: a dump may use at most " + std::to_string(maxVariables) +
-                                      " variables");
+            throw trelkin::ParseError("[ERROR] Variable index " + std::to_string(entry.index) + " is too large, in " +
+                                      describeNode(*child) + ": a dump may use at most " +
+                                      std::to_string(maxVariables) + " variables");
         }
         const auto type = types.find(readStringAttribute(*child, "type"));
         entry.name = readStringAttribute(*child, "name");
@@ -416,7 +426,7 @@ ADD SMVParser::buildChildPart(const DumpBranch& branch) const {
     return branch.isConstant ? mManager->constant(branch.value) : build_table[branch.node];
 }
 
-trelkin::IMC SMVParser::createImc() {
+trelkin::IMC SMVParser::createImc(const std::string& path) {
     Cudd* manager = mManager.get();
     BDD trans = buildBDD(mTransDiagram);
     // The internal action is action 0: all action bits 0.
@@ -426,7 +436,9 @@ trelkin::IMC SMVParser::createImc() {
     const ADD rates = mRatesDiagram ? buildADD(*mRatesDiagram) : manager->addZero();
     const BDD states = computeStateSpace(trans, manager->addZero());
     // Rate from s to t: the sum over the actions a of (s, a, t) in the relation.
-    const ADD markov = (trans.Add() * rates).ExistAbstract(trelkin::internal::computeCube(manager, mVarA).Add());
+    const ADD rated = trans.Add() * rates;
+    checkExitRates(rated, path);
+    const ADD markov = rated.ExistAbstract(trelkin::internal::computeCube(manager, mVarA).Add());
     trans &= !rates.BddPattern();
 
     trelkin::IMC system(manager);
@@ -438,6 +450,28 @@ trelkin::IMC SMVParser::createImc() {
     system.setInitialStates(init);
     system.setVariables(mVarS, mVarT, mVarX, mVarA, mVarK);
     return system;
+}
+
+void SMVParser::checkExitRates(const ADD& rated, const std::string& path) const {
+    Cudd* manager = mManager.get();
+    const ADD actionsAndTargets = (trelkin::internal::computeCube(manager, mVarA) &
+                                   trelkin::internal::computeCube(manager, mVarT))
+                                      .Add();
+    const ADD sources = trelkin::internal::computeCube(manager, mVarS).Add();
+    const auto largest = [&](const ADD& perTransition) {
+        return Cudd_V(perTransition.ExistAbstract(actionsAndTargets).MaxAbstract(sources).getNode());
+    };
+    // Every rate of the chain and of its minimised forms is a sum of some of
+    // the rates out of one state, over their actions and targets, so none
+    // is infinite when their sums stay finite. Such a sum adds over some of
+    // the variables, one addition each, and only terms other than 0 round.
+    const double terms = largest(rated.BddPattern().Add());
+    const unsigned additions = terms > 1 ? unsigned(std::min(terms - 1, double(varinfo.size()))) : 0;
+    if (!sumStaysFinite(largest(rated), additions)) {
+        throw trelkin::ParseError("[ERROR] The rates out of a state, over its actions and targets, add up past the "
+                                  "largest double (about 1.8e308): " +
+                                  path);
+    }
 }
 
 BDD SMVParser::computeStateSpace(const BDD& trans, const ADD& rates) const {

@@ -1,8 +1,10 @@
 // The decision-diagram dump reader on a file, through the converter's model
 // source (SMVFiles), and the converter's first steps on the chain it gives:
 // the restriction to the labels of a property and its minimisation. Every
-// fault of a dump is a trelkin::ParseError.
+// fault of a dump is a trelkin::ParseError; no rate of the chain is
+// infinite.
 
+#include "ChainRates.h"
 #include "FuzzInput.h"
 
 #include "drovak/InputFiles.h"
@@ -45,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const trelkin::ParseError&) {
         return 0;
     }
+    fuzzsupport::abortOnRateThatIsNotFinite(*chain);
     chain->labelsetBasedSimplification(kProperty.getLabelsOccurring(kLabels.size()));
     chain->formulaBasedSimplification(kProperty);
+    fuzzsupport::abortOnRateThatIsNotFinite(*chain);
     return 0;
 }

@@ -2,8 +2,10 @@
 // reader's entry point (DftInput::parse), and the translation of a small
 // tree into its chain. The input is the tree, a NUL byte and the rates file.
 // The reader ends the process on bad input by design; here those ends are
-// DocumentedExits (see DocumentedExits.cpp).
+// DocumentedExits (see DocumentedExits.cpp). No rate of the chain is
+// infinite.
 
+#include "ChainRates.h"
 #include "FuzzInput.h"
 
 #include "drovak/dft2imc/Dft2Imc.h"
@@ -54,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (countElements(top) > kMaxTranslatedElements) return 0;
     // The top element labels its failed state, as a property on it would.
     drovak::Dft2Imc translation({{top.getName(), 0}});
-    std::unique_ptr<sevrin::ImcInterface>(translation.computeImcForDft(top));
+    const std::unique_ptr<sevrin::ImcInterface> chain(translation.computeImcForDft(top));
+    fuzzsupport::abortOnRateThatIsNotFinite(*chain);
     return 0;
 }

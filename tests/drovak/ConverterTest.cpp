@@ -367,6 +367,40 @@ TEST_F(ConverterTest, UnexpectedErrorStillWritesTheResultFile) {
     EXPECT_EQ(readFile(jobFile(kResultFile)), "#INTERMEDIATE\n#RECORDS\n2,1,mrmc, \n");
 }
 
+// Written, the rates that such a model sums would be "inf".
+TEST_F(ConverterTest, RatesThatAddUpPastTheLargestDoubleWriteNoChain) {
+    const std::string record = "#BASEFOLDER\nir\n#INTERMEDIATE\n#LABEL_MAP\nsystem:down\n#PROPERTY_MAP\n"
+                               "((PU [0, 1]) (tt) (system)):1\n#RECORDS\n";
+    const std::string tooLarge = "add up past the largest double (about 1.8e308): job/";
+    const std::vector<std::string> chainFiles{"rudiz2uve_1.tra", "rudiz2uve_1.ma", "rudiz2uve_1.dot", "ir"};
+
+    // The fault-tree reader ends the run at once.
+    writeFile(jobFile("tree.xml"), "<faulttree><gate name='system' type='OR'><event name='A'/><event name='B'/>"
+                                   "<event name='C'/></gate></faulttree>\n");
+    writeFile(jobFile("tree.rates_map"), "A: 1.7976931348623157e308\nB: 1.7976931348623157e308\nC: 1e308\n");
+    writeFile(jobFile("property_checking_record.txt"),
+              "#TYPE\nDFT\n#MODEL\ntree.xml:\ntree.rates_map:\n" + record);
+    ProgramRun result = run({"-p", "1", "-t", "mrmc,imca,dot", "-b", "1"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("\nThe rates in the rates-input-file " + tooLarge + "tree.rates_map\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_FALSE(exists(kResultFile));
+    for (const std::string& file : chainFiles) EXPECT_FALSE(exists(file)) << file;
+
+    // The conversion of a dump's property stops, and the result file is
+    // still written.
+    fs::copy_file(std::string(INPUT_FIXTURES_DIR) + "/../parsers/fixtures/exit_rate_past_the_largest_double.xml",
+                  jobFile("dump.xml"));
+    writeFile(jobFile("property_checking_record.txt"), "#TYPE\nSMV\n#MODEL\ndump.xml:\n" + record);
+    result = run({"-p", "1", "-t", "mrmc,imca,dot", "-b", "1"});
+    EXPECT_EQ(result.exitCode, 2);
+    const std::string message = "[ERROR] The rates out of a state, over its actions and targets, " + tooLarge + "dump.xml";
+    EXPECT_EQ(result.err, message + "\nError: the conversion of property 1 stopped: " + message + "\n");
+    EXPECT_EQ(readFile(jobFile(kResultFile)), "#INTERMEDIATE\n#RECORDS\n");
+    for (const std::string& file : chainFiles) EXPECT_FALSE(exists(file)) << file;
+}
+
 TEST_F(ConverterTest, ErrorsOfTheRecordFileEndTheRunBeforeAnyFile) {
     struct Case {
         std::string record;  // none: no record file

@@ -201,8 +201,10 @@ TEST(DftInputDeathTest, ContentErrorsAreStatus1OnStandardOutput) {
         const char* message;
     } cases[] = {
         {"abc.rates_map", "empty_dft.xml", "Empty DFT!"},
-        // Not substituted, the external entity leaves the document element empty.
-        {"abc.rates_map", "external_entity.xml", "Empty DFT!"},
+        // Entities are not expanded: the elements they stand for would be dropped.
+        {"abc.rates_map", "external_entity.xml", "Entity reference &tree; on line 7: entities are not expanded"},
+        {"abc.rates_map", "entity_in_gate.xml", "Entity reference &g; on line 10: entities are not expanded"},
+        {"abc.rates_map", "entity_in_event.xml", "Entity reference &g; on line 8: entities are not expanded"},
         {"abc.rates_map", "invalid_element.xml", "Invalid XML element: basic"},
         {"abc.rates_map", "wrong_gate.xml", "Wrong gate: XOR (gate 'system' on line 3)"},
         {"abc.rates_map", "gate_without_type.xml", "Attribute 'type' missing from gate 'both' on line 5"},

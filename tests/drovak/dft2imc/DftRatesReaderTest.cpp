@@ -42,6 +42,9 @@ TEST(DftRatesReaderTest, AcceptedLines) {
         {"a: 0e-400\nb: -0.000e-999\nc: 1e-310\nd: 4.9e-324\n",
          {{"a", 0.0}, {"b", 0.0}, {"c", 1e-310}, {"d", 4.9e-324}}},
         {"", {}},
+        // A UTF-8 byte order mark at the start of the file; elsewhere it is text.
+        {"\xEF\xBB\xBFpump: 0.5\n\xEF\xBB\xBFvalve: 2\n", {{"pump", 0.5}, {"\xEF\xBB\xBFvalve", 2.0}}},
+        {"\xEF\xBB\xBF\npump: 0.5\n", {{"pump", 0.5}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -95,6 +98,39 @@ TEST(DftRatesReaderTest, RefusedLinesNameTheLine) {
             ADD_FAILURE() << "accepted";
         } catch (const DftInputError& e) {
             EXPECT_EQ(e.what(), std::string(c.message));
+            EXPECT_EQ(e.getStatus(), 1);
+            EXPECT_EQ(e.getStream(), DftInputError::STANDARD_OUTPUT);
+        }
+    }
+}
+
+// The rate out of a state of the tree's chain is a sum of some of the rates:
+// written, an infinite one would be "inf".
+TEST(DftRatesReaderTest, RatesThatAddUpPastTheLargestDoubleAreRefused) {
+    const struct {
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {"A: 1.7976931348623157e308\nB: 1.7976931348623157e308\nC: 1e308\n", true},
+        {"A: 1e308\nB: 1e308\n", true},
+        {"A: 9e307\nB: 9e307\n", true},
+        // Rounded to the largest double in one order, past it in another.
+        {"A: 1.7976931348623157e308\nB: 1e-300\n", true},
+        {"A: 8e307\nB: 8e307\nC: 1\n", false},
+        // Added to nothing, or to 0 only.
+        {"A: 1.7976931348623157e308\n", false},
+        {"A: 1.7976931348623157e308\nB: 0\nC: 0\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            read(c.text);
+            EXPECT_FALSE(c.refused) << "accepted";
+        } catch (const DftInputError& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_STREQ(e.what(),
+                         "The rates in the rates-input-file add up past the largest double (about 1.8e308): "
+                         "rates.rates_map");
             EXPECT_EQ(e.getStatus(), 1);
             EXPECT_EQ(e.getStream(), DftInputError::STANDARD_OUTPUT);
         }

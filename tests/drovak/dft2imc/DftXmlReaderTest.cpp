@@ -155,7 +155,8 @@ TEST(DftXmlReaderTest, GraphsOfValidTrees) {
          "<dft><!-- c -->text<gate name='top' type='OR'>note<!-- x --><event name='A'/></gate>"
          "<gate name='top' type='OR'/><gate name='top' type='OR'><event name='A'/></gate></dft>",
          "0:top OR(1:A=1.5)"},
-        {"gate without a name", "<dft><gate type='AND'><event name='A'/></gate></dft>", "0: AND(1:A=1.5)"},
+        {"gate with an empty name", "<dft><gate name='' type='AND'><event name='A'/></gate></dft>",
+         "0: AND(1:A=1.5)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,7 +180,13 @@ TEST(DftXmlReaderTest, ContentErrors) {
         {"<dft>\n<gate name='top' type='OR'>\n\n<gate name='G'><event name='A'/></gate></gate></dft>",
          "Attribute 'type' missing from gate 'G' on line 4"},
         {"<dft><gate name='top' type='or'><event name='A'/></gate></dft>", "Wrong gate: or (gate 'top' on line 1)"},
-        {"<dft><gate name='top' type=''><event name='A'/></gate></dft>", "Wrong gate:  (gate 'top' on line 1)"},
+        {"<dft><gate name='top' type=''><event name='A'/></gate></dft>",
+         "Wrong gate: the type is empty (gate 'top' on line 1)"},
+        // A gate is one element by its name: without one it cannot be told apart.
+        {"<dft><gate type='AND'><event name='A'/></gate></dft>", "Attribute 'name' missing from gate on line 1"},
+        {"<dft>\n<gate name='top' type='OR'><event name='A'/>\n<gate type='OR'><event name='B'/></gate></gate></dft>",
+         "Attribute 'name' missing from gate on line 3"},
+        {"<dft><gate><event name='A'/></gate></dft>", "Attribute 'name' missing from gate on line 1"},
         {"<dft><gate name='top' type='OR'><event name='D'/></gate></dft>", "No rate specified for event: D"},
         // A mention of a known name is still an element of its own kind.
         {"<dft><gate name='top' type='AND'><event name='A'/><gate name='A'/></gate></dft>",
@@ -191,6 +198,8 @@ TEST(DftXmlReaderTest, ContentErrors) {
          "<event name='B'/></gate></event></gate></dft>",
          "Element nested in basic event 'A' on line 4: gate 'G' on line 6"},
         {"<dft><gate name='top' type='OR'><event name='A'/><event name='A'>text<note/></event></gate></dft>",
+         "Element nested in basic event 'A' on line 1: note on line 1"},
+        {"<dft><event name='A'><note name=''/></event></dft>",
          "Element nested in basic event 'A' on line 1: note '' on line 1"},
         // Before its rate is looked up.
         {"<dft><event name='D'><event name='A'/></event></dft>",
@@ -202,6 +211,14 @@ TEST(DftXmlReaderTest, ContentErrors) {
          "Cycle in DFT through element: top"},
         {"<dft><gate name='top' type='OR'><event name='A'/><gate name='X' type='AND'><event name='B'/>"
          "<gate name='Y' type='OR'><gate name='X' type='AND'/></gate></gate></gate></dft>",
+         "Cycle in DFT through element: X"},
+        // The tree's own errors come before an event without a rate.
+        {"<dft><gate name='top' type='OR'><event name='D'/><gate name='G' type='AND'/></gate></dft>",
+         "Gate without inputs: G"},
+        {"<dft><gate name='top' type='OR'><event name='D'/><gate name='top' type='OR'/></gate></dft>",
+         "Cycle in DFT through element: top"},
+        {"<dft><gate name='top' type='AND'><gate name='X' type='OR'><event name='D'/><gate name='X' type='OR'/>"
+         "</gate><event name='E'/></gate></dft>",
          "Cycle in DFT through element: X"},
         // Through an event's inputs, were they read.
         {"<dft><event name='A'><gate name='G' type='OR'><event name='A'/></gate></event></dft>",

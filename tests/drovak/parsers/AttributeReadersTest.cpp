@@ -43,7 +43,11 @@ protected:
 
 TEST_F(AttributeReadersTest, UnsignedNumbersAreDecimalWithBlanksBeforeAndNothingAfter) {
     const std::string largest = std::to_string(std::numeric_limits<unsigned>::max());
-    const std::string outOfRange = "[ERROR] Attribute \"v\" of element \"e\" is not a number from 0 to " + largest;
+    const std::string outOfRange =
+        "[ERROR] Attribute \"v\" of element \"e\" on line 1 is not a number from 0 to " + largest;
+    // Read as 0, it would be a number that the dump never gave.
+    const std::string empty =
+        "[ERROR] Attribute \"v\" of element \"e\" on line 1 is empty, not a number from 0 to " + largest;
     const auto notNumber = [](const std::string& value) {
         return "[ERROR] String is not a number: \"" + value + "\" in attribute \"v\" of element \"e\" on line 1";
     };
@@ -51,8 +55,9 @@ TEST_F(AttributeReadersTest, UnsignedNumbersAreDecimalWithBlanksBeforeAndNothing
         const char* value;
         std::string expected;
     } cases[] = {
-        {"", "0"},
-        {"  ", "0"},
+        {"", empty},
+        {"  ", empty},
+        {" \t", empty},
         {"17", "17"},
         {" \t12", "12"},
         {"+3", "3"},

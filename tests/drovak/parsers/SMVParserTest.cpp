@@ -322,20 +322,37 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"not_well_formed.xml", "[ERROR] Could not load file", "Opening and ending tag mismatch"},
         {"entity_expansion.xml", "[ERROR] Could not load file: a dump may not declare entities", ""},
         {"external_entity.xml", "[ERROR] Could not load file: a dump may not declare entities", ""},
+        {"entity_reference.xml", "[ERROR] Could not load file: a dump may not refer to entities: &labels; on line 14",
+         "Entity 'labels' not defined"},
         {"no_variables.xml", "[ERROR] No variable information found!", ""},
         {"no_trans.xml", "[ERROR] An interactive transition relation must be specified!", ""},
         {"dd_without_type.xml", notAttribute + "\"type\" of element \"dd\" on line 12", ""},
         {"comment_among_declarations.xml", notAttribute + "\"index\" of a comment, not an element, on line 6", ""},
         {"index_not_a_number.xml", notNumber + ": \"1x\" in attribute \"index\" of element \"variable\" on line 5", ""},
         {"negative_index.xml",
-         "[ERROR] Attribute \"index\" of element \"variable\" is not a number from 0 to " + beyondUnsigned +
-             ": \"-1\"",
+         "[ERROR] Attribute \"index\" of element \"variable\" on line 5 is not a number from 0 to " +
+             beyondUnsigned + ": \"-1\"",
          ""},
         {"index_beyond_unsigned.xml",
-         "[ERROR] Attribute \"index\" of element \"variable\" is not a number from 0 to " + beyondUnsigned +
-             ": \"4294967296\"",
+         "[ERROR] Attribute \"index\" of element \"variable\" on line 5 is not a number from 0 to " +
+             beyondUnsigned + ": \"4294967296\"",
          ""},
-        {"index_too_large.xml", "[ERROR] Variable index 65536 is too large: a dump may use at most 65536 variables",
+        // Read as 0, an empty number would be one that the dump never gave.
+        {"blank_variable_index.xml",
+         "[ERROR] Attribute \"index\" of element \"variable\" on line 8 is empty, not a number from 0 to " +
+             beyondUnsigned,
+         ""},
+        {"empty_corr.xml",
+         "[ERROR] Attribute \"corr\" of element \"variable\" on line 7 is empty, not a number from 0 to " +
+             beyondUnsigned,
+         ""},
+        {"empty_node_index.xml",
+         "[ERROR] Attribute \"index\" of element \"dd_node\" on line 15 is empty, not a number from 0 to " +
+             beyondUnsigned,
+         ""},
+        {"index_too_large.xml",
+         "[ERROR] Variable index 65536 is too large, in element \"variable\" on line 5: a dump may use at most "
+         "65536 variables",
          ""},
         {"invalid_type.xml", "[ERROR] Invalid variable type found!", ""},
         {"ps_without_corr.xml", notAttribute + "\"corr\" of element \"variable\" on line 5", ""},
@@ -352,8 +369,8 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"node_index_outside_table.xml", undeclared,
          "\n[ERROR] Variable \"\" with index 99 has not been declared properly!\n"},
         {"node_index_negative.xml",
-         "[ERROR] Attribute \"index\" of element \"dd_node\" is not a number from 0 to " + beyondUnsigned +
-             ": \"-1\"",
+         "[ERROR] Attribute \"index\" of element \"dd_node\" on line 10 is not a number from 0 to " +
+             beyondUnsigned + ": \"-1\"",
          ""},
         {"node_without_id.xml", notAttribute + "\"id\" of element \"dd_node\" on line 10", ""},
         {"unknown_node_ref.xml", unknownRef + "\"nowhere\", which names no node completed before it", ""},
@@ -373,9 +390,15 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"nan_leaf.xml", "[ERROR] The \"trans\" diagram holds the constant \"nan\", which is not a number", ""},
         {"const_value_not_a_number.xml",
          notNumber + ": \"1.5x\" in attribute \"const_value\" of element \"dd_then\" on line 11", ""},
-        {"negative_rate.xml", "[ERROR] The \"label_map\" diagram holds the rate \"-1" + noRate, ""},
-        {"infinite_rate.xml", "[ERROR] The \"label_map\" diagram holds the rate \"1e400" + noRate, ""},
-        {"nan_rate_root.xml", "[ERROR] The \"label_map\" diagram holds the rate \"NaN" + noRate, ""},
+        {"negative_rate.xml",
+         "[ERROR] The \"label_map\" diagram holds the rate \"-1" + noRate + ", in element \"dd_then\" on line 14",
+         ""},
+        {"infinite_rate.xml",
+         "[ERROR] The \"label_map\" diagram holds the rate \"1e400" + noRate + ", in element \"dd_then\" on line 14",
+         ""},
+        {"nan_rate_root.xml",
+         "[ERROR] The \"label_map\" diagram holds the rate \"NaN" + noRate + ", in element \"dd_node\" on line 13",
+         ""},
         // Read as 0, an empty constant would be a value that the dump never gave.
         {"empty_const_value.xml",
          "[ERROR] The \"trans\" diagram holds a constant whose \"const_value\" is empty, in element \"dd_else\" on "
@@ -418,6 +441,31 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         EXPECT_EQ(parser.getManager()->ReadSize(), 0);
         EXPECT_EQ(printed, "");
     }
+}
+
+TEST(SMVParserTest, RatesOutOfAStateThatAddUpPastTheLargestDoubleAreRefused) {
+    // Summed over actions, and over targets, as minimising sums the rates
+    // into a block: either sum would be an infinite rate.
+    for (const char* file :
+         {"rates_adding_up_past_the_largest_double.xml", "exit_rate_past_the_largest_double.xml"}) {
+        SCOPED_TRACE(file);
+        SMVParser parser(0);
+        std::string printed;
+        testing::internal::CaptureStderr();
+        const std::string message = testsupport::thrownMessage<trelkin::ParseError>(
+            [&] { parse(parser, fixture(file), Labels{{"down", 0}}, printed); });
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(message,
+                  "[ERROR] The rates out of a state, over its actions and targets, add up past the largest double "
+                  "(about 1.8e308): " +
+                      fixture(file));
+    }
+
+    // A rate alone is added to nothing.
+    SMVParser parser(0);
+    std::string printed;
+    const auto chain = parse(parser, fixture("largest_rate.xml"), Labels{{"down", 0}}, printed);
+    EXPECT_EQ(markovianTransitions(*chain), (Rates{{{0, 1}, std::numeric_limits<double>::max()}}));
 }
 
 TEST(SMVParserTest, UnknownLabelIsRefusedAfterItIsPrinted) {
