@@ -148,6 +148,18 @@ bool keepsAcls(const TempFolder& folder) {
     return kept;
 }
 
+// The process's umask while the object lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : mOld(::umask(mask)) {}
+    ~Umask() { ::umask(mOld); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    const mode_t mOld;
+};
+
 // The temporary beside the file while it is written: the only other entry.
 std::string temporaryBeside(const TempFolder& folder, const std::string& name) {
     for (const std::string& entry : folder.entries()) {
@@ -285,7 +297,7 @@ TEST(OutputFileStreamTest, ReplacedFileKeepsItsOwnerOrLosesItsSetIdBits) {
 TEST(OutputFileStreamTest, TemporaryIsForTheRunsUserAloneUntilItsTextIsComplete) {
     // Whatever the umask, nobody else may open the temporary while it is
     // written; the file's own permissions come once it is complete.
-    const mode_t oldMask = ::umask(0);
+    const Umask openToAll(0);
     const struct {
         const char* what;
         // The old file's permissions; 0 for none.
@@ -315,7 +327,6 @@ TEST(OutputFileStreamTest, TemporaryIsForTheRunsUserAloneUntilItsTextIsComplete)
         ASSERT_EQ(::stat(path.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, c.written) << std::oct << (status.st_mode & 07777);
     }
-    ::umask(oldMask);
 }
 
 TEST(OutputFileStreamTest, TemporaryIsNamedAfterTheFileAsItStands) {
@@ -431,7 +442,7 @@ TEST(OutputFileStreamTest, NewFileGetsWhatTheSystemGivesANewFile) {
     // the umask, or the folder's default ACL.
     TempFolder folder;
     const bool acls = keepsAcls(folder);
-    const mode_t oldMask = ::umask(027);
+    const Umask usual(027);
     for (const bool withDefaultAcl : {false, true}) {
         SCOPED_TRACE(withDefaultAcl ? "default ACL" : "umask");
         if (withDefaultAcl) {
@@ -457,7 +468,6 @@ TEST(OutputFileStreamTest, NewFileGetsWhatTheSystemGivesANewFile) {
         EXPECT_EQ(attributeOf(path, kAccessAcl), attributeOf(reference, kAccessAcl));
         EXPECT_EQ(attributeOf(path, kAccessAcl).empty(), !withDefaultAcl);
     }
-    ::umask(oldMask);
     if (!acls) GTEST_SKIP() << "the file system keeps no ACLs: only the umask was tried";
 }
 
