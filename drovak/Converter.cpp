@@ -9,6 +9,7 @@
 #include "drovak/outputs/Intermediates.h"
 #include "drovak/outputs/LabelMap.h"
 #include "drovak/outputs/ModelCreation.h"
+#include "drovak/outputs/PathWalk.h"
 #include "drovak/outputs/RequestedOutputTypes.h"
 #include "drovak/outputs/RunFiles.h"
 
@@ -164,13 +165,16 @@ std::string stoppedConversionText(unsigned property) {
 
 namespace {
 
+// A lock file that the run could not lock is none of its files.
+bool usesLockFile(const RunLock& lock) { return lock.isLockFile() && lock.isHeld(); }
+
 // Whether the result file or the lock file is one of the files that the run
 // reads, said on standard error as an option error.
 bool writesOverAnInput(const RunFiles& inputs, const ResultFile& resultFile, const RunLock& lock) {
     std::vector<std::pair<std::string, std::string>> outputs{{"results file", resultFile.getPath()}};
-    if (lock.isLockFile()) outputs.emplace_back("lock file", lock.getPath());
+    if (usesLockFile(lock)) outputs.emplace_back("lock file", lock.getPath());
     for (const auto& output : outputs) {
-        const std::string clash = inputs.clashOf(output.second, output.second);
+        const std::string clash = inputs.clashOf(output.second, FileIdentity::of(output.second));
         if (clash.empty()) continue;
         std::cerr << "Error: the " << output.first << ' ' << output.second << ' ' << clash << std::endl;
         return true;
@@ -192,7 +196,7 @@ int convert(const ConverterSettings& settings) {
     // No output of the run is written over a file that it reads or another
     // that it writes.
     RunFiles files;
-    const std::string recordFile = settings.workingDirectory + "/" + settings.recordsFile;
+    const std::string recordFile = PathWalk::join(settings.workingDirectory, settings.recordsFile);
     files.add(recordFile, "the records file");
     if (writesOverAnInput(files, resultFile, lock)) return 1;
     PropertyCheckingRecordParser parser(settings.workingDirectory);
@@ -200,7 +204,7 @@ int convert(const ConverterSettings& settings) {
     for (const std::string& model : parser.getModel().getPaths()) files.add(model, "the model file");
     if (writesOverAnInput(files, resultFile, lock)) return 1;
     files.add(resultFile.getPath(), "the results file");
-    if (lock.isLockFile()) files.add(lock.getPath(), "the lock file");
+    if (usesLockFile(lock)) files.add(lock.getPath(), "the lock file");
 
     PropertyConversionQueue queue(settings.properties, parser, requestedTypes);
     Conversion conversion(settings, parser, files);

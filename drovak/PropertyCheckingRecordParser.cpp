@@ -1,8 +1,8 @@
 #include "drovak/PropertyCheckingRecordParser.h"
 
+#include "drovak/outputs/PathWalk.h"
 #include "drovak/outputs/RequestedOutputTypes.h"
 
-#include <boost/filesystem.hpp>
 
 #include <limits>
 #include <vector>
@@ -170,9 +170,7 @@ unsigned PropertyCheckingRecordParser::readUnsigned(const std::string& field, co
 }
 
 std::string PropertyCheckingRecordParser::resolve(const std::string& path) const {
-    if (mWorkingDirectory.empty() || boost::filesystem::path(path).is_absolute()) return path;
-    if (path.empty()) return mWorkingDirectory;
-    return (boost::filesystem::path(mWorkingDirectory) / path).string();
+    return PathWalk::join(mWorkingDirectory, path);
 }
 
 }  // namespace drovak

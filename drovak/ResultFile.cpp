@@ -1,13 +1,14 @@
 #include "drovak/ResultFile.h"
 
 #include "drovak/outputs/OutputFileStream.h"
+#include "drovak/outputs/PathWalk.h"
 
 #include <iostream>
 
 namespace drovak {
 
 ResultFile::ResultFile(const std::string& workingDirectory, const std::string& fileName)
-    : mPath(workingDirectory + "/" + fileName) {}
+    : mPath(PathWalk::join(workingDirectory, fileName)) {}
 
 bool ResultFile::writeResultFile(const Intermediates& intermediates, const PropertyMap& propertyMap) const {
     OutputFileStream file;

@@ -14,7 +14,7 @@ namespace drovak {
 
 class ResultFile {
 public:
-    // The file is working directory + "/" + file name.
+    // The file is the file name in the working directory.
     ResultFile(const std::string& workingDirectory, const std::string& fileName);
 
     // Replaces the file's content as an OutputFileStream does: a regular file

@@ -20,32 +20,30 @@ namespace {
 // The lock file of the lock held, removed when a reader ends the process
 // with exit while the run holds it: the run's frame, which owns the text,
 // is never left in that case.
+int heldLockFolder = -1;
 const char* heldLockFile = nullptr;
 int heldLockDescriptor = -1;
 
-bool sameFile(const struct stat& one, const struct stat& other) {
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
+// What is done with the lock file, as a refusal names it.
+const char* const kUse = "used";
 
 // Removes the lock file while it is still the empty file that the
 // descriptor locks: a file with text in it was never a lock file.
-void removeLockFile(const char* path, int descriptor) {
+void removeLockFile(int folder, const char* name, int descriptor) {
     struct stat held;
     struct stat named;
-    if (::fstat(descriptor, &held) == 0 && held.st_size == 0 && ::lstat(path, &named) == 0 &&
-        sameFile(held, named)) {
-        ::unlink(path);
+    if (::fstat(descriptor, &held) == 0 && held.st_size == 0 &&
+        ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && FileNumber::of(held) == FileNumber::of(named)) {
+        ::unlinkat(folder, name, 0);
     }
 }
 
 void removeHeldLockFile() {
-    if (heldLockFile != nullptr) removeLockFile(heldLockFile, heldLockDescriptor);
+    if (heldLockFile != nullptr) removeLockFile(heldLockFolder, heldLockFile, heldLockDescriptor);
 }
 
-bool isDeviceOrFifo(const std::string& path) {
-    struct stat entry;
-    return ::lstat(path.c_str(), &entry) == 0 &&
-           (S_ISCHR(entry.st_mode) || S_ISBLK(entry.st_mode) || S_ISFIFO(entry.st_mode) || S_ISSOCK(entry.st_mode));
+bool isDeviceOrFifo(const struct stat& entry) {
+    return S_ISCHR(entry.st_mode) || S_ISBLK(entry.st_mode) || S_ISFIFO(entry.st_mode) || S_ISSOCK(entry.st_mode);
 }
 
 // The same name gives the same digits in every run.
@@ -72,16 +70,20 @@ std::string RunLock::lockFileOf(const std::string& resultFile) {
 RunLock::RunLock(const std::string& resultFile, const std::string& workingDirectory)
     : mPath(lockFileOf(resultFile)), mIsFile(true) {
     // No lock file among the devices.
-    if (isDeviceOrFifo(resultFile)) {
+    WalkedPath result;
+    std::string refused;
+    if (PathWalk::walk(resultFile, PathWalk::KEEP_LAST_LINK, kUse, result, refused) == 0 && result.exists() &&
+        isDeviceOrFifo(result.status)) {
         mPath = workingDirectory;
         mIsFile = false;
     }
     lock();
-    if (isHeld() && mIsFile) {
+    if (isHeld() && mMade) {
         static const bool removedAtExit = std::atexit(removeHeldLockFile) == 0;
         if (removedAtExit) {
-            heldLockFile = mPath.c_str();
-            heldLockDescriptor = mDescriptor;
+            heldLockFolder = mFolder.get();
+            heldLockFile = mName.c_str();
+            heldLockDescriptor = mDescriptor.get();
         }
     }
 }
@@ -90,86 +92,108 @@ RunLock::~RunLock() {
     if (!isHeld()) return;
     // Removed while it is still locked: a run waiting for it then finds it
     // gone and locks the path's new file.
-    if (mIsFile) removeLockFile(mPath.c_str(), mDescriptor);
+    if (mMade) removeLockFile(mFolder.get(), mName.c_str(), mDescriptor.get());
     heldLockFile = nullptr;
     heldLockDescriptor = -1;
-    ::close(mDescriptor);
+    heldLockFolder = -1;
 }
 
-int RunLock::openLockFile() const {
-    struct stat entry;
-    if (::lstat(mPath.c_str(), &entry) != 0) {
-        if (errno != ENOENT) {
-            goOnWithout(std::strerror(errno));
-            return -1;
+int RunLock::openLockFile() {
+    WalkedPath lockFile;
+    std::string refused;
+    if (const int error = PathWalk::walk(mPath, PathWalk::KEEP_LAST_LINK, kUse, lockFile, refused)) {
+        goOnWithout(refused.empty() ? std::strerror(error) : refused);
+        return -1;
+    }
+    mFolder = std::move(lockFile.folder);
+    mName = lockFile.name;
+    mMade = false;
+    if (!lockFile.exists()) {
+        const int made = ::openat(mFolder.get(), mName.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                  0666);
+        if (made >= 0) {
+            mMade = true;
+            return made;
         }
-        const int made = ::open(mPath.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (made >= 0) return made;
         if (errno == EEXIST) return -2;
         goOnWithout(std::strerror(errno));
         return -1;
     }
     // Opening a device may have effects of its own: nothing but a regular
     // file is opened.
-    if (S_ISLNK(entry.st_mode)) {
+    if (S_ISLNK(lockFile.status.st_mode)) {
         goOnWithout("is a symbolic link");
         return -1;
     }
-    if (!S_ISREG(entry.st_mode)) {
+    if (!S_ISREG(lockFile.status.st_mode)) {
         goOnWithout("is not a regular file");
         return -1;
     }
-    const int descriptor = ::open(mPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int descriptor =
+        ::openat(mFolder.get(), mName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         if (errno == ENOENT || errno == ELOOP) return -2;
         goOnWithout(std::strerror(errno));
         return -1;
     }
     struct stat opened;
-    if (::fstat(descriptor, &opened) != 0 || !sameFile(opened, entry)) {
+    if (::fstat(descriptor, &opened) != 0 || FileNumber::of(opened) != FileNumber::of(lockFile.status)) {
         ::close(descriptor);
         return -2;
     }
     return descriptor;
 }
 
+bool RunLock::isStillNamed(int descriptor) const {
+    struct stat held;
+    struct stat named;
+    return ::fstat(descriptor, &held) == 0 &&
+           ::fstatat(mFolder.get(), mName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           FileNumber::of(held) == FileNumber::of(named);
+}
+
 void RunLock::lock() {
     for (bool told = false;;) {
-        int descriptor;
+        Descriptor descriptor;
         if (mIsFile) {
-            descriptor = openLockFile();
-            if (descriptor == -1) return;
-            if (descriptor == -2) continue;
+            const int opened = openLockFile();
+            if (opened == -1) return;
+            if (opened == -2) continue;
+            descriptor.reset(opened);
         } else {
-            descriptor = ::open(mPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (descriptor < 0) {
-                goOnWithout(std::strerror(errno));
+            WalkedPath folder;
+            std::string refused;
+            int error = PathWalk::walk(mPath, PathWalk::FOLLOW_LAST_LINK, "entered", folder, refused);
+            if (error == 0) {
+                descriptor.reset(folder.exists() ? ::openat(folder.entry.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                                 : -1);
+                if (!descriptor.isOpen()) error = folder.exists() ? errno : ENOENT;
+            }
+            if (error != 0) {
+                goOnWithout(refused.empty() ? std::strerror(error) : refused);
                 return;
             }
         }
-        int result = ::flock(descriptor, LOCK_EX | LOCK_NB);
+        int result = ::flock(descriptor.get(), LOCK_EX | LOCK_NB);
         if (result != 0 && errno == EWOULDBLOCK) {
             if (!told) std::cerr << "Waiting for another run to release " << mPath << std::endl;
             told = true;
             do {
-                result = ::flock(descriptor, LOCK_EX);
+                result = ::flock(descriptor.get(), LOCK_EX);
             } while (result != 0 && errno == EINTR);
         }
         if (result != 0) {
-            goOnWithout(std::strerror(errno));
-            ::close(descriptor);
+            const int error = errno;
+            if (mMade) removeLockFile(mFolder.get(), mName.c_str(), descriptor.get());
+            goOnWithout(std::strerror(error));
             return;
         }
         // The run that held the lock may have removed the file meanwhile:
         // then its new file is the one to lock.
-        struct stat held;
-        struct stat named;
-        if (!mIsFile || (::fstat(descriptor, &held) == 0 && ::lstat(mPath.c_str(), &named) == 0 &&
-                         sameFile(held, named))) {
-            mDescriptor = descriptor;
+        if (!mIsFile || isStillNamed(descriptor.get())) {
+            mDescriptor = std::move(descriptor);
             return;
         }
-        ::close(descriptor);
     }
 }
 

@@ -7,16 +7,22 @@
 // on the lock file: the result file's path with ".lock" appended (lockFileOf),
 // made when the lock is taken and removed when it is given up (also when the
 // process ends through exit). Nothing but a regular file is ever opened
-// there, and only an empty one is removed: a lock file holds no text. A
-// result file that is itself a device or a FIFO gets no lock file beside it:
-// the working directory itself is locked instead.
+// there, and only an empty one that this run made is removed: a lock file
+// holds no text, and a file that was there before may be one that the run
+// reads. The path is walked as PathWalk walks it, so that nothing another
+// user planted in a shared folder is locked. A result file that is itself a
+// device or a FIFO gets no lock file beside it: the working directory itself
+// is locked instead.
 // A run that has to wait says so on standard error, once:
 // "Waiting for another run to release " + the path locked.
 //
 // When the path cannot be locked (a lock file that cannot be made, or that
-// is a link or anything but a regular file), the run goes on without the
-// lock, saying so on standard error: "Could not lock " + the path + ": " +
-// why + "; the run goes on without a lock".
+// is a link or anything but a regular file, or an entry on the way that may
+// not be used), the run goes on without the lock, saying so on standard
+// error: "Could not lock " + the path + ": " + why + "; the run goes on
+// without a lock".
+
+#include "drovak/outputs/PathWalk.h"
 
 #include <string>
 
@@ -30,7 +36,7 @@ public:
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
 
-    bool isHeld() const { return mDescriptor >= 0; }
+    bool isHeld() const { return mDescriptor.isOpen(); }
     // The lock file, or the working directory.
     const std::string& getPath() const { return mPath; }
     // Whether the path is a lock file rather than the working directory.
@@ -47,13 +53,20 @@ private:
     // Opens the lock file, made when missing; -1 when it cannot be opened,
     // said on standard error, or -2 when it changed meanwhile and is to be
     // looked at again.
-    int openLockFile() const;
+    int openLockFile();
+    // Whether the lock file is still the file that the descriptor holds.
+    bool isStillNamed(int descriptor) const;
     void goOnWithout(const std::string& reason) const;
 
     std::string mPath;
-    // Whether the path is a lock file made for the run.
+    // Whether the path is a lock file rather than the working directory.
     bool mIsFile;
-    int mDescriptor = -1;
+    // The lock file's folder and its name there.
+    Descriptor mFolder;
+    std::string mName;
+    // Whether this run made the lock file.
+    bool mMade = false;
+    Descriptor mDescriptor;
 };
 
 }  // namespace drovak

@@ -3,8 +3,7 @@
 #include "drovak/outputs/DOTOutput.h"
 #include "drovak/outputs/IMCOutput.h"
 #include "drovak/outputs/MRMCOutput.h"
-
-#include <boost/filesystem.hpp>
+#include "drovak/outputs/PathWalk.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-
-namespace fs = boost::filesystem;
 
 CreateOutput::CreateOutput(OutputFormatType type) : mType(type), mBaseName("base") {}
 
@@ -55,34 +52,43 @@ void CreateOutput::discardOpenedFiles() {
 }
 
 bool CreateOutput::checkDirectory(const std::string& folder) {
-    struct stat entry;
-    if (::stat(folder.c_str(), &entry) == 0) {
-        if (S_ISDIR(entry.st_mode)) return true;
-        std::cerr << "Not a valid directory: " << folder << ": " << std::strerror(ENOTDIR) << std::endl;
-        return false;
+    // Another process may remove the folder as often as it is made.
+    for (int tries = 0;; ++tries) {
+        WalkedPath found;
+        std::string refused;
+        const int error = PathWalk::walk(folder, PathWalk::FOLLOW_LAST_LINK, "entered", found, refused);
+        if (!refused.empty()) {
+            std::cerr << "Not a valid directory: " << folder << ": " << refused << ": " << std::strerror(error)
+                      << std::endl;
+            return false;
+        }
+        if (error == 0 && found.exists()) {
+            if (S_ISDIR(found.status.st_mode)) return true;
+            std::cerr << "Not a valid directory: " << folder << ": " << std::strerror(ENOTDIR) << std::endl;
+            return false;
+        }
+        // A link that leads nowhere would have the folder made in its place
+        // refused as one that exists.
+        if (error == 0 && found.throughLink) {
+            std::cerr << "Failed creating a directory: " << folder << ": is a symbolic link that points nowhere"
+                      << std::endl;
+            return false;
+        }
+        // Made in the folder that was walked, and then walked to, so that
+        // what is used is checked, whoever made it.
+        int makeError = error;
+        if (makeError == 0 && ::mkdirat(found.folder.get(), found.name.c_str(), 0777) != 0) makeError = errno;
+        if (makeError == EEXIST && tries < 100) makeError = 0;
+        if (makeError != 0) {
+            std::cerr << "Failed creating a directory: " << folder << ": " << std::strerror(makeError) << std::endl;
+            return false;
+        }
     }
-    // A link that leads nowhere would have the folder made in its place
-    // refused as one that exists.
-    const int statError = errno;
-    if (::lstat(folder.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
-        std::cerr << "Failed creating a directory: " << folder << ": "
-                  << (statError == ENOENT ? std::string("is a symbolic link that points nowhere")
-                                          : std::strerror(statError))
-                  << std::endl;
-        return false;
-    }
-    boost::system::error_code error;
-    fs::create_directory(folder, error);
-    if (error) {
-        std::cerr << "Failed creating a directory: " << folder << ": " << error.message() << std::endl;
-        return false;
-    }
-    return true;
 }
 
 bool CreateOutput::createAndOpenFile(const std::string& folder, const std::string& extension,
                                      OutputFileStream& stream) {
-    return openFile((fs::path(folder) / (mBaseName + extension)).string(), extension, stream);
+    return openFile(PathWalk::join(folder, mBaseName + extension), extension, stream);
 }
 
 bool CreateOutput::openFile(const std::string& path, const std::string& extension, OutputFileStream& stream) {
@@ -94,10 +100,9 @@ bool CreateOutput::openFile(const std::string& path, const std::string& extensio
     };
     if (!stream.open(path)) return refuse(stream.getErrorText());
     // Two outputs that are one file would leave only the last one's text.
-    std::string clash = mRunFiles != nullptr ? mRunFiles->clashOf(path, stream.getTarget()) : "";
-    const FileIdentity identity = FileIdentity::of(stream.getTarget());
+    std::string clash = mRunFiles != nullptr ? mRunFiles->clashOf(path, stream.getIdentity()) : "";
     for (const OutputFileStream* opened : mOpenedFiles) {
-        if (clash.empty() && FileIdentity::of(opened->getTarget()).isSameFile(identity)) {
+        if (clash.empty() && opened->getIdentity().isSameFile(stream.getIdentity())) {
             clash = "is the same file as " + opened->getPath() + ", which the run also writes";
         }
     }

@@ -1,5 +1,8 @@
 #include "drovak/outputs/FileRights.h"
 
+#include "drovak/outputs/PathWalk.h"
+
+#include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -73,13 +76,35 @@ std::string aclText(const std::vector<AclEntry>& entries) {
     return acl;
 }
 
-// The extended attribute of the path; empty when it has none.
-std::string attribute(const std::string& path, const char* name) {
+// The extended attribute of the name in the folder (a descriptor that need
+// not be open for reading), "." for the folder itself, links not followed;
+// empty when it has none.
+std::string attribute(int folder, const std::string& name, const char* attributeName) {
+    // The folder's name in /proc leads to it however it was opened.
+    const std::string held = "/proc/self/fd/" + std::to_string(folder);
+    const bool itself = name == ".";
+    const std::string path = itself ? held : held + "/" + name;
+    Descriptor file;
+    if (::access(held.c_str(), F_OK) != 0) {
+        // Without /proc the file is opened for reading, which nothing but a
+        // regular file or a folder is.
+        file.reset(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat status;
+        if (!file.isOpen() || ::fstat(file.get(), &status) != 0 ||
+            (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))) {
+            return "";
+        }
+    }
+    const auto get = [&](char* value, std::size_t size) {
+        if (file.isOpen()) return ::fgetxattr(file.get(), attributeName, value, size);
+        return itself ? ::getxattr(path.c_str(), attributeName, value, size)
+                      : ::lgetxattr(path.c_str(), attributeName, value, size);
+    };
     for (;;) {
-        const ssize_t size = ::getxattr(path.c_str(), name, nullptr, 0);
+        const ssize_t size = get(nullptr, 0);
         if (size <= 0) return "";
         std::string value(std::size_t(size), '\0');
-        const ssize_t read = ::getxattr(path.c_str(), name, &value[0], value.size());
+        const ssize_t read = get(&value[0], value.size());
         if (read >= 0) {
             value.resize(std::size_t(read));
             return value;
@@ -177,20 +202,20 @@ ClassRights withoutAcl(const std::vector<AclEntry>& entries) {
 
 }  // namespace
 
-FileRights FileRights::ofFile(const std::string& path, const struct stat& status) {
+FileRights FileRights::ofFile(int folder, const std::string& name, const struct stat& status) {
     FileRights rights;
     rights.mTakenOver = true;
     rights.mOwner = status.st_uid;
     rights.mGroup = status.st_gid;
     rights.mMode = status.st_mode & 07777;
-    rights.mAcl = attribute(path, kAccessAcl);
+    rights.mAcl = attribute(folder, name, kAccessAcl);
     if (aclEntries(rights.mAcl).empty()) rights.mAcl.clear();
     return rights;
 }
 
-FileRights FileRights::ofNewFileIn(const std::string& folder) {
+FileRights FileRights::ofNewFileIn(int folder) {
     FileRights rights;
-    std::vector<AclEntry> entries = aclEntries(attribute(folder, kDefaultAcl));
+    std::vector<AclEntry> entries = aclEntries(attribute(folder, ".", kDefaultAcl));
     if (entries.empty()) {
         rights.mMode = 0666 & ~processUmask();
         return rights;
@@ -255,12 +280,6 @@ bool FileRights::applyTo(int descriptor, std::string& warning) const {
         }
     }
     return ::fchmod(descriptor, modeOf(special, classes)) == 0;
-}
-
-bool FileRights::mayFollowLink(const struct stat& folder, const struct stat& link) {
-    if (link.st_uid == ::geteuid()) return true;
-    const mode_t shared = S_ISVTX | S_IWOTH;
-    return (folder.st_mode & shared) != shared || folder.st_uid == link.st_uid;
 }
 
 bool FileRights::mayReplaceIn(const struct stat& folder, const struct stat& file) {

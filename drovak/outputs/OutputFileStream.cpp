@@ -1,13 +1,12 @@
 #include "drovak/outputs/OutputFileStream.h"
 
-#include <boost/filesystem.hpp>
+#include "drovak/outputs/FileRights.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -18,55 +17,15 @@
 #include <string>
 #include <vector>
 
-namespace fs = boost::filesystem;
-
 namespace {
 
 // An error noted without a number from the system.
 const int kUnknownError = -1;
 
-// As many as the system follows when it opens a path.
-const int kMostLinks = 40;
-
 const std::size_t kBufferSize = 8192;
 
-// The folder that a path's file lies in, as a message names it.
-std::string folderOf(const std::string& path) {
-    const fs::path folder = fs::path(path).parent_path();
-    return folder.empty() ? "." : folder.string();
-}
-
-// The file that the path names: links are followed, also one that points to
-// a file that does not exist yet, so that a link stays and the file behind it
-// is written. A link that the system's protection of shared folders would not
-// follow is not followed either. Gives the error number when the links go
-// round or one is refused, `place` then naming the link.
-int fileBehind(const std::string& path, std::string& file, std::string& place) {
-    fs::path current(path);
-    for (int links = 0;; ++links) {
-        struct stat entry;
-        if (::lstat(current.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) break;
-        if (links == kMostLinks) return ELOOP;
-        struct stat folder;
-        const std::string folderPath = folderOf(current.string());
-        if (::stat(folderPath.c_str(), &folder) != 0) return errno;
-        if (!FileRights::mayFollowLink(folder, entry)) {
-            place = "the link " + current.string() + " is not followed: it lies in " + folderPath +
-                    ", a sticky folder that others may write, and belongs neither to this user nor to the folder's owner";
-            return EACCES;
-        }
-        std::vector<char> target(std::max<std::size_t>(std::size_t(entry.st_size) + 1, 256));
-        ssize_t length;
-        while ((length = ::readlink(current.c_str(), target.data(), target.size())) >= ssize_t(target.size())) {
-            target.resize(2 * target.size());
-        }
-        if (length < 0) return errno;
-        const fs::path next(std::string(target.data(), std::size_t(length)));
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    file = current.string();
-    return 0;
-}
+// What is done with the file, as a refusal names it.
+const char* const kUse = "written";
 
 // Eight hexadecimal digits that no other run is likely to choose.
 std::string randomDigits() {
@@ -80,32 +39,27 @@ std::string randomDigits() {
     return digits;
 }
 
-// Creates a new file beside the target for writing, for this process's user
-// alone; -1 with errno set when that fails.
-int createTemporary(const std::string& target, std::string& temporary) {
-    const fs::path path(target);
+// Creates a new file beside the one of the name in the folder, for writing,
+// for this process's user alone; -1 with errno set when that fails.
+int createTemporary(int folder, const std::string& name, std::string& temporary) {
     // A name that the system takes may not take the suffix as well.
     const std::size_t suffixSize = std::strlen(".12345678.tmp");
-    std::string name = path.filename().string();
-    if (name.size() + suffixSize > NAME_MAX) name.resize(NAME_MAX - suffixSize);
+    std::string stem = name;
+    if (stem.size() + suffixSize > NAME_MAX) stem.resize(NAME_MAX - suffixSize);
     for (;;) {
-        temporary = (path.parent_path() / (name + "." + randomDigits() + ".tmp")).string();
-        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        temporary = stem + "." + randomDigits() + ".tmp";
+        const int descriptor =
+            ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
 }
 
-// Whether the file's sticky folder keeps this process from replacing it;
-// `why` then says so.
-bool stickyFolderRefuses(const std::string& file, std::string& why) {
-    const std::string folder = folderOf(file);
+// Whether the sticky folder keeps this process from replacing the file of
+// the given status; `why` then says so.
+bool stickyFolderRefuses(int folder, const std::string& folderPath, const struct stat& file, std::string& why) {
     struct stat folderStatus;
-    struct stat fileStatus;
-    if (::stat(folder.c_str(), &folderStatus) != 0 || ::lstat(file.c_str(), &fileStatus) != 0 ||
-        FileRights::mayReplaceIn(folderStatus, fileStatus)) {
-        return false;
-    }
-    why = "the sticky folder " + folder + " lets only a file's owner replace it";
+    if (::fstat(folder, &folderStatus) != 0 || FileRights::mayReplaceIn(folderStatus, file)) return false;
+    why = "the sticky folder " + PathWalk::shownFolder(folderPath) + " lets only a file's owner replace it";
     return true;
 }
 
@@ -118,7 +72,8 @@ OutputFileStream::~OutputFileStream() { abandon(); }
 bool OutputFileStream::open(const std::string& path) {
     abandon();
     mPath = path;
-    mTarget.clear();
+    mFolder.reset();
+    mIdentity = FileIdentity();
     mErrorPlace.clear();
     mBuffer.clearError();
     clear();
@@ -134,48 +89,75 @@ bool OutputFileStream::open(const std::string& path) {
 }
 
 int OutputFileStream::openDescriptor(int& error) {
-    std::string file;
-    if (mPath.empty()) {
-        error = ENOENT;
+    WalkedPath file;
+    if (const int walkError = PathWalk::walk(mPath, PathWalk::FOLLOW_LAST_LINK, kUse, file, mErrorPlace)) {
+        error = walkError;
         return -1;
     }
-    if (const int linkError = fileBehind(mPath, file, mErrorPlace)) {
-        error = linkError;
-        return -1;
-    }
-    struct stat old;
-    const bool exists = ::lstat(file.c_str(), &old) == 0;
+    const int folder = file.folder.get();
     int descriptor = -1;
-    if (exists && S_ISDIR(old.st_mode)) {
+    if (file.exists() && S_ISDIR(file.status.st_mode)) {
         errno = EISDIR;
-    } else if (exists && !S_ISREG(old.st_mode)) {
-        descriptor = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    } else if (exists && ::access(file.c_str(), W_OK) != 0) {
+    } else if (file.exists() && !S_ISREG(file.status.st_mode)) {
+        descriptor = ::openat(folder, file.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        struct stat opened;
+        if (descriptor >= 0 && (::fstat(descriptor, &opened) != 0 ||
+                                FileNumber::of(opened) != FileNumber::of(file.status))) {
+            // Another entry took the name meanwhile.
+            ::close(descriptor);
+            descriptor = -1;
+            errno = EAGAIN;
+        }
+    } else if (file.exists() && ::faccessat(folder, file.name.c_str(), W_OK, 0) != 0) {
         // A file that could not be written in place is not replaced either.
-    } else if (exists && stickyFolderRefuses(file, mErrorPlace)) {
+    } else if (file.exists() && stickyFolderRefuses(folder, file.folderPath, file.status, mErrorPlace)) {
         // Refused before anything is written, not when the file is put in
         // place.
         errno = EPERM;
     } else {
-        descriptor = createTemporary(file, mTemporary);
-        if (descriptor >= 0) {
-            mRights = exists ? FileRights::ofFile(file, old) : FileRights::ofNewFileIn(folderOf(file));
-        } else {
+        descriptor = createTemporary(folder, file.name, mTemporary);
+        if (descriptor < 0) {
             const int createError = errno;
             mTemporary.clear();
             // The file may well be writable: it is its folder that refuses.
             if (createError != ENOENT && createError != ENOTDIR) {
-                mErrorPlace = "no new file can be made in " + folderOf(file);
+                mErrorPlace = "no new file can be made in " + PathWalk::shownFolder(file.folderPath);
             }
             errno = createError;
         }
     }
     if (descriptor < 0) {
         error = errno;
-    } else {
-        mTarget = file;
+        return -1;
     }
+    mIdentity = FileIdentity::of(file);
+    mFolder = std::move(file.folder);
+    mFolderPath = file.folderPath;
+    mName = file.name;
+    mTargetPath = file.path;
     return descriptor;
+}
+
+bool OutputFileStream::giveRights(int& error) {
+    // The rights are those of the file as it is when the text is complete,
+    // and the entry that the new file replaces is checked as the walk
+    // checked it: another user may have put one there meanwhile.
+    Descriptor old;
+    struct stat status;
+    error = PathWalk::lookUp(mFolder.get(), mFolderPath, mName, kUse, kUse, old, status, mErrorPlace);
+    if (error != 0) return false;
+    const FileRights rights = old.isOpen() && S_ISREG(status.st_mode) ? FileRights::ofFile(mFolder.get(), mName, status)
+                                                                      : FileRights::ofNewFileIn(mFolder.get());
+    std::string warning;
+    if (!rights.applyTo(mBuffer.descriptor(), warning)) {
+        error = errno;
+        return false;
+    }
+    if (!warning.empty()) {
+        std::cerr << "Could not keep the access control list of " << mPath << ": " << warning
+                  << "; its permissions give no one more than the list did" << std::endl;
+    }
+    return true;
 }
 
 bool OutputFileStream::is_open() const { return mBuffer.descriptor() >= 0; }
@@ -186,12 +168,8 @@ bool OutputFileStream::finish() {
     if (!is_open()) return !fail();
     if (!mBuffer.writeOut() || fail()) return giveUp(0);
     if (!mTemporary.empty()) {
-        std::string warning;
-        if (!mRights->applyTo(mBuffer.descriptor(), warning)) return giveUp(errno);
-        if (!warning.empty()) {
-            std::cerr << "Could not keep the access control list of " << mPath << ": " << warning
-                      << "; its permissions give no one more than the list did" << std::endl;
-        }
+        int error = 0;
+        if (!giveRights(error)) return giveUp(error);
         // A temporary reaches the disk before its name takes the old file's
         // place, so that not even a crash of the system leaves the name on
         // an empty file.
@@ -206,9 +184,12 @@ bool OutputFileStream::commit() {
     if (!mFinished) return !is_open() && !fail();
     mFinished = false;
     if (mTemporary.empty()) return true;
-    if (::rename(mTemporary.c_str(), mTarget.c_str()) != 0) {
+    if (::renameat(mFolder.get(), mTemporary.c_str(), mFolder.get(), mName.c_str()) != 0) {
         const int error = errno;
-        if (error == EPERM) stickyFolderRefuses(mTarget, mErrorPlace);
+        struct stat status;
+        if (error == EPERM && ::fstatat(mFolder.get(), mName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            stickyFolderRefuses(mFolder.get(), mFolderPath, status, mErrorPlace);
+        }
         return giveUp(error);
     }
     mTemporary.clear();
@@ -226,15 +207,14 @@ void OutputFileStream::discard() { abandon(); }
 
 void OutputFileStream::abandon() {
     mBuffer.closeDescriptor();
-    if (!mTemporary.empty()) ::unlink(mTemporary.c_str());
+    if (!mTemporary.empty()) ::unlinkat(mFolder.get(), mTemporary.c_str(), 0);
     mTemporary.clear();
-    mRights.reset();
     mFinished = false;
 }
 
 const std::string& OutputFileStream::getPath() const { return mPath; }
 
-const std::string& OutputFileStream::getTarget() const { return mTarget; }
+const FileIdentity& OutputFileStream::getIdentity() const { return mIdentity; }
 
 std::string OutputFileStream::getErrorText() const {
     const int error = mBuffer.getError();

@@ -11,21 +11,22 @@
 // other than a regular file or a folder (a device, a FIFO) is written in
 // place, as a program writing to /dev/null expects.
 //
-// Links are followed as the system's protection of shared folders has it,
-// whatever its setting: in a sticky folder that others may write, only a
-// link of this process's user or of the folder's owner. The temporary is
-// for this process's user alone until its text is complete; only then does
-// it get the old file's owner, group, permissions and ACL, or fewer rights
-// where the system does not allow them all (FileRights), so that nobody
-// reads or writes it early and nobody gains a right.
+// The path is walked as PathWalk walks it: in a sticky folder that others
+// may write, nothing of another user than this process's or the folder's
+// owner is used on the way, and the temporary is made, given its rights and
+// renamed in the folder that the walk held. The temporary is for this
+// process's user alone until its text is complete; only then does it get the
+// owner, group, permissions and ACL that the old file has at that moment, or
+// fewer rights where the system does not allow them all (FileRights), so
+// that nobody reads or writes it early and nobody gains a right.
 //
 // The stream remembers why writing failed: a full disk shows only when the
 // buffer is written, long after the text was put into the stream, and the
 // system's error number would be gone by the time the stream is closed.
 
-#include "drovak/outputs/FileRights.h"
+#include "drovak/outputs/PathWalk.h"
+#include "drovak/outputs/RunFiles.h"
 
-#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -61,7 +62,7 @@ public:
     const std::string& getPath() const;
     // The file that the path names, links followed, as found by the last
     // open that succeeded: the file replaced or written in place.
-    const std::string& getTarget() const;
+    const FileIdentity& getIdentity() const;
     // The system's text for the first failure of opening, writing or closing
     // the file; empty while there was none.
     std::string getErrorText() const;
@@ -96,6 +97,9 @@ private:
     // itself when it is written in place; -1 and the error number when that
     // fails.
     int openDescriptor(int& error);
+    // Gives the temporary the rights of the file it is to replace, as that
+    // is now; false, with the error number, when it is not to replace it.
+    bool giveRights(int& error);
     // Closes the descriptor and removes the temporary, if any.
     void abandon();
     // Abandons the text after a failure.
@@ -103,12 +107,16 @@ private:
 
     Buffer mBuffer;
     std::string mPath;
-    // The file the path names, and the temporary written in its stead
+    // The folder of the file that the path names, held, and the file's name
+    // in it, and its path as the walk named them.
+    Descriptor mFolder;
+    std::string mFolderPath;
+    std::string mName;
+    std::string mTargetPath;
+    FileIdentity mIdentity;
+    // The name of the temporary in the folder written in the file's stead
     // (empty for a file written in place).
-    std::string mTarget;
     std::string mTemporary;
-    // What the temporary gets once its text is complete.
-    std::optional<FileRights> mRights;
     // Whether the temporary is complete and waits to be put in place.
     bool mFinished = false;
     // What refused the file, when that is not the file itself.

@@ -1,46 +1,33 @@
 #include "drovak/outputs/RunFiles.h"
 
-#include <boost/filesystem.hpp>
-
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdlib>
-
-namespace fs = boost::filesystem;
 
 FileIdentity FileIdentity::of(const std::string& path) {
+    WalkedPath walked;
+    std::string refused;
+    if (PathWalk::walk(path, PathWalk::FOLLOW_LAST_LINK, "used", walked, refused) != 0) return FileIdentity();
+    return of(walked);
+}
+
+FileIdentity FileIdentity::of(const WalkedPath& path) {
     FileIdentity identity;
-    // A file that exists is known by the name that its links lead to.
-    std::string file = path;
-    if (char* const resolved = ::realpath(path.c_str(), nullptr)) {
-        file = resolved;
-        std::free(resolved);
-    }
-    struct stat status;
-    const bool exists = ::stat(file.c_str(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode)) return identity;
-    if (exists) {
+    if (path.exists()) {
+        if (!S_ISREG(path.status.st_mode)) return identity;
         identity.mHasFile = true;
-        identity.mDevice = status.st_dev;
-        identity.mInode = status.st_ino;
+        identity.mFile = FileNumber::of(path.status);
     }
-    const fs::path name(file);
-    const std::string folder = name.parent_path().empty() ? "." : name.parent_path().string();
-    struct stat folderStatus;
-    if (!name.filename().empty() && ::stat(folder.c_str(), &folderStatus) == 0) {
+    struct stat folder;
+    if (path.folder.isOpen() && ::fstat(path.folder.get(), &folder) == 0) {
         identity.mHasFolder = true;
-        identity.mFolderDevice = folderStatus.st_dev;
-        identity.mFolderInode = folderStatus.st_ino;
-        identity.mName = name.filename().string();
+        identity.mFolder = FileNumber::of(folder);
+        identity.mName = path.name;
     }
     return identity;
 }
 
 bool FileIdentity::isSameFile(const FileIdentity& other) const {
-    if (mHasFile && other.mHasFile && mDevice == other.mDevice && mInode == other.mInode) return true;
-    return mHasFolder && other.mHasFolder && mFolderDevice == other.mFolderDevice &&
-           mFolderInode == other.mFolderInode && mName == other.mName;
+    if (mHasFile && other.mHasFile && mFile == other.mFile) return true;
+    return mHasFolder && other.mHasFolder && mFolder == other.mFolder && mName == other.mName;
 }
 
 void RunFiles::add(const std::string& path, const std::string& what) { add(FileIdentity::of(path), {path, what}); }
@@ -50,22 +37,18 @@ void RunFiles::addWritten(const std::string& path) { add(FileIdentity::of(path),
 void RunFiles::add(const FileIdentity& identity, Entry entry) {
     const std::size_t index = mFiles.size();
     mFiles.push_back(std::move(entry));
-    if (identity.mHasFile) mByFile.emplace(std::make_pair(identity.mDevice, identity.mInode), index);
-    if (identity.mHasFolder) {
-        mByName.emplace(std::make_tuple(identity.mFolderDevice, identity.mFolderInode, identity.mName), index);
-    }
+    if (identity.mHasFile) mByFile.emplace(identity.mFile, index);
+    if (identity.mHasFolder) mByName.emplace(std::make_pair(identity.mFolder, identity.mName), index);
 }
 
-std::string RunFiles::clashOf(const std::string& path, const std::string& target) const {
-    const FileIdentity identity = FileIdentity::of(target);
+std::string RunFiles::clashOf(const std::string& path, const FileIdentity& identity) const {
     std::vector<std::size_t> same;
     if (identity.mHasFile) {
-        const auto found = mByFile.equal_range(std::make_pair(identity.mDevice, identity.mInode));
+        const auto found = mByFile.equal_range(identity.mFile);
         for (auto it = found.first; it != found.second; ++it) same.push_back(it->second);
     }
     if (identity.mHasFolder) {
-        const auto found =
-            mByName.equal_range(std::make_tuple(identity.mFolderDevice, identity.mFolderInode, identity.mName));
+        const auto found = mByName.equal_range(std::make_pair(identity.mFolder, identity.mName));
         for (auto it = found.first; it != found.second; ++it) same.push_back(it->second);
     }
     // The first one the run named, as the others are.

@@ -6,14 +6,14 @@
 // followed, and also by its folder and name, which it keeps when a new file
 // takes its place or while it does not exist yet. Only regular files and
 // files yet to be made take part: devices and FIFOs, such as /dev/null, may
-// take any number of outputs.
+// take any number of outputs. Paths are walked as PathWalk walks them: a path
+// that leads through an entry that may not be used is no file of the run.
 
-#include <sys/types.h>
+#include "drovak/outputs/PathWalk.h"
 
 #include <cstddef>
 #include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +21,8 @@ class FileIdentity {
 public:
     // The file that the path names, links followed.
     static FileIdentity of(const std::string& path);
+    // The file where a walk led.
+    static FileIdentity of(const WalkedPath& path);
 
     bool isSameFile(const FileIdentity& other) const;
 
@@ -28,11 +30,9 @@ private:
     friend class RunFiles;
 
     bool mHasFile = false;
-    dev_t mDevice = 0;
-    ino_t mInode = 0;
+    FileNumber mFile;
     bool mHasFolder = false;
-    dev_t mFolderDevice = 0;
-    ino_t mFolderInode = 0;
+    FileNumber mFolder;
     std::string mName;
 };
 
@@ -45,11 +45,11 @@ public:
     // same path may be written again.
     void addWritten(const std::string& path);
 
-    // What writing the path (whose file, links followed, is `target`) would
-    // write over: "is the same file as " + what the other file is to the run
-    // + " " + its path, or + the path of an output that a format wrote +
-    // ", which the run also writes"; empty when nothing.
-    std::string clashOf(const std::string& path, const std::string& target) const;
+    // What writing the path (whose file is `identity`) would write over: "is
+    // the same file as " + what the other file is to the run + " " + its
+    // path, or + the path of an output that a format wrote + ", which the
+    // run also writes"; empty when nothing.
+    std::string clashOf(const std::string& path, const FileIdentity& identity) const;
 
 private:
     struct Entry {
@@ -61,9 +61,9 @@ private:
     void add(const FileIdentity& identity, Entry entry);
 
     std::vector<Entry> mFiles;
-    // Indices into mFiles by device and inode, and by folder and name.
-    std::multimap<std::pair<dev_t, ino_t>, std::size_t> mByFile;
-    std::multimap<std::tuple<dev_t, ino_t, std::string>, std::size_t> mByName;
+    // Indices into mFiles by file, and by folder and name.
+    std::multimap<FileNumber, std::size_t> mByFile;
+    std::multimap<std::pair<FileNumber, std::string>, std::size_t> mByName;
 };
 
 #endif

@@ -284,6 +284,63 @@ TEST_F(ConverterTest, FilesThatCannotBeWrittenAreNamedAndNotListed) {
                                                      "rudiz2uve_1.lab", "rudiz2uve_1.tra", "two_state.xml"}));
 }
 
+TEST_F(ConverterTest, OutputThatIsAnEarlierOutputOfTheRunIsNotWritten) {
+    // The DOT file is a link to the MRMC file that the run writes first;
+    // neither exists before the run.
+    writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n");
+    fs::create_symlink("rudiz2uve_1.tra", jobFile("rudiz2uve_1.dot"));
+    const ProgramRun result = run({"-p", "1", "-t", "mrmc,dot", "-b", "1"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "The .dot-output-file could not be opened: job/rudiz2uve_1.dot: is the same file as "
+              "job/rudiz2uve_1.tra, which the run also writes\n");
+    EXPECT_EQ(readFile(jobFile(kResultFile)),
+              "#INTERMEDIATE\nfailed:rudiz2uve_1\n#RECORDS\n1,0,mrmc,rudiz2uve_1\n1,1,dot, \n");
+    EXPECT_EQ(readFile(jobFile("rudiz2uve_1.tra")).substr(0, 7), "STATES ");
+}
+
+TEST_F(ConverterTest, PathsAreNamedAsTheUserWroteThem) {
+    // Each run fails to write one file, which stands as a folder, and names
+    // it.
+    const struct {
+        std::vector<std::string> arguments;
+        std::string baseFolder;
+        // Made a folder in the job.
+        std::string blocked;
+        std::string err;
+    } cases[] = {
+        {{"-d", ".", "--results-file", "./result"},
+         "ir",
+         "result",
+         "Could not open results file: ./result: Is a directory\n"},
+        {{"-d", "./", "-t", "dot"},
+         "ir",
+         "rudiz2uve_1.dot",
+         "The .dot-output-file could not be opened: ./rudiz2uve_1.dot: Is a directory\n"},
+        {{"-d", "."}, ".", "rudiz2uve_1.ir", "The .ir-output-file could not be opened: ./rudiz2uve_1.ir: Is a directory\n"},
+        {{"-d", "../job/", "-t", "dot"},
+         "./ir/",
+         "ir/rudiz2uve_1.ir",
+         "The .ir-output-file could not be opened: ../job/ir/rudiz2uve_1.ir: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        fs::remove_all(job());
+        fs::create_directory(job());
+        copyFixture("two_state.xml");
+        writeFile(jobFile("property_checking_record.txt"),
+                  "#TYPE\nSMV\n#MODEL\n./two_state.xml:\n#BASEFOLDER\n" + c.baseFolder +
+                      "\n#INTERMEDIATE\n#LABEL_MAP\nfailed:down\n#PROPERTY_MAP\n((PU [0, 3]) (tt) (failed)):1\n"
+                      "#RECORDS\n");
+        fs::create_directories(jobFile(c.blocked));
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"-p", "1"});
+        const ProgramRun result = runDrovak(arguments, job());
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
 TEST_F(ConverterTest, FormulaWithoutLabelsIsRecordedAsFailed) {
     writeDumpJob("((ET) (tt)):1\n((PU [0, 3]) (tt) (failed)):2\n");
     const ProgramRun result = run({"-p", "1", "-p", "2", "-t", "imca,mrmc", "-b", "true"});
@@ -482,6 +539,8 @@ TEST_F(ConverterTest, ResultFileThatIsAnInputIsAnOptionError) {
         // The record file's name; a link "res" to it is made.
         std::string records;
         std::string err;
+        // Whether the record file is empty, as a lock file is.
+        bool empty = false;
     } cases[] = {
         {{"--results-file", "property_checking_record.txt"},
          "property_checking_record.txt",
@@ -496,12 +555,18 @@ TEST_F(ConverterTest, ResultFileThatIsAnInputIsAnOptionError) {
         {{"-r", "result.lock", "--results-file", "result"},
          "result.lock",
          "Error: the lock file job/result.lock is the same file as the records file job/result.lock\n"},
+        // Not removed as a lock file that the run made would be.
+        {{"-r", "x.lock", "--results-file", "x"},
+         "x.lock",
+         "Error: the lock file job/x.lock is the same file as the records file job/x.lock\n",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);
         fs::remove_all(job());
         fs::create_directory(job());
         writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n");
+        if (c.empty) writeFile(jobFile("property_checking_record.txt"), "");
         const std::string records = readFile(jobFile("property_checking_record.txt"));
         if (c.records != "property_checking_record.txt") {
             fs::rename(jobFile("property_checking_record.txt"), jobFile(c.records));

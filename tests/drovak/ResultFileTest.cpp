@@ -175,7 +175,12 @@ TEST_F(ResultFileTest, FailedWriteLeavesTheOldFileWhole) {
         rlimit limit;
         limit.rlim_cur = limit.rlim_max = 1024;
         setrlimit(RLIMIT_FSIZE, &limit);
-        std::exit(ResultFile(folder.path(), "result.txt").writeResultFile(intermediates, properties) ? 0 : 3);
+        const bool written = ResultFile(folder.path(), "result.txt").writeResultFile(intermediates, properties);
+        // The death test's process made a folder of its own for the test,
+        // which its exit leaves to it.
+        boost::system::error_code ignored;
+        fs::remove_all(folder.path(), ignored);
+        std::exit(written ? 0 : 3);
     };
     EXPECT_EXIT(writeWithSmallFiles(), testing::ExitedWithCode(3),
                 "^Could not write results file .*/result\\.txt: File too large\n$");

@@ -108,7 +108,9 @@ TEST_F(RunLockTest, ASecondRunWaitsForTheFirst) {
             EXPECT_EQ(text, expected);
         } else {
             EXPECT_EQ(readFile(root.file("job/" + c.resultFile)), expected);
-            EXPECT_FALSE(fs::exists(root.file(locked)));
+            // The other run made the lock file: it is not this run's to
+            // remove.
+            EXPECT_TRUE(fs::is_regular_file(root.file(locked)));
         }
         ::close(fifo);
         writeFile(root.file("job/property_checking_record.txt"), kRecords);
@@ -129,23 +131,34 @@ TEST(RunLockFileTest, NamedAfterTheResultFileWithinTheLengthOfAName) {
             EXPECT_EQ(lock.size(), std::string("job/").size() + NAME_MAX);
             EXPECT_EQ(lock.substr(0, 14), "job/rrrrrrrrrr");
             EXPECT_EQ(lock.substr(lock.size() - 5), ".lock");
-            // The same in every run.
-            EXPECT_EQ(drovak::RunLock::lockFileOf("job/" + name), lock);
             names.push_back(lock);
         }
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+    // The same in every run: the digits come from the name alone.
+    const std::size_t kept = NAME_MAX - std::string(".12345678.lock").size();
+    EXPECT_EQ(drovak::RunLock::lockFileOf("job/" + std::string(NAME_MAX, 'r')),
+              "job/" + std::string(kept, 'r') + ".e7b32a35.lock");
+    EXPECT_EQ(drovak::RunLock::lockFileOf(std::string(NAME_MAX - 1, 'r') + 'a'),
+              std::string(kept, 'r') + ".d4b30c4c.lock");
 }
 
-TEST_F(RunLockTest, TheLockFileOfAKilledRunIsTakenOverAndRemoved) {
-    // The lock of a run that was killed went with it; its file stays.
-    writeFile(root.file("job/property_checking_conversion_result.txt.lock"), "");
-    const ProgramRun result = drovaktest::runDrovak({"-d", "job", "-p", "1"}, root.path());
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(readFile(root.file("job/property_checking_conversion_result.txt")), kResult);
-    EXPECT_FALSE(fs::exists(root.file("job/property_checking_conversion_result.txt.lock")));
+TEST_F(RunLockTest, OnlyALockFileThatTheRunMadeIsRemoved) {
+    // The lock of a run that was killed went with it; its file stays, and is
+    // taken over. A run removes only the lock file that it made: one that
+    // stood there before may be anybody's.
+    const std::string lock = root.file("job/property_checking_conversion_result.txt.lock");
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "left by a killed run" : "made by the run");
+        if (before) writeFile(lock, "");
+        const ProgramRun result = drovaktest::runDrovak({"-d", "job", "-p", "1"}, root.path());
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(readFile(root.file("job/property_checking_conversion_result.txt")), kResult);
+        EXPECT_EQ(fs::exists(lock), before);
+        fs::remove(lock);
+    }
 }
 
 TEST_F(RunLockTest, ALockThatCannotBeTakenIsSaid) {

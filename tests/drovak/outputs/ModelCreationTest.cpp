@@ -319,9 +319,13 @@ TEST(ModelCreationTest, OutputThatIsAnotherFileOfTheRunIsNotWritten) {
         // the name.
         std::string sameAs;
         std::string reason;
+        // Whether the file that the name stands for is yet to be made.
+        bool missing = false;
     } cases[] = {
         {"two files of one format", OFT_MRMC, "rudiz2uve_1.lab", "rudiz2uve_1.tra",
          "is the same file as {}/rudiz2uve_1.tra, which the run also writes"},
+        {"two files of one format that do not exist yet", OFT_MRMC, "rudiz2uve_1.lab", "rudiz2uve_1.tra",
+         "is the same file as {}/rudiz2uve_1.tra, which the run also writes", true},
         {"a file the run reads", OFT_DOT, "rudiz2uve_1.dot", "model.xml", "is the same file as the model file {}/model.xml"},
         {"a hard link to a file the run reads", OFT_IR, "rudiz2uve_1.ir", "=records.txt",
          "is the same file as the records file {}/records.txt"},
@@ -340,6 +344,7 @@ TEST(ModelCreationTest, OutputThatIsAnotherFileOfTheRunIsNotWritten) {
         files.add(folder.file("records.txt"), "the records file");
         files.add(folder.file("results.txt"), "the results file");
         files.addWritten(folder.file("rudiz2uve_2.tra"));
+        if (c.missing) fs::remove(folder.file(c.sameAs));
         if (c.sameAs[0] == '=') {
             fs::create_hard_link(folder.file(c.sameAs.substr(1)), folder.file(c.file));
         } else {
@@ -352,7 +357,14 @@ TEST(ModelCreationTest, OutputThatIsAnotherFileOfTheRunIsNotWritten) {
         EXPECT_EQ(attempt(c.type, *chain, folder.path(), errors, "((PU [0, 4]) (tt) (up))", &files), 1u);
         EXPECT_EQ(errors, "The " + extension + "-output-file could not be opened: " + folder.file(c.file) + ": " +
                               reason + "\n");
-        for (const std::string& name : folder.entries()) EXPECT_EQ(readFile(folder.file(name)), "old\n") << name;
+        for (const std::string& name : folder.entries()) {
+            if (c.missing && name == c.file) continue;
+            EXPECT_EQ(readFile(folder.file(name)), "old\n") << name;
+        }
+        // Nothing was made.
+        const bool hardLink = c.sameAs[0] == '=';
+        EXPECT_EQ(fs::exists(folder.file(hardLink ? c.sameAs.substr(1) : c.sameAs)), !c.missing);
+        EXPECT_TRUE(hardLink || fs::is_symlink(folder.file(c.file)));
     }
 }
 

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -267,6 +268,7 @@ TEST(OutputFileStreamTest, ReplacedFileKeepsItsOwnerOrLosesItsSetIdBits) {
         {"set-ID file of nobody's group, by nobody", other, {0, otherGroup}, 06777, other, 0777},
     };
     unsigned skipped = 0;
+    unsigned closed = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const bool changesOwners = c.writer.uid != ::geteuid() || c.owner.uid != ::geteuid() ||
@@ -275,7 +277,13 @@ TEST(OutputFileStreamTest, ReplacedFileKeepsItsOwnerOrLosesItsSetIdBits) {
             ++skipped;
             continue;
         }
-        TempFolder folder;
+        const auto made = TempFolder::forEveryUser();
+        if (c.writer.uid != ::geteuid() && !made->isUsable()) {
+            ++closed;
+            continue;
+        }
+        const auto scratch = made->isUsable() ? nullptr : std::make_unique<TempFolder>();
+        const TempFolder& folder = made->isUsable() ? *made : *scratch;
         // Others may make files in the folder.
         fs::permissions(folder.path(), fs::all_all);
         const std::string path = folder.file("out.txt");
@@ -292,6 +300,7 @@ TEST(OutputFileStreamTest, ReplacedFileKeepsItsOwnerOrLosesItsSetIdBits) {
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.txt"});
     }
     if (skipped > 0) GTEST_SKIP() << skipped << " cases need root to change owners";
+    if (closed > 0) GTEST_SKIP() << closed << " cases act as another user and find " << drovaktest::noFolderForEveryUser();
 }
 
 TEST(OutputFileStreamTest, TemporaryIsForTheRunsUserAloneUntilItsTextIsComplete) {
@@ -348,6 +357,7 @@ TEST(OutputFileStreamTest, ReplacedFileGivesNoUserARightTheyLacked) {
     // the old one; where the system lets the run keep owner, group and ACL,
     // they are the same.
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files and folders other owners and to act as their users";
+    if (!TempFolder::forEveryUser()->isUsable()) GTEST_SKIP() << drovaktest::noFolderForEveryUser();
     const User root{0, 0};
     const User owner{12001, 12100};
     // Writes where the old file lets others write; not in the old group.
@@ -357,6 +367,9 @@ TEST(OutputFileStreamTest, ReplacedFileGivesNoUserARightTheyLacked) {
                                           {kAclMask, 6, kNoId},  {kAclOther, 0, kNoId}};
     const std::vector<AclEntry> openToAll{{kAclOwner, 6, kNoId}, {kAclUser, 4, 12345}, {kAclGroup, 6, kNoId},
                                           {kAclMask, 6, kNoId},  {kAclOther, 6, kNoId}};
+    // The mask bounds the group and the named user, who may only read.
+    const std::vector<AclEntry> narrowMask{{kAclOwner, 6, kNoId}, {kAclUser, 6, 12345}, {kAclGroup, 6, kNoId},
+                                           {kAclMask, 4, kNoId},  {kAclOther, 6, kNoId}};
     const std::vector<AclEntry> folderDefault{{kAclOwner, 7, kNoId},      {kAclUser, 7, 12345},
                                               {kAclGroup, 5, kNoId},      {kAclNamedGroup, 7, 12300},
                                               {kAclMask, 7, kNoId},       {kAclOther, 0, kNoId}};
@@ -384,11 +397,14 @@ TEST(OutputFileStreamTest, ReplacedFileGivesNoUserARightTheyLacked) {
         {"own set-user-ID program", writer, writer, 04755, {}, {}, writer, 04755, NONE, ""},
         {"file with an ACL, by a user outside its group", writer, owner, 0666, openToAll, {}, writer, 0644, NONE,
          "its owner or group could not be kept"},
+        {"ACL whose mask is narrower than its entries, by a user outside its group", writer, owner, 0646, narrowMask, {},
+         writer, 0644, NONE, "its owner or group could not be kept"},
     };
     unsigned skipped = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder folder;
+        const auto made = TempFolder::forEveryUser();
+        const TempFolder& folder = *made;
         if ((!c.oldAcl.empty() || !c.folderAcl.empty()) && !keepsAcls(folder)) {
             ++skipped;
             continue;
@@ -435,6 +451,78 @@ TEST(OutputFileStreamTest, ReplacedFileGivesNoUserARightTheyLacked) {
         }
     }
     if (skipped > 0) GTEST_SKIP() << skipped << " cases need a file system that keeps ACLs";
+}
+
+TEST(OutputFileStreamTest, RightsAreThoseOfTheOldFileWhenTheTextIsComplete) {
+    // The owner narrows the rights while the run writes: the new file gets
+    // the narrower ones.
+    TempFolder folder;
+    const bool acls = keepsAcls(folder);
+    const std::string path = folder.file("out.txt");
+    writeFile(path, "old\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    OutputFileStream file;
+    ASSERT_TRUE(file.open(path));
+    file << "new\n";
+    if (acls) {
+        const std::string acl = aclAttribute({{kAclOwner, 6, kNoId}, {kAclUser, 0, 12345}, {kAclGroup, 4, kNoId},
+                                              {kAclMask, 4, kNoId}, {kAclOther, 0, kNoId}});
+        ASSERT_EQ(::setxattr(path.c_str(), kAccessAcl, acl.data(), acl.size(), 0), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), acls ? 0640 : 0600), 0);
+    const std::string narrowedAcl = attributeOf(path, kAccessAcl);
+    ASSERT_TRUE(file.close()) << file.getErrorText();
+    EXPECT_EQ(readFile(path), "new\n");
+    struct stat status;
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, acls ? 0640u : 0600u) << std::oct << (status.st_mode & 07777);
+    EXPECT_EQ(attributeOf(path, kAccessAcl), narrowedAcl);
+    if (!acls) GTEST_SKIP() << "the file system keeps no ACLs: only the permissions were tried";
+}
+
+TEST(OutputFileStreamTest, FileIsPutInPlaceInTheFolderItWasOpenedIn) {
+    // The folder is made a link elsewhere while the file is written: the
+    // file still goes where the folder was when it was opened.
+    TempFolder scratch;
+    fs::create_directory(scratch.file("job"));
+    fs::create_directory(scratch.file("elsewhere"));
+    writeFile(scratch.file("job/out.txt"), "old\n");
+    OutputFileStream file;
+    ASSERT_TRUE(file.open(scratch.file("job/out.txt")));
+    file << "new\n";
+    fs::rename(scratch.file("job"), scratch.file("moved"));
+    fs::create_symlink("elsewhere", scratch.file("job"));
+    EXPECT_TRUE(file.close()) << file.getErrorText();
+    EXPECT_EQ(readFile(scratch.file("moved/out.txt")), "new\n");
+    EXPECT_TRUE(fs::is_empty(scratch.file("elsewhere")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.file("moved")), fs::directory_iterator()), 1);
+}
+
+TEST(OutputFileStreamTest, FileThatAnotherUserPutsInItsPlaceMeanwhileIsNotReplaced) {
+    // In a shared sticky folder, another user makes the file while the run
+    // writes it: the run's text goes neither to that file nor in its place,
+    // where it would take its owner and rights.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+    TempFolder scratch;
+    const std::string shared = scratch.file("shared");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), 12001, 0), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string path = shared + "/out.txt";
+    const User planter = nobody();
+    OutputFileStream file;
+    ASSERT_TRUE(file.open(path));
+    file << "new\n";
+    writeFile(path, "planted\n");
+    ASSERT_EQ(::chown(path.c_str(), planter.uid, planter.gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    EXPECT_FALSE(file.close());
+    EXPECT_EQ(file.getErrorText(), "the file " + path + " is not written: it lies in " + shared +
+                                       ", a sticky folder that others may write, and belongs to " +
+                                       drovaktest::userText(planter.uid) +
+                                       ", neither this user nor the folder's owner: Permission denied");
+    EXPECT_EQ(readFile(path), "planted\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
 }
 
 TEST(OutputFileStreamTest, NewFileGetsWhatTheSystemGivesANewFile) {
@@ -518,8 +606,9 @@ TEST(OutputFileStreamTest, LinkOfAnotherUserInASharedStickyFolderIsNotFollowed) 
             EXPECT_EQ(readFile(secret), "new\n");
         } else {
             EXPECT_EQ(said, "the link " + names[std::size_t(c.refused)] + " is not followed: it lies in " + shared +
-                                ", a sticky folder that others may write, and belongs neither to this user nor to "
-                                "the folder's owner: Permission denied");
+                                ", a sticky folder that others may write, and belongs to " +
+                                drovaktest::userText(planter.uid) +
+                                ", neither this user nor the folder's owner: Permission denied");
             EXPECT_EQ(readFile(secret), "secret\n");
         }
         for (const std::string& name : names) EXPECT_TRUE(fs::is_symlink(name)) << name;
@@ -528,8 +617,12 @@ TEST(OutputFileStreamTest, LinkOfAnotherUserInASharedStickyFolderIsNotFollowed) 
 
 TEST(OutputFileStreamTest, FolderThatTakesNoNewFileIsNamed) {
     // The file may be written, its folder may not: the new file cannot be
-    // made beside it.
-    TempFolder scratch;
+    // made beside it. Permissions do not bind root, who writes as nobody
+    // here.
+    const bool privileged = ::geteuid() == 0;
+    const auto made = privileged ? TempFolder::forEveryUser() : std::make_unique<TempFolder>();
+    if (!made->isUsable()) GTEST_SKIP() << "root writes as another user and finds " << drovaktest::noFolderForEveryUser();
+    const TempFolder& scratch = *made;
     const auto readable = fs::owner_read | fs::owner_exe | fs::group_read | fs::group_exe | fs::others_read |
                           fs::others_exe;
     fs::permissions(scratch.path(), readable | fs::owner_write);
@@ -539,8 +632,7 @@ TEST(OutputFileStreamTest, FolderThatTakesNoNewFileIsNamed) {
     writeFile(path, "old\n");
     fs::permissions(path, fs::all_all);
     fs::permissions(folder, readable);
-    // Permissions do not bind root, who writes as nobody here.
-    const User writer = ::geteuid() == 0 ? nobody() : self();
+    const User writer = privileged ? nobody() : self();
     EXPECT_EQ(writeAs(writer, path), "no new file can be made in " + folder + ": Permission denied");
     EXPECT_EQ(readFile(path), "old\n");
     fs::permissions(folder, fs::owner_all);
@@ -550,7 +642,9 @@ TEST(OutputFileStreamTest, FolderThatTakesNoNewFileIsNamed) {
 TEST(OutputFileStreamTest, StickyFolderThatLetsOnlyTheOwnerReplaceTheFileIsNamed) {
     // Others may write the file, but not put another in its place.
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to write as a user who owns neither the file nor the folder";
-    TempFolder scratch;
+    const auto made = TempFolder::forEveryUser();
+    if (!made->isUsable()) GTEST_SKIP() << drovaktest::noFolderForEveryUser();
+    const TempFolder& scratch = *made;
     const std::string folder = scratch.file("sticky");
     fs::create_directory(folder);
     ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);

@@ -23,6 +23,20 @@ struct DocumentDeleter {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
 
+// A file removed with the object, however the test ends.
+class ScratchFile {
+public:
+    ScratchFile(const std::string& path, const std::string& text) : mPath(path) { std::ofstream(path) << text; }
+    ~ScratchFile() { std::remove(mPath.c_str()); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    const std::string& path() const { return mPath; }
+
+private:
+    const std::string mPath;
+};
+
 const xmlNode* firstElementChild(const xmlNode& node) {
     const xmlNode* child = node.children;
     while (child != nullptr && child->type != XML_ELEMENT_NODE) child = child->next;
@@ -66,10 +80,9 @@ TEST(EntityReferencesTest, TheFirstReferenceInTheDocumentsOwnContentIsNoted) {
 
 TEST(EntityReferencesTest, TheDocumentIsBuiltAsWithoutTheWatch) {
     // The reference stays a reference: nothing is expanded or loaded.
-    const std::string entityFile = testing::TempDir() + "entity_references_test_content.xml";
-    std::ofstream(entityFile) << "<z/>";
+    const ScratchFile entityFile(testing::TempDir() + "entity_references_test_content.xml", "<z/>");
     const std::string xml =
-        "<!DOCTYPE d [<!ENTITY g \"<y/>\"> <!ENTITY t SYSTEM \"" + entityFile + "\">]><d><e/>&g;&t;</d>";
+        "<!DOCTYPE d [<!ENTITY g \"<y/>\"> <!ENTITY t SYSTEM \"" + entityFile.path() + "\">]><d><e/>&g;&t;</d>";
     const std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
     ASSERT_TRUE(context);
     std::unique_ptr<xmlDoc, DocumentDeleter> document;
@@ -99,7 +112,6 @@ TEST(EntityReferencesTest, TheDocumentIsBuiltAsWithoutTheWatch) {
     document.reset(xmlCtxtReadMemory(context.get(), again.data(), int(again.size()), "again.xml", nullptr,
                                      XML_PARSE_NONET));
     EXPECT_TRUE(document);
-    std::remove(entityFile.c_str());
 }
 
 }  // namespace
