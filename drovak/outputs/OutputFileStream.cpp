@@ -134,7 +134,6 @@ int OutputFileStream::openDescriptor(int& error) {
     mFolder = std::move(file.folder);
     mFolderPath = file.folderPath;
     mName = file.name;
-    mTargetPath = file.path;
     return descriptor;
 }
 

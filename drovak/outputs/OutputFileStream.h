@@ -107,12 +107,11 @@ private:
 
     Buffer mBuffer;
     std::string mPath;
-    // The folder of the file that the path names, held, and the file's name
-    // in it, and its path as the walk named them.
+    // The folder of the file that the path names, held, and its path as the
+    // walk named it, and the file's name in it.
     Descriptor mFolder;
     std::string mFolderPath;
     std::string mName;
-    std::string mTargetPath;
     FileIdentity mIdentity;
     // The name of the temporary in the folder written in the file's stead
     // (empty for a file written in place).
