@@ -143,7 +143,7 @@ bool OutputFileStream::giveRights(int& error) {
     // checked it: another user may have put one there meanwhile.
     Descriptor old;
     struct stat status;
-    error = PathWalk::lookUp(mFolder.get(), mFolderPath, mName, kUse, kUse, old, status, mErrorPlace);
+    error = PathWalk::lookUp(mFolder.get(), mFolderPath, mName, "replaced", "replaced", old, status, mErrorPlace);
     if (error != 0) return false;
     const FileRights rights = old.isOpen() && S_ISREG(status.st_mode) ? FileRights::ofFile(mFolder.get(), mName, status)
                                                                       : FileRights::ofNewFileIn(mFolder.get());

@@ -517,7 +517,7 @@ TEST(OutputFileStreamTest, FileThatAnotherUserPutsInItsPlaceMeanwhileIsNotReplac
     ASSERT_EQ(::chown(path.c_str(), planter.uid, planter.gid), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     EXPECT_FALSE(file.close());
-    EXPECT_EQ(file.getErrorText(), "the file " + path + " is not written: it lies in " + shared +
+    EXPECT_EQ(file.getErrorText(), "the file " + path + " is not replaced: it lies in " + shared +
                                        ", a sticky folder that others may write, and belongs to " +
                                        drovaktest::userText(planter.uid) +
                                        ", neither this user nor the folder's owner: Permission denied");
