@@ -1,6 +1,7 @@
 // The reader on files: a whole tree with its rates, progress output, reading
 // again, and how every input error ends the process (status and message).
 
+#include "drovak/dft2imc/Dft2Imc.h"
 #include "drovak/dft2imc/DftInput.h"
 
 #include "OutputFiles.h"
@@ -11,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <memory>
+#include <set>
 #include <streambuf>
 #include <string>
 
@@ -83,6 +87,25 @@ TEST(DftInputTest, ReadsRatesAndTree) {
     EXPECT_EQ(either.getChildren()[0]->getRate(), 1.5);
     EXPECT_EQ(either.getChildren()[1]->getRate(), 2.0);
     EXPECT_EQ(both.getChildren()[1]->getRate(), 0.25);
+}
+
+// C is in no gate: its rate is in none of the chain's sums.
+TEST(DftInputTest, RatesOfEventsOutsideTheTreeAddToNothing) {
+    DftInput reader(0);
+    const std::string rates = fixture("largest_rate_outside_the_tree.rates_map");
+    reader.parse(rates, fixture("or_gate.xml"));
+    EXPECT_EQ(reader.getRateMap().at("C"), std::numeric_limits<double>::max());
+    testing::internal::CaptureStdout();
+    const std::unique_ptr<sevrin::ImcInterface> chain =
+        drovak::translateFaultTree(*reader.getDftRootElement(), {{"system", 0}}, rates);
+    testing::internal::GetCapturedStdout();
+    // A and B fail, one before the other.
+    std::multiset<double> chainRates;
+    for (auto it = chain->getMarkovianTransitionsIteratorBegin(); it != chain->getMarkovianTransitionsIteratorEnd();
+         ++it) {
+        chainRates.insert(it->rate);
+    }
+    EXPECT_EQ(chainRates, (std::multiset<double>{0.5, 0.5, 2.0, 2.0}));
 }
 
 TEST(DftInputTest, ProgressAtVerbosityOne) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -443,29 +444,60 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
     }
 }
 
-TEST(SMVParserTest, RatesOutOfAStateThatAddUpPastTheLargestDoubleAreRefused) {
-    // Summed over actions, and over targets, as minimising sums the rates
-    // into a block: either sum would be an infinite rate.
-    for (const char* file :
-         {"rates_adding_up_past_the_largest_double.xml", "exit_rate_past_the_largest_double.xml"}) {
-        SCOPED_TRACE(file);
+// Written, a rate past the largest double would be "inf": a rate of the
+// chain that is not finite is refused, naming the dump, once the chain adds
+// it up, and only then.
+TEST(SMVParserTest, RatesThatAddUpPastTheLargestDoubleAreRefusedNamingTheDump) {
+    const double largest = std::numeric_limits<double>::max();
+    enum Outcome { READ, REFUSED_WHEN_READ, REFUSED_WHEN_MINIMISED };
+    const struct {
+        const char* file;
+        Labels labels;
+        Outcome outcome;
+        std::vector<double> rates;  // of the minimised chain, ascending
+    } cases[] = {
+        // 1e308 by three actions from one state to another.
+        {"rates_adding_up_past_the_largest_double.xml", {{"down", 0}}, REFUSED_WHEN_READ, {}},
+        // The largest double into each of two states that minimising merges.
+        {"exit_rate_past_the_largest_double.xml", {{"down", 0}}, REFUSED_WHEN_MINIMISED, {}},
+        // A rate alone is added to nothing.
+        {"largest_rate.xml", {{"down", 0}}, READ, {largest}},
+        // Added to 1e-300, it is rounded back to itself.
+        {"largest_rate_and_a_tiny_one.xml", {{"down", 0}}, READ, {largest}},
+        // The only rate out of its state, while another state has two.
+        {"largest_rate_beside_two_rates.xml", {{"degraded", 0}, {"failed", 1}}, READ, {0.05, 0.5, largest}},
+    };
+    const std::string message =
+        "[ERROR] The rates out of a state, over its actions and targets, add up past the largest double (about "
+        "1.8e308): ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         SMVParser parser(0);
         std::string printed;
         testing::internal::CaptureStderr();
-        const std::string message = testsupport::thrownMessage<trelkin::ParseError>(
-            [&] { parse(parser, fixture(file), Labels{{"down", 0}}, printed); });
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(message,
-                  "[ERROR] The rates out of a state, over its actions and targets, add up past the largest double "
-                  "(about 1.8e308): " +
-                      fixture(file));
+        std::unique_ptr<ImcInterface> chain;
+        std::string refusal = testsupport::thrownMessage<trelkin::ParseError>(
+            [&] { chain = parse(parser, fixture(c.file), c.labels, printed); });
+        if (c.outcome != REFUSED_WHEN_READ && refusal == "(nothing thrown)") {
+            testing::internal::CaptureStdout();
+            refusal = testsupport::thrownMessage<trelkin::ParseError>([&] { chain->aggregate(); });
+            testing::internal::GetCapturedStdout();
+        }
+        const std::string written = testing::internal::GetCapturedStderr();
+        if (c.outcome == READ) {
+            EXPECT_EQ(refusal, "(nothing thrown)");
+            EXPECT_EQ(written, "");
+            if (!chain) continue;
+            std::vector<double> rates;
+            for (const auto& rate : markovianTransitions(*chain)) rates.push_back(rate.second);
+            std::sort(rates.begin(), rates.end());
+            EXPECT_EQ(rates, c.rates);
+        } else {
+            EXPECT_EQ(chain != nullptr, c.outcome == REFUSED_WHEN_MINIMISED);
+            EXPECT_EQ(refusal, message + fixture(c.file));
+            EXPECT_EQ(written, message + fixture(c.file) + "\n");
+        }
     }
-
-    // A rate alone is added to nothing.
-    SMVParser parser(0);
-    std::string printed;
-    const auto chain = parse(parser, fixture("largest_rate.xml"), Labels{{"down", 0}}, printed);
-    EXPECT_EQ(markovianTransitions(*chain), (Rates{{{0, 1}, std::numeric_limits<double>::max()}}));
 }
 
 TEST(SMVParserTest, UnknownLabelIsRefusedAfterItIsPrinted) {
