@@ -386,6 +386,27 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"wrapper_of_other_element.xml",
          "[ERROR] The \"trans\" diagram has the element \"node\" where a \"dd_node\" is expected", ""},
         {"dd_without_root.xml", "[ERROR] The \"trans\" diagram has no root node", ""},
+        // One kind would stand for the branch, the others unread.
+        {"constant_and_reference.xml",
+         "[ERROR] The \"trans\" diagram has a branch of node \"root\" that is both a constant and a reference, in "
+         "element \"dd_else\" on line 17",
+         ""},
+        {"constant_and_nested_node.xml",
+         "[ERROR] The \"trans\" diagram has a branch of node \"root\" that is both a constant and a node, in "
+         "element \"dd_then\" on line 10",
+         ""},
+        {"reference_and_nested_node.xml",
+         "[ERROR] The \"trans\" diagram has a branch of node \"root\" that is both a reference and a node, in "
+         "element \"dd_else\" on line 16",
+         ""},
+        {"constant_reference_and_nested_node.xml",
+         "[ERROR] The \"trans\" diagram has a branch of node \"root\" that is a constant, a reference and a node "
+         "at once, in element \"dd_else\" on line 16",
+         ""},
+        {"constant_root_with_branches.xml",
+         "[ERROR] The \"trans\" diagram has a root that is both a constant and a node with branches, in element "
+         "\"dd_node\" on line 9",
+         ""},
         {"variable_cycle.xml",
          "[ERROR] The \"trans\" diagram tests variables below one another in a cycle; they have no order: 0, 1", ""},
         {"nan_leaf.xml", "[ERROR] The \"trans\" diagram holds the constant \"nan\", which is not a number", ""},
