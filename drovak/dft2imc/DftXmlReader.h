@@ -11,6 +11,9 @@
 // and in their inputs when they list any (in order for a PAND gate, as a set
 // for the others); one that lists none only mentions the name. Further
 // element children of the document element may only repeat the top element.
+// Elements and attributes in a namespace are others than those of their
+// local names (see XmlNames.h): "x:gate" is an invalid element, "x:name" not
+// the name.
 //
 // Every error raises a DftInputError, with status 1 for the content of the
 // tree.

@@ -254,6 +254,24 @@ TEST(SMVParserTest, LaterDeclarationsOfAnIndexReplaceEarlierOnes) {
     EXPECT_EQ(chain->getNumberOfActionTransitions(), 4);
 }
 
+TEST(SMVParserTest, AttributesAndElementsInANamespaceAreOthersThanTheDumps) {
+    // Beside those of the example, they would give another index to a
+    // variable, to a node and to a rate, another label to a state set and
+    // another rate diagram.
+    const Labels labels{{"degraded", 0}, {"failed", 1}};
+    std::string printed;
+    SMVParser exampleParser(0);
+    const auto example = parse(exampleParser, EXAMPLE_DUMP, labels, printed);
+    SMVParser parser(0);
+    const auto chain = parse(parser, fixture("namespaced_decoys.xml"), labels, printed);
+    EXPECT_EQ(printed, "degraded\nfailed\n");
+    EXPECT_EQ(markovianTransitions(*chain), markovianTransitions(*example));
+    EXPECT_EQ(actionTransitions(*chain), actionTransitions(*example));
+    EXPECT_EQ(initialStates(*chain), initialStates(*example));
+    for (const unsigned label : {0u, 1u}) EXPECT_EQ(statesWithLabel(*chain, label), statesWithLabel(*example, label));
+    EXPECT_EQ(markovianTransitions(*chain).size(), 3u);
+}
+
 TEST(SMVParserTest, VerbosityReportsTheStepsAndThenTheVariableTable) {
     SMVParser parser(2);
     std::string printed;
@@ -327,6 +345,13 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
          "Entity 'labels' not defined"},
         {"no_variables.xml", "[ERROR] No variable information found!", ""},
         {"no_trans.xml", "[ERROR] An interactive transition relation must be specified!", ""},
+        // Elements and attributes in a namespace are not the dump's.
+        {"default_namespace.xml", "[ERROR] No variable information found!", ""},
+        {"namespaced_trans.xml", "[ERROR] An interactive transition relation must be specified!", ""},
+        {"namespaced_index.xml", notAttribute + "\"index\" of element \"dd_node\" on line 9", ""},
+        {"namespaced_branch.xml", branches, ""},
+        {"namespaced_node.xml",
+         "[ERROR] The \"trans\" diagram has the element \"{urn:x}dd_node\" where a \"dd_node\" is expected", ""},
         {"dd_without_type.xml", notAttribute + "\"type\" of element \"dd\" on line 12", ""},
         {"comment_among_declarations.xml", notAttribute + "\"index\" of a comment, not an element, on line 6", ""},
         {"index_not_a_number.xml", notNumber + ": \"1x\" in attribute \"index\" of element \"variable\" on line 5", ""},
