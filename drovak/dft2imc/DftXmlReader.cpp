@@ -88,8 +88,10 @@ std::string place(const xmlNode& node) {
 
 DftInputError noRateError(const std::string& event) { return contentError("No rate specified for event: " + event); }
 
-// A basic event has no inputs: whatever is nested in it would be dropped.
-void checkNothingNested(const xmlNode& event) {
+// A basic event is one element by its name, which also gives its rate, and
+// has no inputs: whatever is nested in it would be dropped.
+void checkBasicEvent(const xmlNode& event) {
+    if (!hasAttribute(event, "name")) throw contentError("Attribute 'name' missing from " + place(event));
     if (const xmlNode* nested = firstElementChild(event)) {
         throw contentError("Element nested in basic event '" + getAttribute(event, "name") + "'" +
                            lineText(event.line) + ": " + place(*nested));
@@ -124,7 +126,7 @@ bool isUnratedEvent(const xmlNode& node, const DftRateMap& rates) {
 // the caller reports once the tree's own errors are ruled out.
 std::unique_ptr<DftElement> createCheckedElement(const xmlNode& node, unsigned id, const DftRateMap& rates) {
     if (!isUnratedEvent(node, rates)) return createDftElement(node, id, rates);
-    checkNothingNested(node);
+    checkBasicEvent(node);
     return std::make_unique<DftElement>(DFT_BASIC_EVENT, getAttribute(node, "name"), id, 0.0);
 }
 
@@ -269,7 +271,7 @@ std::unique_ptr<DftElement> createDftGate(const xmlNode& node, unsigned id) {
 }
 
 std::unique_ptr<DftElement> createDftBasicEvent(const xmlNode& node, unsigned id, const DftRateMap& rates) {
-    checkNothingNested(node);
+    checkBasicEvent(node);
     const std::string name = getAttribute(node, "name");
     const auto rate = rates.find(name);
     if (rate == rates.end()) throw noRateError(name);

@@ -51,8 +51,8 @@ std::unique_ptr<DftElement> createDftElement(const xmlNode& node, unsigned id, c
 // Rate 0; a missing name or type, or a type other than the four, is an
 // error.
 std::unique_ptr<DftElement> createDftGate(const xmlNode& node, unsigned id);
-// An event with an element nested in it or without a rate in rates is an
-// error.
+// An event without a name, with an element nested in it or without a rate
+// in rates is an error.
 std::unique_ptr<DftElement> createDftBasicEvent(const xmlNode& node, unsigned id, const DftRateMap& rates);
 
 }  // namespace drovak

@@ -234,6 +234,7 @@ TEST(DftInputDeathTest, ContentErrorsAreStatus1OnStandardOutput) {
         {"abc.rates_map", "event_with_nested_element.xml",
          "Element nested in basic event 'A' on line 5: event 'B' on line 6"},
         {"abc.rates_map", "no_rate.xml", "No rate specified for event: pump"},
+        {"abc.rates_map", "event_without_name.xml", "Attribute 'name' missing from event on line 6"},
         {"abc.rates_map", "gate_without_inputs.xml", "Gate without inputs: spare"},
         {"abc.rates_map", "cycle.xml", "Cycle in DFT through element: system"},
         {"abc.rates_map", "gate_defined_twice.xml",

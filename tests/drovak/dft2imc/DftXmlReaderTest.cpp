@@ -194,6 +194,13 @@ TEST(DftXmlReaderTest, ContentErrors) {
          "Attribute 'name' missing from gate on line 3"},
         {"<dft><gate><event name='A'/></gate></dft>", "Attribute 'name' missing from gate on line 1"},
         {"<dft><gate name='top' type='OR'><event name='D'/></gate></dft>", "No rate specified for event: D"},
+        // An event is one element by its name, which gives its rate too.
+        {"<dft><event/></dft>", "Attribute 'name' missing from event on line 1"},
+        {"<dft>\n<gate name='top' type='OR'><event name='A'/>\n<event/></gate></dft>",
+         "Attribute 'name' missing from event on line 3"},
+        {"<dft><event><event name='A'/></event></dft>", "Attribute 'name' missing from event on line 1"},
+        {"<dft xmlns:x='urn:x'><gate name='top' type='OR'><event x:name='A'/></gate></dft>",
+         "Attribute 'name' missing from event on line 1"},
         // Elements and attributes in a namespace are not the tree's.
         {"<dft xmlns:x='urn:x'><x:gate name='top' type='OR'><event name='A'/></x:gate></dft>",
          "Invalid XML element: {urn:x}gate"},
