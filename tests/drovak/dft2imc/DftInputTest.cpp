@@ -108,6 +108,20 @@ TEST(DftInputTest, RatesOfEventsOutsideTheTreeAddToNothing) {
     EXPECT_EQ(chainRates, (std::multiset<double>{0.5, 0.5, 2.0, 2.0}));
 }
 
+// An entity reference in an attribute value stands for text, which the
+// parser puts in its place; only one in the content is refused.
+TEST(DftInputTest, EntitiesInAttributeValuesAreReplaced) {
+    DftInput reader(0);
+    reader.parse(kRates, fixture("entity_in_attribute.xml"));
+    const DftElement* top = reader.getDftRootElement();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->getName(), "system");
+    EXPECT_EQ(top->getType(), drovak::DFT_OR_GATE);
+    ASSERT_EQ(top->getChildren().size(), 2u);
+    EXPECT_EQ(top->getChildren()[0]->getName(), "A");
+    EXPECT_EQ(top->getChildren()[0]->getRate(), 1.5);
+}
+
 TEST(DftInputTest, ProgressAtVerbosityOne) {
     DftInput reader(1);
     reader.parseRateFile(kRates);
