@@ -94,7 +94,9 @@ TEST(ChangedExamplesTest, ReadersTakeWhatTheModelSaysAndRefuseWhatItLeavesOpen) 
         } else {
             EXPECT_EQ(run.err, "");
             EXPECT_EQ(run.out.find("not found"), std::string::npos) << run.out;
-            if (c.sameChain) EXPECT_EQ(readFile(tra), exampleChains[c.example]);
+            if (c.sameChain) {
+                EXPECT_EQ(readFile(tra), exampleChains[c.example]);
+            }
         }
     }
 }
