@@ -50,8 +50,7 @@ bool DFTFiles::setFiles(const std::string& first, const std::string& second) {
 sevrin::ImcInterface* DFTFiles::parse(const LabelMap& labels) const {
     DftInput input(0);
     input.parse(mRatesPath, mTreePath);
-    Dft2Imc translation(labels.getLabelToIdMap());
-    return translation.computeImcForDft(*input.getDftRootElement());
+    return translateFaultTree(*input.getDftRootElement(), labels.getLabelToIdMap(), mRatesPath).release();
 }
 
 std::unique_ptr<InputFiles> DFTFiles::clone() const { return std::make_unique<DFTFiles>(*this); }

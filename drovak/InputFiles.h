@@ -9,7 +9,8 @@
 //
 // The readers' failures pass through parse unchanged: a decision-diagram
 // dump raises trelkin::ParseError, a fault tree ends the process with the
-// reader's status.
+// reader's status. A chain refuses a rate past the largest double that a
+// later minimisation of it adds up in the same way, naming the file.
 
 #include "drovak/outputs/LabelMap.h"
 

@@ -1,6 +1,10 @@
 #include "drovak/dft2imc/Dft2Imc.h"
 
+#include "drovak/dft2imc/DftInputError.h"
+#include "drovak/dft2imc/DftRatesReader.h"
 #include "drovak/dft2imc/PairChoice.h"
+
+#include "sevrin/RateOverflow.h"
 
 #include <algorithm>
 #include <cassert>
@@ -247,6 +251,21 @@ Dft2Imc::Chain Dft2Imc::createEmptyImc(const big_int& stateSpaceSize) {
 void Dft2Imc::labelFailedState(ImcInterface& imc, const DftElement& element, const big_int& state,
                                bool labelled) const {
     if (labelled) imc.attachLabelToState(mInputLabels.at(element.getName()), state);
+}
+
+std::unique_ptr<ImcInterface> translateFaultTree(const DftElement& top,
+                                                 const std::map<std::string, unsigned>& inputLabels,
+                                                 const std::string& ratesPath) {
+    const auto refuse = [ratesPath] { exitWithDftInputError(ratesPastTheLargestDouble(ratesPath)); };
+    Dft2Imc translation(inputLabels);
+    std::unique_ptr<ImcInterface> chain;
+    try {
+        chain.reset(translation.computeImcForDft(top));
+    } catch (const sevrin::RateOverflow&) {
+        refuse();
+    }
+    chain->setRateOverflowHandler(refuse);
+    return chain;
 }
 
 }  // namespace drovak

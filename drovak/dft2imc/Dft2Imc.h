@@ -105,6 +105,15 @@ private:
     std::unique_ptr<sevrin::ImcFactoryInterface> mFactory;
 };
 
+// The chain of the tree for the converter, translated with inputLabels. The
+// tree's rates come from the rates file at ratesPath: a rate of the chain
+// that would not be a finite number, in the translation or in a later
+// minimisation of the chain or of its clones, ends the process as an error
+// of that file (ratesPastTheLargestDouble, status 1).
+std::unique_ptr<sevrin::ImcInterface> translateFaultTree(const DftElement& top,
+                                                         const std::map<std::string, unsigned>& inputLabels,
+                                                         const std::string& ratesPath);
+
 }  // namespace drovak
 
 #endif

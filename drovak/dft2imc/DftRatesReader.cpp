@@ -1,7 +1,6 @@
 #include "drovak/dft2imc/DftRatesReader.h"
 
 #include "drovak/numbers/NumberText.h"
-#include "drovak/numbers/RateSum.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
@@ -111,19 +110,6 @@ void readDftRates(std::istream& in, const std::string& path, DftRateMap& rates) 
     }
     // The failed read has just set errno.
     if (in.bad()) throw unreadableRatesFile(path, errno);
-    // The rate out of a state of the tree's chain is a sum of the rates of
-    // some events, each at most once; it must not be infinite.
-    double sum = 0.0;
-    unsigned positive = 0;
-    for (const auto& rate : rates) {
-        sum += rate.second;
-        if (rate.second > 0) ++positive;
-    }
-    if (!sumStaysFinite(sum, positive > 0 ? positive - 1 : 0)) {
-        throw DftInputError(
-            1, "The rates in the rates-input-file add up past the largest double (about 1.8e308): " + path,
-            DftInputError::STANDARD_OUTPUT);
-    }
 }
 
 DftInputError unreadableRatesFile(const std::string& path, int error) {
@@ -131,6 +117,11 @@ DftInputError unreadableRatesFile(const std::string& path, int error) {
     // The sentence that scripts know, period and all, comes first.
     return DftInputError(102, "The rates-input-file could not be opened. " + path + reason,
                          DftInputError::STANDARD_ERROR);
+}
+
+DftInputError ratesPastTheLargestDouble(const std::string& path) {
+    return DftInputError(1, "The rates in the rates-input-file add up past the largest double (about 1.8e308): " + path,
+                         DftInputError::STANDARD_OUTPUT);
 }
 
 }  // namespace drovak

@@ -20,14 +20,19 @@ typedef std::map<std::string, double> DftRateMap;
 // is not of the form name:rate, has an empty name, names an event that an
 // earlier line named, or whose rate is not a decimal number (with nothing
 // after it), is negative, is infinite or is positive but read as 0, raises
-// a DftInputError with status 1 that names the line; so do rates that add
-// up past the largest double, naming the path. A stream that cannot be read
-// raises unreadableRatesFile with the path of the file that it reads.
+// a DftInputError with status 1 that names the line. A stream that cannot be
+// read raises unreadableRatesFile with the path of the file that it reads.
+// How the rates add up is the chain's matter (see ratesPastTheLargestDouble).
 void readDftRates(std::istream& in, const std::string& path, DftRateMap& rates);
 
 // Status 102: "The rates-input-file could not be opened. ", the path and the
 // system's text for the error number (none for 0).
 DftInputError unreadableRatesFile(const std::string& path, int error);
+
+// Status 1: "The rates in the rates-input-file add up past the largest
+// double (about 1.8e308): " and the path; the refusal of a chain of the tree
+// that would have a rate past it (written, "inf").
+DftInputError ratesPastTheLargestDouble(const std::string& path);
 
 }  // namespace drovak
 

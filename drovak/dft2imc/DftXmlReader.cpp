@@ -1,8 +1,7 @@
 #include "drovak/dft2imc/DftXmlReader.h"
 
 #include "drovak/dft2imc/DftInputError.h"
-
-#include <libxml/xmlmemory.h>
+#include "drovak/xmlinput/XmlNames.h"
 
 #include <algorithm>
 #include <map>
@@ -14,15 +13,9 @@ namespace drovak {
 
 namespace {
 
-struct XmlCharsDeleter {
-    void operator()(xmlChar* text) const { xmlFree(text); }
-};
-
 // The empty text for an absent attribute.
 std::string getAttribute(const xmlNode& node, const char* name) {
-    const std::unique_ptr<xmlChar, XmlCharsDeleter> value(
-        xmlGetProp(&node, reinterpret_cast<const xmlChar*>(name)));
-    return getXmlCharsAsString(value.get());
+    return plainAttribute(node, name).value_or(std::string());
 }
 
 const xmlNode* elementFrom(const xmlNode* node) {
@@ -72,7 +65,7 @@ struct Statement {
 
 Statement statementOf(const xmlNode& node) {
     Statement statement;
-    statement.kind = getXmlCharsAsString(node.name);
+    statement.kind = expandedName(node);
     if (statement.kind == "gate") statement.type = getAttribute(node, "type");
     for (const xmlNode* child = firstElementChild(node); child != nullptr; child = nextElementSibling(*child)) {
         statement.inputs.push_back(getAttribute(*child, "name"));
@@ -85,20 +78,20 @@ std::string lineText(unsigned short line) {
     return line > 0 && line < 65535 ? " on line " + std::to_string(line) : "";
 }
 
-bool hasAttribute(const xmlNode& node, const char* name) {
-    return xmlHasProp(&node, reinterpret_cast<const xmlChar*>(name)) != nullptr;
-}
+bool hasAttribute(const xmlNode& node, const char* name) { return hasPlainAttribute(node, name); }
 
 // "gate 'G' on line 4", "gate on line 4" without a name
 std::string place(const xmlNode& node) {
     const std::string name = hasAttribute(node, "name") ? " '" + getAttribute(node, "name") + "'" : "";
-    return getXmlCharsAsString(node.name) + name + lineText(node.line);
+    return expandedName(node) + name + lineText(node.line);
 }
 
 DftInputError noRateError(const std::string& event) { return contentError("No rate specified for event: " + event); }
 
-// A basic event has no inputs: whatever is nested in it would be dropped.
-void checkNothingNested(const xmlNode& event) {
+// A basic event is one element by its name, which also gives its rate, and
+// has no inputs: whatever is nested in it would be dropped.
+void checkBasicEvent(const xmlNode& event) {
+    if (!hasAttribute(event, "name")) throw contentError("Attribute 'name' missing from " + place(event));
     if (const xmlNode* nested = firstElementChild(event)) {
         throw contentError("Element nested in basic event '" + getAttribute(event, "name") + "'" +
                            lineText(event.line) + ": " + place(*nested));
@@ -126,14 +119,14 @@ bool sameInputs(const Statement& a, const Statement& b) {
 }
 
 bool isUnratedEvent(const xmlNode& node, const DftRateMap& rates) {
-    return getXmlCharsAsString(node.name) == "event" && rates.count(getAttribute(node, "name")) == 0;
+    return expandedName(node) == "event" && rates.count(getAttribute(node, "name")) == 0;
 }
 
 // As createDftElement, with the rate 0 for an event without a rate, which
 // the caller reports once the tree's own errors are ruled out.
 std::unique_ptr<DftElement> createCheckedElement(const xmlNode& node, unsigned id, const DftRateMap& rates) {
     if (!isUnratedEvent(node, rates)) return createDftElement(node, id, rates);
-    checkNothingNested(node);
+    checkBasicEvent(node);
     return std::make_unique<DftElement>(DFT_BASIC_EVENT, getAttribute(node, "name"), id, 0.0);
 }
 
@@ -255,7 +248,7 @@ DftElement* createDft(const xmlNode& documentElement, const DftRateMap& rates, D
 }
 
 std::unique_ptr<DftElement> createDftElement(const xmlNode& node, unsigned id, const DftRateMap& rates) {
-    const std::string kind = getXmlCharsAsString(node.name);
+    const std::string kind = expandedName(node);
     if (kind == "gate") return createDftGate(node, id);
     if (kind == "event") return createDftBasicEvent(node, id, rates);
     throw contentError("Invalid XML element: " + kind);
@@ -278,7 +271,7 @@ std::unique_ptr<DftElement> createDftGate(const xmlNode& node, unsigned id) {
 }
 
 std::unique_ptr<DftElement> createDftBasicEvent(const xmlNode& node, unsigned id, const DftRateMap& rates) {
-    checkNothingNested(node);
+    checkBasicEvent(node);
     const std::string name = getAttribute(node, "name");
     const auto rate = rates.find(name);
     if (rate == rates.end()) throw noRateError(name);

@@ -11,6 +11,9 @@
 // and in their inputs when they list any (in order for a PAND gate, as a set
 // for the others); one that lists none only mentions the name. Further
 // element children of the document element may only repeat the top element.
+// Elements and attributes in a namespace are others than those of their
+// local names (see XmlNames.h): "x:gate" is an invalid element, "x:name" not
+// the name.
 //
 // Every error raises a DftInputError, with status 1 for the content of the
 // tree.
@@ -48,8 +51,8 @@ std::unique_ptr<DftElement> createDftElement(const xmlNode& node, unsigned id, c
 // Rate 0; a missing name or type, or a type other than the four, is an
 // error.
 std::unique_ptr<DftElement> createDftGate(const xmlNode& node, unsigned id);
-// An event with an element nested in it or without a rate in rates is an
-// error.
+// An event without a name, with an element nested in it or without a rate
+// in rates is an error.
 std::unique_ptr<DftElement> createDftBasicEvent(const xmlNode& node, unsigned id, const DftRateMap& rates);
 
 }  // namespace drovak

@@ -1,26 +1,20 @@
 #include "drovak/parsers/AttributeReaders.h"
 
 #include "drovak/numbers/NumberText.h"
+#include "drovak/xmlinput/XmlNames.h"
 
 #include "trelkin-1.5/src/ParseError.h"
-
-#include <libxml/xmlmemory.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <limits>
-#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace drovak {
 
 namespace {
-
-struct XmlCharsDeleter {
-    void operator()(xmlChar* text) const { xmlFree(text); }
-};
-
-const xmlChar* xmlName(const char* name) { return reinterpret_cast<const xmlChar*>(name); }
 
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -52,17 +46,15 @@ std::string describeNode(const xmlNode& node) {
     return what;
 }
 
-bool hasAttribute(const xmlNode& element, const char* name) {
-    return xmlHasProp(&element, xmlName(name)) != nullptr;
-}
+bool hasAttribute(const xmlNode& element, const char* name) { return hasPlainAttribute(element, name); }
 
 std::string readStringAttribute(const xmlNode& element, const char* name) {
-    const std::unique_ptr<xmlChar, XmlCharsDeleter> value(xmlGetProp(&element, xmlName(name)));
+    std::optional<std::string> value = plainAttribute(element, name);
     if (!value) {
         throw trelkin::ParseError("[ERROR] Attribute not found: \"" + std::string(name) + "\" of " +
                                   describeNode(element));
     }
-    return reinterpret_cast<const char*>(value.get());
+    return std::move(*value);
 }
 
 unsigned readIntAttribute(const xmlNode& element, const char* name) {
@@ -107,8 +99,6 @@ double readDoubleAttribute(const xmlNode& element, const char* name) {
     return value;
 }
 
-std::string elementName(const xmlNode& element) {
-    return element.name == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(element.name));
-}
+std::string elementName(const xmlNode& element) { return expandedName(element); }
 
 }  // namespace drovak

@@ -3,7 +3,8 @@
 
 // Attributes of the elements of a decision-diagram dump. Numbers are
 // decimal, may be preceded by white space and may not be followed by
-// anything. Every failure is a trelkin::ParseError.
+// anything. Every failure is a trelkin::ParseError. An attribute in a
+// namespace is another one: "x:index" is not "index" (see XmlNames.h).
 
 #include <libxml/tree.h>
 
@@ -30,7 +31,8 @@ unsigned readIntAttribute(const xmlNode& element, const char* name);
 // other than 0 that a double holds only as 0 ("1e-400") is an error.
 double readDoubleAttribute(const xmlNode& element, const char* name);
 
-// The name of an element, empty for a node without one.
+// The name of an element, "{urn:x}dd" for one in a namespace (which is no
+// element of the dump's); empty for a node without a name.
 std::string elementName(const xmlNode& element);
 
 // For messages: 'element "dd" on line 3', or what else the node is instead

@@ -30,6 +30,10 @@ public:
         const xmlNode* root = firstElementChild(dd);
         if (root == nullptr) fail("has no root node");
         if (hasAttribute(*root, "const_value")) {
+            // The constant would stand for the diagram, its branches unread.
+            if (firstElementChild(*root) != nullptr) {
+                fail("has a root that is both a constant and a node with branches, in " + describeNode(*root));
+            }
             diagram.root = constant(*root, true);
         } else {
             diagram.root = walk(*root);
@@ -69,17 +73,32 @@ private:
                 continue;
             }
             const xmlNode& branch = *frame.branches[frame.next];
+            const xmlNode* nested = firstElementChild(branch);
+            checkOneKind(frame, branch, nested != nullptr);
             if (hasAttribute(branch, "const_value")) {
                 frame.resolved[frame.next++] = constant(branch, false);
             } else if (hasAttribute(branch, "node_ref")) {
                 frame.resolved[frame.next++] = reference(frame, readStringAttribute(branch, "node_ref"));
-            } else if (const xmlNode* nested = firstElementChild(branch)) {
+            } else if (nested != nullptr) {
                 open.push_back(openNode(*nested));  // invalidates frame
             } else {
                 fail("has a branch of node \"" + frame.id + "\" that is neither a constant, a reference nor a node");
             }
         }
         return completedNode;
+    }
+
+    // One of the kinds would stand for the branch, the others unread.
+    void checkOneKind(const Frame& frame, const xmlNode& branch, bool holdsNode) const {
+        std::vector<const char*> kinds;
+        if (hasAttribute(branch, "const_value")) kinds.push_back("a constant");
+        if (hasAttribute(branch, "node_ref")) kinds.push_back("a reference");
+        if (holdsNode) kinds.push_back("a node");
+        if (kinds.size() < 2) return;
+        const std::string what = kinds.size() == 2
+                                     ? std::string("both ") + kinds[0] + " and " + kinds[1]
+                                     : std::string(kinds[0]) + ", " + kinds[1] + " and " + kinds[2] + " at once";
+        fail("has a branch of node \"" + frame.id + "\" that is " + what + ", in " + describeNode(branch));
     }
 
     Frame openNode(const xmlNode& element) {

@@ -9,7 +9,8 @@
 // with the attributes "id" and "index" and the two branches "dd_then"
 // (variable 1) and "dd_else" (variable 0), in this order. A branch is a constant, a
 // reference ("node_ref") to a node of the same diagram whose element has
-// closed before, or holds a nested "dd_node" as its first element child.
+// closed before, or holds a nested "dd_node" as its first element child;
+// it is one of them only, and a constant root holds no branches.
 
 #include "trelkin-1.5/src/VarInfo.h"
 

@@ -1,6 +1,5 @@
 #include "drovak/parsers/SMVParser.h"
 
-#include "drovak/numbers/RateSum.h"
 #include "drovak/parsers/AttributeReaders.h"
 #include "drovak/xmlinput/EntityReferences.h"
 
@@ -16,6 +15,7 @@
 #include <cassert>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <map>
 
 namespace drovak {
@@ -37,6 +37,15 @@ void refuseEntityDeclaration(void* context, const xmlChar*, int, const xmlChar*,
 }
 
 bool isElement(const xmlNode& node) { return node.type == XML_ELEMENT_NODE; }
+
+// Written, a rate past the largest double would read "inf". The chain's
+// rates add up over the actions from one state to another, and a
+// minimisation adds up those into the states that it merges.
+[[noreturn]] void refuseRatesPastTheLargestDouble(const std::string& path) {
+    throw trelkin::ParseError("[ERROR] The rates out of a state, over its actions and targets, add up past the "
+                              "largest double (about 1.8e308): " +
+                              path);
+}
 
 const char* typeText(std::int32_t type) {
     switch (type) {
@@ -111,9 +120,10 @@ sevrin::ImcInterface* SMVParser::parse(const std::string& path, const std::map<s
     if (mVerbosity >= 2) printVariableInformation();
 
     info("[INFO] Building the state-labeled IMC ... ");
-    sevrin::ImcInterface* chain = new sevrin::internal::NiceImc(mManager, system, labelSets);
+    auto chain = std::make_unique<sevrin::internal::NiceImc>(mManager, system, labelSets);
+    chain->setRateOverflowHandler([path] { refuseRatesPastTheLargestDouble(path); });
     finished();
-    return chain;
+    return chain.release();
 }
 
 void SMVParser::readDocument(const std::string& path) {
@@ -436,9 +446,10 @@ trelkin::IMC SMVParser::createImc(const std::string& path) {
     const ADD rates = mRatesDiagram ? buildADD(*mRatesDiagram) : manager->addZero();
     const BDD states = computeStateSpace(trans, manager->addZero());
     // Rate from s to t: the sum over the actions a of (s, a, t) in the relation.
-    const ADD rated = trans.Add() * rates;
-    checkExitRates(rated, path);
-    const ADD markov = rated.ExistAbstract(trelkin::internal::computeCube(manager, mVarA).Add());
+    const ADD markov = (trans.Add() * rates).ExistAbstract(trelkin::internal::computeCube(manager, mVarA).Add());
+    if (!markov.BddStrictThreshold(std::numeric_limits<double>::max()).IsZero()) {
+        refuseRatesPastTheLargestDouble(path);
+    }
     trans &= !rates.BddPattern();
 
     trelkin::IMC system(manager);
@@ -450,28 +461,6 @@ trelkin::IMC SMVParser::createImc(const std::string& path) {
     system.setInitialStates(init);
     system.setVariables(mVarS, mVarT, mVarX, mVarA, mVarK);
     return system;
-}
-
-void SMVParser::checkExitRates(const ADD& rated, const std::string& path) const {
-    Cudd* manager = mManager.get();
-    const ADD actionsAndTargets = (trelkin::internal::computeCube(manager, mVarA) &
-                                   trelkin::internal::computeCube(manager, mVarT))
-                                      .Add();
-    const ADD sources = trelkin::internal::computeCube(manager, mVarS).Add();
-    const auto largest = [&](const ADD& perTransition) {
-        return Cudd_V(perTransition.ExistAbstract(actionsAndTargets).MaxAbstract(sources).getNode());
-    };
-    // Every rate of the chain and of its minimised forms is a sum of some of
-    // the rates out of one state, over their actions and targets, so none
-    // is infinite when their sums stay finite. Such a sum adds over some of
-    // the variables, one addition each, and only terms other than 0 round.
-    const double terms = largest(rated.BddPattern().Add());
-    const unsigned additions = terms > 1 ? unsigned(std::min(terms - 1, double(varinfo.size()))) : 0;
-    if (!sumStaysFinite(largest(rated), additions)) {
-        throw trelkin::ParseError("[ERROR] The rates out of a state, over its actions and targets, add up past the "
-                                  "largest double (about 1.8e308): " +
-                                  path);
-    }
 }
 
 BDD SMVParser::computeStateSpace(const BDD& trans, const ADD& rates) const {

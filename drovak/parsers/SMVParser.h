@@ -11,9 +11,11 @@
 // "corr" pairing each present-state bit with its next-state bit) make the
 // variable table; free indices become the auxiliary and block-number
 // variables. The whole document is checked before the first manager
-// variable exists, but for rates out of a state that add up past the
-// largest double, which only the built diagrams tell; every fault of the
-// dump is a trelkin::ParseError.
+// variable exists, but for rates from one state to another that add up,
+// over their actions, past the largest double, which only the built
+// diagrams tell; every fault of the dump is a trelkin::ParseError. So is a
+// rate past the largest double that a minimisation of the chain adds up
+// later: the chain names the dump.
 //
 // Variable orders: while the diagrams are built, a topological order of
 // the variables that the transition diagram tests below one another (each
@@ -90,8 +92,6 @@ private:
     // path names the dump in the error of rates that add up past the
     // largest double.
     trelkin::IMC createImc(const std::string& path);
-    // rated: the rate of every transition of the relation.
-    void checkExitRates(const ADD& rated, const std::string& path) const;
     BDD computeStateSpace(const BDD& trans, const ADD& rates) const;
     std::map<unsigned, BDD> buildLabelSets(const std::map<std::string, unsigned>& labels);
     void printVariableInformation() const;

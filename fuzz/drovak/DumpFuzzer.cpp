@@ -1,8 +1,9 @@
 // The decision-diagram dump reader on a file, through the converter's model
 // source (SMVFiles), and the converter's first steps on the chain it gives:
 // the restriction to the labels of a property and its minimisation. Every
-// fault of a dump is a trelkin::ParseError; no rate of the chain is
-// infinite.
+// fault of a dump, rates that the minimisation adds up past the largest
+// double among them, is a trelkin::ParseError; no rate of a chain that is
+// not refused is infinite.
 
 #include "ChainRates.h"
 #include "FuzzInput.h"
@@ -48,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     fuzzsupport::abortOnRateThatIsNotFinite(*chain);
-    chain->labelsetBasedSimplification(kProperty.getLabelsOccurring(kLabels.size()));
+    try {
+        chain->labelsetBasedSimplification(kProperty.getLabelsOccurring(kLabels.size()));
+    } catch (const trelkin::ParseError&) {
+        return 0;
+    }
     chain->formulaBasedSimplification(kProperty);
     fuzzsupport::abortOnRateThatIsNotFinite(*chain);
     return 0;

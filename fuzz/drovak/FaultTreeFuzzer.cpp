@@ -1,15 +1,20 @@
 // The fault-tree reader on a fault tree and its rates file, through the
-// reader's entry point (DftInput::parse), and the translation of a small
-// tree into its chain. The input is the tree, a NUL byte and the rates file.
-// The reader ends the process on bad input by design; here those ends are
-// DocumentedExits (see DocumentedExits.cpp). No rate of the chain is
-// infinite.
+// reader's entry point (DftInput::parse), the translation of a small tree
+// into its chain as the converter makes it (translateFaultTree), and the
+// chain's minimisation without the labels of its events, which adds up the
+// rates of the events that lead to one state. The input is the tree, a NUL
+// byte and the rates file. The reader ends the process on bad input by
+// design, and so does a chain whose rates add up past the largest double;
+// here those ends are DocumentedExits (see DocumentedExits.cpp). No rate of
+// a chain that is not refused is infinite.
 
 #include "ChainRates.h"
 #include "FuzzInput.h"
 
 #include "drovak/dft2imc/Dft2Imc.h"
 #include "drovak/dft2imc/DftInput.h"
+
+#include <boost/dynamic_bitset.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +31,7 @@ namespace {
 const std::size_t kMaxTranslatedElements = 8;
 
 // The elements reachable from top, up to one more than the limit.
-std::size_t countElements(const drovak::DftElement& top) {
+std::set<const drovak::DftElement*> elements(const drovak::DftElement& top) {
     std::set<const drovak::DftElement*> seen{&top};
     std::vector<const drovak::DftElement*> pending{&top};
     while (!pending.empty() && seen.size() <= kMaxTranslatedElements) {
@@ -36,7 +41,7 @@ std::size_t countElements(const drovak::DftElement& top) {
             if (seen.insert(input).second) pending.push_back(input);
         }
     }
-    return seen.size();
+    return seen;
 }
 
 }  // namespace
@@ -53,10 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const drovak::DftElement& top = *input.getDftRootElement();
-    if (countElements(top) > kMaxTranslatedElements) return 0;
-    // The top element labels its failed state, as a property on it would.
-    drovak::Dft2Imc translation({{top.getName(), 0}});
-    const std::unique_ptr<sevrin::ImcInterface> chain(translation.computeImcForDft(top));
-    fuzzsupport::abortOnRateThatIsNotFinite(*chain);
+    const std::set<const drovak::DftElement*> reachable = elements(top);
+    if (reachable.size() > kMaxTranslatedElements) return 0;
+    // The top element labels its failed state, as a property on it would;
+    // every other element labels its own (by id), which the minimisation
+    // forgets.
+    std::map<unsigned, std::string> byId;
+    for (const drovak::DftElement* element : reachable) byId.emplace(element->getId(), element->getName());
+    std::map<std::string, unsigned> labels{{top.getName(), 0}};
+    for (const auto& element : byId) labels.emplace(element.second, unsigned(labels.size()));
+    try {
+        const std::unique_ptr<sevrin::ImcInterface> chain = drovak::translateFaultTree(top, labels, ratesPath);
+        fuzzsupport::abortOnRateThatIsNotFinite(*chain);
+        boost::dynamic_bitset<> topOnly(labels.size());
+        topOnly.set(0);
+        chain->labelsetBasedSimplification(topOnly);
+        fuzzsupport::abortOnRateThatIsNotFinite(*chain);
+    } catch (const fuzzsupport::DocumentedExit&) {
+        return 0;
+    }
     return 0;
 }

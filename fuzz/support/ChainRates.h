@@ -1,9 +1,10 @@
 #ifndef FUZZ_SUPPORT_CHAINRATES_H
 #define FUZZ_SUPPORT_CHAINRATES_H
 
-// A check of the chains that the converter's fuzz targets build: the
-// readers refuse models whose rates would add up past the largest double,
-// so no rate of a chain made from what they accept is infinite or NaN.
+// A check of the chains that the converter's fuzz targets build: a chain
+// refuses a rate that would add up past the largest double, as an error of
+// the model's file, so no rate of a chain that is not refused is infinite
+// or NaN.
 
 #include "sevrin/ImcInterface.h"
 

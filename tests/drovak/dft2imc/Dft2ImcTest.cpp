@@ -9,11 +9,15 @@
 
 #include "ExplicitChain.h"
 
+#include <boost/dynamic_bitset.hpp>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -363,6 +367,109 @@ TEST(Dft2ImcTest, InputLabelsOfInnerElementsLabelTheirFailures) {
         EXPECT_NEAR(transientLabelProbability(c, 5, t), 1.0 - std::exp(-kA * t), 1e-9);
         EXPECT_NEAR(transientLabelProbability(c, 0, t), (1.0 - std::exp(-kA * t)) * (1.0 - std::exp(-kB * t)), 1e-9);
     }
+}
+
+// ---- Rates past the largest double ----
+
+// Rates of a fault tree, and whether its chain, as the converter makes and
+// minimises it, holds a rate that is not finite, which written would read
+// "inf". The chain adds up the rates of events whose failures lead to
+// states that it merges.
+struct RateCase {
+    const char* what;
+    DftElementType gate;
+    std::vector<double> rates;  // of the inputs, events A, B, ...
+    std::map<std::string, unsigned> inputLabels;
+    bool refused;
+    double largest;  // rate of the minimised chain, when not refused
+};
+
+const double kLargest = std::numeric_limits<double>::max();
+
+std::vector<RateCase> rateCases() {
+    const std::map<std::string, unsigned> system{{"system", 0}};
+    const std::map<std::string, unsigned> systemAndA{{"system", 0}, {"A", 1}};
+    return {
+        // The failures of A and B lead to one failed state.
+        {"largest twice and 1e308", DFT_OR_GATE, {kLargest, kLargest, 1e308}, system, true, 0},
+        {"1e308 twice", DFT_OR_GATE, {1e308, 1e308}, system, true, 0},
+        {"9e307 twice", DFT_OR_GATE, {9e307, 9e307}, system, true, 0},
+        // The states where one of the two has failed are alike.
+        {"largest twice into an and gate", DFT_AND_GATE, {kLargest, kLargest}, system, true, 0},
+        // A's label keeps the failures apart in the chain, not in the
+        // minimisation for a property on the system alone.
+        {"largest twice, one labelled", DFT_OR_GATE, {kLargest, kLargest}, systemAndA, true, 0},
+        // Their sum rounds to the largest double.
+        {"largest and 1e-300", DFT_OR_GATE, {kLargest, 1e-300}, system, false, kLargest},
+        {"8e307 twice and 1", DFT_OR_GATE, {8e307, 8e307, 1.0}, system, false, 8e307 + 8e307 + 1.0},
+        {"largest alone", DFT_OR_GATE, {kLargest, 0.0}, system, false, kLargest},
+    };
+}
+
+// Translates and minimises the tree of the case, the rates file named
+// "tree.rates_map".
+Chain translateAndMinimise(const RateCase& c, Tree& tree) {
+    std::vector<DftElement*> inputs;
+    for (std::size_t i = 0; i < c.rates.size(); ++i) {
+        inputs.push_back(tree.event(std::string(1, char('A' + i)), unsigned(i + 1), c.rates[i]));
+    }
+    const DftElement* top = tree.gate(c.gate, "system", 0, inputs);
+    Chain chain = translateFaultTree(*top, c.inputLabels, "job/tree.rates_map");
+    boost::dynamic_bitset<> systemOnly(c.inputLabels.size());
+    systemOnly.set(0);
+    chain->labelsetBasedSimplification(systemOnly);
+    return chain;
+}
+
+TEST(Dft2ImcTest, RatesThatStayFiniteAreKept) {
+    for (const RateCase& c : rateCases()) {
+        if (c.refused) continue;
+        SCOPED_TRACE(c.what);
+        Tree tree;
+        testing::internal::CaptureStdout();
+        const Chain chain = translateAndMinimise(c, tree);
+        testing::internal::GetCapturedStdout();
+        double largest = 0;
+        for (const auto& rate : readChain(*chain).rates) largest = std::max(largest, rate.second);
+        EXPECT_EQ(largest, c.largest);
+    }
+}
+
+TEST(Dft2ImcDeathTest, RatesPastTheLargestDoubleEndTheProcessNamingTheRatesFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const RateCase& c : rateCases()) {
+        if (!c.refused) continue;
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                // The message goes to standard output, which a death test
+                // does not see.
+                std::cout.rdbuf(std::cerr.rdbuf());
+                Tree tree;
+                translateAndMinimise(c, tree);
+            },
+            testing::ExitedWithCode(1),
+            "\nThe rates in the rates-input-file add up past the largest double \\(about 1\\.8e308\\): "
+            "job/tree\\.rates_map\n$");
+    }
+}
+
+// A minimisation of a copy refuses as the chain would.
+TEST(Dft2ImcDeathTest, CopiesOfTheChainRefuseAsItDoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Tree tree;
+    const DftElement* top =
+        tree.gate(DFT_OR_GATE, "system", 0, {tree.event("A", 1, kLargest), tree.event("B", 2, kLargest)});
+    testing::internal::CaptureStdout();
+    const Chain chain = translateFaultTree(*top, {{"system", 0}, {"A", 1}}, "tree.rates_map");
+    const Chain copy(chain->clone());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EXIT(
+        {
+            std::cout.rdbuf(std::cerr.rdbuf());
+            copy->labelsetBasedSimplification(boost::dynamic_bitset<>(2, 1));
+        },
+        testing::ExitedWithCode(1), "add up past the largest double \\(about 1\\.8e308\\): tree\\.rates_map\n$");
 }
 
 // ---- Graphs the reader refuses ----

@@ -1,6 +1,7 @@
 // The reader on files: a whole tree with its rates, progress output, reading
 // again, and how every input error ends the process (status and message).
 
+#include "drovak/dft2imc/Dft2Imc.h"
 #include "drovak/dft2imc/DftInput.h"
 
 #include "OutputFiles.h"
@@ -11,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <memory>
+#include <set>
 #include <streambuf>
 #include <string>
 
@@ -83,6 +87,39 @@ TEST(DftInputTest, ReadsRatesAndTree) {
     EXPECT_EQ(either.getChildren()[0]->getRate(), 1.5);
     EXPECT_EQ(either.getChildren()[1]->getRate(), 2.0);
     EXPECT_EQ(both.getChildren()[1]->getRate(), 0.25);
+}
+
+// C is in no gate: its rate is in none of the chain's sums.
+TEST(DftInputTest, RatesOfEventsOutsideTheTreeAddToNothing) {
+    DftInput reader(0);
+    const std::string rates = fixture("largest_rate_outside_the_tree.rates_map");
+    reader.parse(rates, fixture("or_gate.xml"));
+    EXPECT_EQ(reader.getRateMap().at("C"), std::numeric_limits<double>::max());
+    testing::internal::CaptureStdout();
+    const std::unique_ptr<sevrin::ImcInterface> chain =
+        drovak::translateFaultTree(*reader.getDftRootElement(), {{"system", 0}}, rates);
+    testing::internal::GetCapturedStdout();
+    // A and B fail, one before the other.
+    std::multiset<double> chainRates;
+    for (auto it = chain->getMarkovianTransitionsIteratorBegin(); it != chain->getMarkovianTransitionsIteratorEnd();
+         ++it) {
+        chainRates.insert(it->rate);
+    }
+    EXPECT_EQ(chainRates, (std::multiset<double>{0.5, 0.5, 2.0, 2.0}));
+}
+
+// An entity reference in an attribute value stands for text, which the
+// parser puts in its place; only one in the content is refused.
+TEST(DftInputTest, EntitiesInAttributeValuesAreReplaced) {
+    DftInput reader(0);
+    reader.parse(kRates, fixture("entity_in_attribute.xml"));
+    const DftElement* top = reader.getDftRootElement();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->getName(), "system");
+    EXPECT_EQ(top->getType(), drovak::DFT_OR_GATE);
+    ASSERT_EQ(top->getChildren().size(), 2u);
+    EXPECT_EQ(top->getChildren()[0]->getName(), "A");
+    EXPECT_EQ(top->getChildren()[0]->getRate(), 1.5);
 }
 
 TEST(DftInputTest, ProgressAtVerbosityOne) {
@@ -211,6 +248,7 @@ TEST(DftInputDeathTest, ContentErrorsAreStatus1OnStandardOutput) {
         {"abc.rates_map", "event_with_nested_element.xml",
          "Element nested in basic event 'A' on line 5: event 'B' on line 6"},
         {"abc.rates_map", "no_rate.xml", "No rate specified for event: pump"},
+        {"abc.rates_map", "event_without_name.xml", "Attribute 'name' missing from event on line 6"},
         {"abc.rates_map", "gate_without_inputs.xml", "Gate without inputs: spare"},
         {"abc.rates_map", "cycle.xml", "Cycle in DFT through element: system"},
         {"abc.rates_map", "gate_defined_twice.xml",

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ios>
 #include <istream>
+#include <limits>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -18,6 +19,8 @@ using drovak::DftRateMap;
 using drovak::readDftRates;
 
 namespace {
+
+const double kLargest = std::numeric_limits<double>::max();
 
 DftRateMap read(const std::string& text) {
     std::istringstream in(text);
@@ -45,6 +48,14 @@ TEST(DftRatesReaderTest, AcceptedLines) {
         // A UTF-8 byte order mark at the start of the file; elsewhere it is text.
         {"\xEF\xBB\xBFpump: 0.5\n\xEF\xBB\xBFvalve: 2\n", {{"pump", 0.5}, {"\xEF\xBB\xBFvalve", 2.0}}},
         {"\xEF\xBB\xBF\npump: 0.5\n", {{"pump", 0.5}}},
+        // Rates are not added up here: only those of a tree's chain are, by
+        // the chain, which refuses a rate past the largest double. Events
+        // that the tree does not have are in none of its sums.
+        {"A: 1.7976931348623157e308\nB: 1.7976931348623157e308\nC: 1e308\n",
+         {{"A", kLargest}, {"B", kLargest}, {"C", 1e308}}},
+        {"A: 1e308\nB: 1e308\n", {{"A", 1e308}, {"B", 1e308}}},
+        {"A: 1.7976931348623157e308\nB: 1e-300\n", {{"A", kLargest}, {"B", 1e-300}}},
+        {"A: 0.5\nB: 2\nC: 1.7976931348623157e308\n", {{"A", 0.5}, {"B", 2.0}, {"C", kLargest}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -98,39 +109,6 @@ TEST(DftRatesReaderTest, RefusedLinesNameTheLine) {
             ADD_FAILURE() << "accepted";
         } catch (const DftInputError& e) {
             EXPECT_EQ(e.what(), std::string(c.message));
-            EXPECT_EQ(e.getStatus(), 1);
-            EXPECT_EQ(e.getStream(), DftInputError::STANDARD_OUTPUT);
-        }
-    }
-}
-
-// The rate out of a state of the tree's chain is a sum of some of the rates:
-// written, an infinite one would be "inf".
-TEST(DftRatesReaderTest, RatesThatAddUpPastTheLargestDoubleAreRefused) {
-    const struct {
-        const char* text;
-        bool refused;
-    } cases[] = {
-        {"A: 1.7976931348623157e308\nB: 1.7976931348623157e308\nC: 1e308\n", true},
-        {"A: 1e308\nB: 1e308\n", true},
-        {"A: 9e307\nB: 9e307\n", true},
-        // Rounded to the largest double in one order, past it in another.
-        {"A: 1.7976931348623157e308\nB: 1e-300\n", true},
-        {"A: 8e307\nB: 8e307\nC: 1\n", false},
-        // Added to nothing, or to 0 only.
-        {"A: 1.7976931348623157e308\n", false},
-        {"A: 1.7976931348623157e308\nB: 0\nC: 0\n", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        try {
-            read(c.text);
-            EXPECT_FALSE(c.refused) << "accepted";
-        } catch (const DftInputError& e) {
-            EXPECT_TRUE(c.refused) << e.what();
-            EXPECT_STREQ(e.what(),
-                         "The rates in the rates-input-file add up past the largest double (about 1.8e308): "
-                         "rates.rates_map");
             EXPECT_EQ(e.getStatus(), 1);
             EXPECT_EQ(e.getStream(), DftInputError::STANDARD_OUTPUT);
         }

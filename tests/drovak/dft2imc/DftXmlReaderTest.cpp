@@ -157,6 +157,12 @@ TEST(DftXmlReaderTest, GraphsOfValidTrees) {
          "0:top OR(1:A=1.5)"},
         {"gate with an empty name", "<dft><gate name='' type='AND'><event name='A'/></gate></dft>",
          "0: AND(1:A=1.5)"},
+        // Attributes in a namespace are others than those of their local
+        // names, in any order.
+        {"attributes in a namespace",
+         "<dft xmlns:x='urn:x'><gate x:name='other' name='top' x:type='AND' type='OR'>"
+         "<event x:name='B' name='A'/><event name='B' x:name='C'/></gate></dft>",
+         "0:top OR(1:A=1.5, 2:B=2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,6 +194,24 @@ TEST(DftXmlReaderTest, ContentErrors) {
          "Attribute 'name' missing from gate on line 3"},
         {"<dft><gate><event name='A'/></gate></dft>", "Attribute 'name' missing from gate on line 1"},
         {"<dft><gate name='top' type='OR'><event name='D'/></gate></dft>", "No rate specified for event: D"},
+        // An event is one element by its name, which gives its rate too.
+        {"<dft><event/></dft>", "Attribute 'name' missing from event on line 1"},
+        {"<dft>\n<gate name='top' type='OR'><event name='A'/>\n<event/></gate></dft>",
+         "Attribute 'name' missing from event on line 3"},
+        {"<dft><event><event name='A'/></event></dft>", "Attribute 'name' missing from event on line 1"},
+        {"<dft xmlns:x='urn:x'><gate name='top' type='OR'><event x:name='A'/></gate></dft>",
+         "Attribute 'name' missing from event on line 1"},
+        // Elements and attributes in a namespace are not the tree's.
+        {"<dft xmlns:x='urn:x'><x:gate name='top' type='OR'><event name='A'/></x:gate></dft>",
+         "Invalid XML element: {urn:x}gate"},
+        {"<dft xmlns='urn:x'><gate name='top' type='OR'><event name='A'/></gate></dft>",
+         "Invalid XML element: {urn:x}gate"},
+        {"<dft xmlns:x='urn:x'><gate name='top' type='OR'><x:event name='A'/></gate></dft>",
+         "Invalid XML element: {urn:x}event"},
+        {"<dft xmlns:x='urn:x'><gate name='top' x:type='OR'><event name='A'/></gate></dft>",
+         "Attribute 'type' missing from gate 'top' on line 1"},
+        {"<dft xmlns:x='urn:x'><gate x:name='top' type='OR'><event name='A'/></gate></dft>",
+         "Attribute 'name' missing from gate on line 1"},
         // A mention of a known name is still an element of its own kind.
         {"<dft><gate name='top' type='AND'><event name='A'/><gate name='A'/></gate></dft>",
          "Attribute 'type' missing from gate 'A' on line 1"},

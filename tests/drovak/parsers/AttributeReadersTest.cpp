@@ -140,6 +140,41 @@ TEST_F(AttributeReadersTest, AbsentAttributesAreReportedByEveryReader) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), missing + "\n" + missing + "\n" + missing + "\n");
 }
 
+// An attribute or element in a namespace is another one than that of its
+// local name, whatever the order of the attributes; the defaults of a
+// document type count as attributes.
+TEST(AttributeReadersNamespaceTest, OnlyAttributesAndElementsInNoNamespaceAreTheDumps) {
+    const std::string missing = "[ERROR] Attribute not found: \"v\" of element ";
+    const struct {
+        std::string xml;
+        std::string read;  // the value of "v", or the message
+        std::string name;  // of the element
+    } cases[] = {
+        {"<e xmlns:x='urn:x' x:v='5' v='4'/>", "4", "e"},
+        {"<e xmlns:x='urn:x' v='4' x:v='5'/>", "4", "e"},
+        {"<e xmlns:x='urn:x' x:v='5'/>", missing + "\"e\" on line 1", "e"},
+        // A default namespace is not the attributes'.
+        {"<e xmlns='urn:x' v='3'/>", "3", "{urn:x}e"},
+        {"<x:e xmlns:x='urn:x' x:v='5' v='2'/>", "2", "{urn:x}e"},
+        {"<!DOCTYPE e [<!ATTLIST e v CDATA '7'>]><e/>", "7", "e"},
+        {"<!DOCTYPE e [<!ATTLIST e v CDATA '7'>]><e xmlns:x='urn:x' x:v='5'/>", "7", "e"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        const std::unique_ptr<xmlDoc, DocumentDeleter> document(
+            xmlReadMemory(c.xml.c_str(), int(c.xml.size()), nullptr, nullptr, XML_PARSE_NONET));
+        ASSERT_TRUE(document);
+        const xmlNode& e = *xmlDocGetRootElement(document.get());
+        testing::internal::CaptureStderr();
+        std::string read = testsupport::thrownMessage<trelkin::ParseError>([&] { drovak::readIntAttribute(e, "v"); });
+        testing::internal::GetCapturedStderr();
+        if (read == "(nothing thrown)") read = std::to_string(drovak::readIntAttribute(e, "v"));
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(drovak::hasAttribute(e, "v"), c.read.size() == 1);
+        EXPECT_EQ(drovak::elementName(e), c.name);
+    }
+}
+
 // The message names the node that lacks the attribute (the first child of
 // the document element, read as the dump reader reads) and its line while
 // libxml2 counts lines.

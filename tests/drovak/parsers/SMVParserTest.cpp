@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -253,6 +254,24 @@ TEST(SMVParserTest, LaterDeclarationsOfAnIndexReplaceEarlierOnes) {
     EXPECT_EQ(chain->getNumberOfActionTransitions(), 4);
 }
 
+TEST(SMVParserTest, AttributesAndElementsInANamespaceAreOthersThanTheDumps) {
+    // Beside those of the example, they would give another index to a
+    // variable, to a node and to a rate, another label to a state set and
+    // another rate diagram.
+    const Labels labels{{"degraded", 0}, {"failed", 1}};
+    std::string printed;
+    SMVParser exampleParser(0);
+    const auto example = parse(exampleParser, EXAMPLE_DUMP, labels, printed);
+    SMVParser parser(0);
+    const auto chain = parse(parser, fixture("namespaced_decoys.xml"), labels, printed);
+    EXPECT_EQ(printed, "degraded\nfailed\n");
+    EXPECT_EQ(markovianTransitions(*chain), markovianTransitions(*example));
+    EXPECT_EQ(actionTransitions(*chain), actionTransitions(*example));
+    EXPECT_EQ(initialStates(*chain), initialStates(*example));
+    for (const unsigned label : {0u, 1u}) EXPECT_EQ(statesWithLabel(*chain, label), statesWithLabel(*example, label));
+    EXPECT_EQ(markovianTransitions(*chain).size(), 3u);
+}
+
 TEST(SMVParserTest, VerbosityReportsTheStepsAndThenTheVariableTable) {
     SMVParser parser(2);
     std::string printed;
@@ -326,6 +345,13 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
          "Entity 'labels' not defined"},
         {"no_variables.xml", "[ERROR] No variable information found!", ""},
         {"no_trans.xml", "[ERROR] An interactive transition relation must be specified!", ""},
+        // Elements and attributes in a namespace are not the dump's.
+        {"default_namespace.xml", "[ERROR] No variable information found!", ""},
+        {"namespaced_trans.xml", "[ERROR] An interactive transition relation must be specified!", ""},
+        {"namespaced_index.xml", notAttribute + "\"index\" of element \"dd_node\" on line 9", ""},
+        {"namespaced_branch.xml", branches, ""},
+        {"namespaced_node.xml",
+         "[ERROR] The \"trans\" diagram has the element \"{urn:x}dd_node\" where a \"dd_node\" is expected", ""},
         {"dd_without_type.xml", notAttribute + "\"type\" of element \"dd\" on line 12", ""},
         {"comment_among_declarations.xml", notAttribute + "\"index\" of a comment, not an element, on line 6", ""},
         {"index_not_a_number.xml", notNumber + ": \"1x\" in attribute \"index\" of element \"variable\" on line 5", ""},
@@ -385,6 +411,27 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"wrapper_of_other_element.xml",
          "[ERROR] The \"trans\" diagram has the element \"node\" where a \"dd_node\" is expected", ""},
         {"dd_without_root.xml", "[ERROR] The \"trans\" diagram has no root node", ""},
+        // One kind would stand for the branch, the others unread.
+        {"constant_and_reference.xml",
+         "[ERROR] The \"trans\" diagram has a branch of node \"root\" that is both a constant and a reference, in "
+         "element \"dd_else\" on line 17",
+         ""},
+        {"constant_and_nested_node.xml",
+         "[ERROR] The \"trans\" diagram has a branch of node \"root\" that is both a constant and a node, in "
+         "element \"dd_then\" on line 10",
+         ""},
+        {"reference_and_nested_node.xml",
+         "[ERROR] The \"trans\" diagram has a branch of node \"root\" that is both a reference and a node, in "
+         "element \"dd_else\" on line 16",
+         ""},
+        {"constant_reference_and_nested_node.xml",
+         "[ERROR] The \"trans\" diagram has a branch of node \"root\" that is a constant, a reference and a node "
+         "at once, in element \"dd_else\" on line 16",
+         ""},
+        {"constant_root_with_branches.xml",
+         "[ERROR] The \"trans\" diagram has a root that is both a constant and a node with branches, in element "
+         "\"dd_node\" on line 9",
+         ""},
         {"variable_cycle.xml",
          "[ERROR] The \"trans\" diagram tests variables below one another in a cycle; they have no order: 0, 1", ""},
         {"nan_leaf.xml", "[ERROR] The \"trans\" diagram holds the constant \"nan\", which is not a number", ""},
@@ -443,29 +490,60 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
     }
 }
 
-TEST(SMVParserTest, RatesOutOfAStateThatAddUpPastTheLargestDoubleAreRefused) {
-    // Summed over actions, and over targets, as minimising sums the rates
-    // into a block: either sum would be an infinite rate.
-    for (const char* file :
-         {"rates_adding_up_past_the_largest_double.xml", "exit_rate_past_the_largest_double.xml"}) {
-        SCOPED_TRACE(file);
+// Written, a rate past the largest double would be "inf": a rate of the
+// chain that is not finite is refused, naming the dump, once the chain adds
+// it up, and only then.
+TEST(SMVParserTest, RatesThatAddUpPastTheLargestDoubleAreRefusedNamingTheDump) {
+    const double largest = std::numeric_limits<double>::max();
+    enum Outcome { READ, REFUSED_WHEN_READ, REFUSED_WHEN_MINIMISED };
+    const struct {
+        const char* file;
+        Labels labels;
+        Outcome outcome;
+        std::vector<double> rates;  // of the minimised chain, ascending
+    } cases[] = {
+        // 1e308 by three actions from one state to another.
+        {"rates_adding_up_past_the_largest_double.xml", {{"down", 0}}, REFUSED_WHEN_READ, {}},
+        // The largest double into each of two states that minimising merges.
+        {"exit_rate_past_the_largest_double.xml", {{"down", 0}}, REFUSED_WHEN_MINIMISED, {}},
+        // A rate alone is added to nothing.
+        {"largest_rate.xml", {{"down", 0}}, READ, {largest}},
+        // Added to 1e-300, it is rounded back to itself.
+        {"largest_rate_and_a_tiny_one.xml", {{"down", 0}}, READ, {largest}},
+        // The only rate out of its state, while another state has two.
+        {"largest_rate_beside_two_rates.xml", {{"degraded", 0}, {"failed", 1}}, READ, {0.05, 0.5, largest}},
+    };
+    const std::string message =
+        "[ERROR] The rates out of a state, over its actions and targets, add up past the largest double (about "
+        "1.8e308): ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         SMVParser parser(0);
         std::string printed;
         testing::internal::CaptureStderr();
-        const std::string message = testsupport::thrownMessage<trelkin::ParseError>(
-            [&] { parse(parser, fixture(file), Labels{{"down", 0}}, printed); });
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(message,
-                  "[ERROR] The rates out of a state, over its actions and targets, add up past the largest double "
-                  "(about 1.8e308): " +
-                      fixture(file));
+        std::unique_ptr<ImcInterface> chain;
+        std::string refusal = testsupport::thrownMessage<trelkin::ParseError>(
+            [&] { chain = parse(parser, fixture(c.file), c.labels, printed); });
+        if (c.outcome != REFUSED_WHEN_READ && refusal == "(nothing thrown)") {
+            testing::internal::CaptureStdout();
+            refusal = testsupport::thrownMessage<trelkin::ParseError>([&] { chain->aggregate(); });
+            testing::internal::GetCapturedStdout();
+        }
+        const std::string written = testing::internal::GetCapturedStderr();
+        if (c.outcome == READ) {
+            EXPECT_EQ(refusal, "(nothing thrown)");
+            EXPECT_EQ(written, "");
+            if (!chain) continue;
+            std::vector<double> rates;
+            for (const auto& rate : markovianTransitions(*chain)) rates.push_back(rate.second);
+            std::sort(rates.begin(), rates.end());
+            EXPECT_EQ(rates, c.rates);
+        } else {
+            EXPECT_EQ(chain != nullptr, c.outcome == REFUSED_WHEN_MINIMISED);
+            EXPECT_EQ(refusal, message + fixture(c.file));
+            EXPECT_EQ(written, message + fixture(c.file) + "\n");
+        }
     }
-
-    // A rate alone is added to nothing.
-    SMVParser parser(0);
-    std::string printed;
-    const auto chain = parse(parser, fixture("largest_rate.xml"), Labels{{"down", 0}}, printed);
-    EXPECT_EQ(markovianTransitions(*chain), (Rates{{{0, 1}, std::numeric_limits<double>::max()}}));
 }
 
 TEST(SMVParserTest, UnknownLabelIsRefusedAfterItIsPrinted) {

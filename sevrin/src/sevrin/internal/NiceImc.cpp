@@ -1,10 +1,13 @@
 #include "sevrin/internal/NiceImc.h"
 
+#include "sevrin/RateOverflow.h"
 #include "sevrin/internal/DecodingIterators.h"
 
 #include <cassert>
+#include <limits>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace sevrin {
 namespace internal {
@@ -93,6 +96,16 @@ BDD NiceImc::stateBdd(const big_int& state) const { return bddDomainManager.getB
 
 big_int NiceImc::count(const ABDD& set, std::size_t variables) { return set.CountMintermExact(int(variables)); }
 
+void NiceImc::checkRatesAreFinite(const ADD& rates) const {
+    // The diagrams hold no NaN, and no rate is negative: only infinity
+    // lies above the largest double.
+    if (rates.BddStrictThreshold(std::numeric_limits<double>::max()).IsZero()) return;
+    if (rateOverflowHandler) rateOverflowHandler();
+    throw RateOverflow();
+}
+
+void NiceImc::setRateOverflowHandler(std::function<void()> handler) { rateOverflowHandler = std::move(handler); }
+
 // ---- Building ----
 
 void NiceImc::addInitialState(big_int state) { wrappedImc.initialStates |= stateBdd(state); }
@@ -104,7 +117,9 @@ void NiceImc::addActionTransition(big_int source, big_int target, big_int action
 
 void NiceImc::addMarkovianTransition(big_int source, big_int target, double rate) {
     const BDD pair = stateBdd(source) & bddDomainManager.getBddForNumber(wrappedImc.varT, target);
-    wrappedImc.markovTransitions += pair.Add() * cuddManager->constant(rate);
+    const ADD rates = wrappedImc.markovTransitions + pair.Add() * cuddManager->constant(rate);
+    checkRatesAreFinite(rates);
+    wrappedImc.markovTransitions = rates;
 }
 
 void NiceImc::attachLabelToState(label_type label, big_int state) {

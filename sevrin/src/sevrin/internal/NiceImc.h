@@ -19,6 +19,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,7 @@ public:
     void addInitialState(big_int state) override;
     void addActionTransition(big_int source, big_int target, big_int action) override;
     void addMarkovianTransition(big_int source, big_int target, double rate) override;
+    void setRateOverflowHandler(std::function<void()> handler) override;
     void attachLabelToState(label_type label, big_int state) override;
     big_int getInternalAction() const override;
     big_int getStateSpaceSize() const override;
@@ -111,6 +113,9 @@ private:
     std::unique_ptr<NiceImc> cloneWithNewBddVariables() const;
     // Exact count of the assignments of `variables` variables in the set.
     static big_int count(const ABDD& set, std::size_t variables);
+    // Refuses rates (over varS and varT) of which one is not a finite
+    // number, as setRateOverflowHandler says.
+    void checkRatesAreFinite(const ADD& rates) const;
 
     // Minimisation: the initial blocks split the whole encoding by the
     // label sets (in ascending label id order), so that two encodings share
@@ -138,6 +143,7 @@ private:
     // the blocks of a pass together and numbers the blocks in the order of
     // their least encodings.
     bool numberedFreely = false;
+    std::function<void()> rateOverflowHandler;
 
     // The chain as its last minimisation left it (with its state bits
     // narrowed since, if they were): minimising it again would only number

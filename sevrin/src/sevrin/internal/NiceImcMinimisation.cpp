@@ -106,6 +106,9 @@ void NiceImc::applyWeakStochasticBisimulation() {
     bisimulation.minimize();
     trelkin::IMC quotient = bisimulation.getSystem();
     std::cout << "End weak stoch bisim" << std::endl;
+    // A block's rate into another is the sum of the rates of one of its
+    // states into the states of the other.
+    checkRatesAreFinite(quotient.markovTransitions);
 
     // Internal steps inside one block become self-loops of the quotient,
     // which no observer can tell from staying.

@@ -182,6 +182,9 @@ ImcInterface* NiceImc::composeWith(const ImcInterface& other,
     const BDD secondStays = d.getEquivalenceBdd(two.varS, two.varT) & second->getActiveStatesBdd();
     product.markovTransitions =
         one.markovTransitions * secondStays.Add() + two.markovTransitions * firstStays.Add();
+    // Rates of the two that meet on one pair, such as self-loops of both,
+    // add up.
+    checkRatesAreFinite(product.markovTransitions);
 
     BDD synchronised;
     if (synchronisationActions != nullptr) {

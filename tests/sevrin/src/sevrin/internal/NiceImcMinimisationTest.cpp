@@ -5,6 +5,7 @@
 
 #include "sevrin/Formula.h"
 #include "sevrin/ImcFactoryInterface.h"
+#include "sevrin/RateOverflow.h"
 #include "sevrin/internal/NiceImc.h"
 
 #include "ExplicitChain.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -163,6 +166,81 @@ TEST_F(NiceImcMinimisationTest, QuotientMergesWeaklyBisimilarStatesAndDropsInter
     ASSERT_EQ(transitions.size(), 1u);
     EXPECT_NE(std::get<0>(*transitions.begin()), std::get<1>(*transitions.begin()));
     EXPECT_EQ(std::get<2>(*transitions.begin()), kA);
+}
+
+// Written, a rate past the largest double would read "inf". Every operation
+// that gives a chain rates refuses one: it calls the chain's handler, then
+// raises RateOverflow, and the chain keeps the rates it had.
+TEST_F(NiceImcMinimisationTest, RatesPastTheLargestDoubleAreRefused) {
+    const double largest = std::numeric_limits<double>::max();
+    // 0 goes at the largest rate to 1 and to 2, which are alike.
+    const auto forked = [&] {
+        Chain c = chain(4);
+        c->addInitialState(0);
+        c->addMarkovianTransition(0, 1, largest);
+        c->addMarkovianTransition(0, 2, largest);
+        return c;
+    };
+    // A delay at the largest rate that leads back to where it started.
+    const auto selfLoop = [&] {
+        Chain c = chain(2);
+        c->addInitialState(0);
+        c->addMarkovianTransition(0, 0, largest);
+        return c;
+    };
+    // Minimises, its progress lines dropped also when it raises.
+    const auto minimise = [](ImcInterface& c) {
+        testing::internal::CaptureStdout();
+        try {
+            c.aggregate();
+        } catch (...) {
+            testing::internal::GetCapturedStdout();
+            throw;
+        }
+        testing::internal::GetCapturedStdout();
+    };
+    const struct {
+        const char* what;
+        std::function<Chain()> make;
+        std::function<void(ImcInterface&)> operation;
+        unsigned handlerCalls;
+    } cases[] = {
+        {"adding a rate to one", forked, [&](ImcInterface& c) { c.addMarkovianTransition(0, 1, largest); }, 1},
+        {"adding an infinite rate", forked,
+         [](ImcInterface& c) { c.addMarkovianTransition(3, 0, std::numeric_limits<double>::infinity()); }, 1},
+        // The pair stays where it is when either delay ends.
+        {"composing", selfLoop, [&](ImcInterface& c) { delete c.composeWith(*selfLoop(), nullptr); }, 1},
+        {"minimising", forked, minimise, 1},
+        {"minimising a clone", forked, [&](ImcInterface& c) { minimise(*Chain(c.clone())); }, 1},
+        // The composition is a new chain, without the handler.
+        {"minimising a composition", forked, [&](ImcInterface& c) { minimise(*Chain(c.composeWith(c, nullptr))); },
+         0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const Chain c = test.make();
+        unsigned calls = 0;
+        c->setRateOverflowHandler([&calls] { ++calls; });
+        const std::map<Pair, double> rates = readChain(*c).rates;
+        try {
+            test.operation(*c);
+            ADD_FAILURE() << "no RateOverflow";
+        } catch (const RateOverflow& e) {
+            EXPECT_STREQ(e.what(), "A rate of the chain passes the largest double (about 1.8e308)");
+        }
+        EXPECT_EQ(calls, test.handlerCalls);
+        EXPECT_EQ(readChain(*c).rates, rates);
+    }
+
+    // Rates that add up to the largest double are kept.
+    const Chain c = chain(4);
+    c->addInitialState(0);
+    c->addMarkovianTransition(0, 1, largest);
+    c->addMarkovianTransition(0, 2, 1e-300);
+    c->addMarkovianTransition(0, 2, 1e-300);
+    printedBy([&] { c->aggregate(); });
+    ASSERT_EQ(readChain(*c).rates.size(), 1u);
+    EXPECT_EQ(readChain(*c).rates.begin()->second, largest);
 }
 
 TEST_F(NiceImcMinimisationTest, ChainOfOneStateStaysAsItIs) {
