@@ -27,15 +27,19 @@ int heldLockDescriptor = -1;
 // What is done with the lock file, as a refusal names it.
 const char* const kUse = "used";
 
+// Whether the name in the folder still names the file that the descriptor
+// holds, whose status `held` gets.
+bool namesHeldFile(int folder, const char* name, int descriptor, struct stat& held) {
+    struct stat named;
+    return ::fstat(descriptor, &held) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           FileNumber::of(held) == FileNumber::of(named);
+}
+
 // Removes the lock file while it is still the empty file that the
 // descriptor locks: a file with text in it was never a lock file.
 void removeLockFile(int folder, const char* name, int descriptor) {
     struct stat held;
-    struct stat named;
-    if (::fstat(descriptor, &held) == 0 && held.st_size == 0 &&
-        ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && FileNumber::of(held) == FileNumber::of(named)) {
-        ::unlinkat(folder, name, 0);
-    }
+    if (namesHeldFile(folder, name, descriptor, held) && held.st_size == 0) ::unlinkat(folder, name, 0);
 }
 
 void removeHeldLockFile() {
@@ -144,14 +148,6 @@ int RunLock::openLockFile() {
     return descriptor;
 }
 
-bool RunLock::isStillNamed(int descriptor) const {
-    struct stat held;
-    struct stat named;
-    return ::fstat(descriptor, &held) == 0 &&
-           ::fstatat(mFolder.get(), mName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           FileNumber::of(held) == FileNumber::of(named);
-}
-
 void RunLock::lock() {
     for (bool told = false;;) {
         Descriptor descriptor;
@@ -190,7 +186,8 @@ void RunLock::lock() {
         }
         // The run that held the lock may have removed the file meanwhile:
         // then its new file is the one to lock.
-        if (!mIsFile || isStillNamed(descriptor.get())) {
+        struct stat held;
+        if (!mIsFile || namesHeldFile(mFolder.get(), mName.c_str(), descriptor.get(), held)) {
             mDescriptor = std::move(descriptor);
             return;
         }

@@ -54,8 +54,6 @@ private:
     // said on standard error, or -2 when it changed meanwhile and is to be
     // looked at again.
     int openLockFile();
-    // Whether the lock file is still the file that the descriptor holds.
-    bool isStillNamed(int descriptor) const;
     void goOnWithout(const std::string& reason) const;
 
     std::string mPath;

@@ -146,16 +146,9 @@ int PathWalk::walk(const std::string& path, LastLink last, const std::string& us
                 lookUp(folder.get(), folderPath, name, verb, followed ? "followed" : verb, entry, status, why)) {
             return error;
         }
-        if (!entry.isOpen()) {
-            if (!isLast) return ENOENT;
-            result.folder = std::move(folder);
-            result.folderPath = folderPath;
-            result.name = name;
-            result.path = pathIn(folderPath, name);
-            result.throughLink = throughLink;
-            return 0;
-        }
-        if (S_ISLNK(status.st_mode) && followed) {
+        const bool missing = !entry.isOpen();
+        if (missing && !isLast) return ENOENT;
+        if (!missing && S_ISLNK(status.st_mode) && followed) {
             if (++links > kMostLinks) return ELOOP;
             std::string target;
             if (const int error = linkText(entry.get(), std::size_t(status.st_size), target)) return error;
@@ -174,10 +167,11 @@ int PathWalk::walk(const std::string& path, LastLink last, const std::string& us
             result.folder = std::move(folder);
             result.folderPath = folderPath;
             result.name = name;
-            result.path = pathIn(folderPath, name);
             result.throughLink = throughLink;
-            result.entry = std::move(entry);
-            result.status = status;
+            if (!missing) {
+                result.entry = std::move(entry);
+                result.status = status;
+            }
             return 0;
         }
         if (!S_ISDIR(status.st_mode)) return ENOTDIR;

@@ -62,10 +62,8 @@ struct WalkedPath {
     // followed; empty for the process's current folder.
     Descriptor folder;
     std::string folderPath;
-    // The last entry's name in the folder, and its path as the walk named
-    // it.
+    // The last entry's name in the folder.
     std::string name;
-    std::string path;
     // Whether the last entry was reached through a link that was the
     // path's last entry.
     bool throughLink = false;

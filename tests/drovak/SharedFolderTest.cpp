@@ -61,6 +61,13 @@ struct Job {
 
 void own(const std::string& path, uid_t owner) { ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path; }
 
+// A file with the text that everybody may write, of the owner.
+void plantFile(const std::string& path, const std::string& text, uid_t owner) {
+    writeFile(path, text);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0) << path;
+    own(path, owner);
+}
+
 // The refusal of an entry of the other user in the shared folder "shared".
 std::string refusal(const std::string& kind, const std::string& path, const std::string& use) {
     return "the " + kind + " " + path + " is not " + use + ": it lies in shared, a sticky folder that others may " +
@@ -117,9 +124,7 @@ TEST(SharedFolderTest, NothingAnotherUserPlantedTakesARunsFile) {
     const std::vector<Planted> kinds{
         {"file",
          [](const Job& job, uid_t owner) {
-             writeFile(job.shared("rudiz2uve_1.lab"), "planted\n");
-             ::chmod(job.shared("rudiz2uve_1.lab").c_str(), 0666);
-             own(job.shared("rudiz2uve_1.lab"), owner);
+             plantFile(job.shared("rudiz2uve_1.lab"), "planted\n", owner);
          },
          "The .lab-output-file could not be opened: shared/rudiz2uve_1.lab: " +
              refusal("file", "shared/rudiz2uve_1.lab", "written") + permissionDenied,
@@ -179,9 +184,7 @@ TEST(SharedFolderTest, NothingAnotherUserPlantedTakesARunsFile) {
          }},
         {"lock file",
          [](const Job& job, uid_t owner) {
-             writeFile(job.shared(kLock), "held\n");
-             ::chmod(job.shared(kLock).c_str(), 0666);
-             own(job.shared(kLock), owner);
+             plantFile(job.shared(kLock), "held\n", owner);
          },
          "Could not lock shared/" + std::string(kLock) + ": " +
              refusal("file", "shared/" + std::string(kLock), "used") + "; the run goes on without a lock\n",
@@ -192,9 +195,7 @@ TEST(SharedFolderTest, NothingAnotherUserPlantedTakesARunsFile) {
          }},
         {"result file",
          [](const Job& job, uid_t owner) {
-             writeFile(job.shared(kResult), "planted\n");
-             ::chmod(job.shared(kResult).c_str(), 0666);
-             own(job.shared(kResult), owner);
+             plantFile(job.shared(kResult), "planted\n", owner);
          },
          "Could not open results file: shared/" + std::string(kResult) + ": " +
              refusal("file", "shared/" + std::string(kResult), "written") + permissionDenied,
