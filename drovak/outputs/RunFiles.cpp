@@ -53,9 +53,13 @@ std::string RunFiles::clashOf(const std::string& path, const FileIdentity& ident
     }
     // The first one the run named, as the others are.
     std::sort(same.begin(), same.end());
+    same.erase(std::unique(same.begin(), same.end()), same.end());
     for (const std::size_t index : same) {
         const Entry& file = mFiles[index];
         if (file.what.empty() && file.path == path) continue;
+        // Recorded when the run named it: the number may since have gone to
+        // a new file, and the name to another.
+        if (!FileIdentity::of(file.path).isSameFile(identity)) continue;
         return "is the same file as " +
                (file.what.empty() ? file.path + ", which the run also writes" : file.what + " " + file.path);
     }

@@ -4,7 +4,11 @@
 // The files that one run reads and writes, so that no output is written over
 // another of them. A file is recognised by its device and inode, links
 // followed, and also by its folder and name, which it keeps when a new file
-// takes its place or while it does not exist yet. Only regular files and
+// takes its place or while it does not exist yet. Both count as they stand
+// when an output is checked: the system hands the number of a file that is
+// gone or replaced to the next new file, so a file of the run is what its
+// path leads to now, and a number that none of them holds any more matches
+// nothing. Only regular files and
 // files yet to be made take part: devices and FIFOs, such as /dev/null, may
 // take any number of outputs. Paths are walked as PathWalk walks them: a path
 // that leads through an entry that may not be used is no file of the run.
@@ -48,7 +52,8 @@ public:
     // What writing the path (whose file is `identity`) would write over: "is
     // the same file as " + what the other file is to the run + " " + its
     // path, or + the path of an output that a format wrote + ", which the
-    // run also writes"; empty when nothing.
+    // run also writes"; empty when nothing. A file of the run counts by what
+    // its path leads to now.
     std::string clashOf(const std::string& path, const FileIdentity& identity) const;
 
 private:

@@ -299,6 +299,46 @@ TEST_F(ConverterTest, OutputThatIsAnEarlierOutputOfTheRunIsNotWritten) {
     EXPECT_EQ(readFile(jobFile("rudiz2uve_1.tra")).substr(0, 7), "STATES ");
 }
 
+TEST_F(ConverterTest, IntermediateFilesWrittenAgainAndAgainAreNoOtherFiles) {
+    // The degrading-unit example with 40 properties whose labels alternate:
+    // each writes its label set's intermediate file again, a new file in the
+    // old one's place, and the system may hand the old one's number to the
+    // next new file of the run.
+    fs::copy_file(std::string(EXAMPLES_DIR) + "/drovak/degrading-unit/degrading-unit.xml",
+                  jobFile("degrading-unit.xml"));
+    std::string properties;
+    std::vector<std::string> arguments{"-t", "mrmc,imca,dot", "-b", "1"};
+    std::string records;
+    for (unsigned property = 1; property <= 40; ++property) {
+        const std::string key = std::to_string(property);
+        const std::string label = property % 2 == 1 ? "broken" : "worn";
+        properties += "((PU [0, 100]) (tt) (" + label + ")):" + key + "\n";
+        arguments.insert(arguments.end(), {"-p", key});
+        for (const char* format : {"mrmc", "imca", "dot"}) {
+            records += key + ",0," + format + ",rudiz2uve_" + key + "\n";
+        }
+    }
+    writeFile(jobFile("property_checking_record.txt"),
+              "#TYPE\nSMV\n#MODEL\ndegrading-unit.xml:\n#BASEFOLDER\nintermediate\n#INTERMEDIATE\n#LABEL_MAP\n"
+              "worn:degraded\nbroken:failed\n#PROPERTY_MAP\n" +
+                  properties + "#RECORDS\n");
+    // The folder's history decides which numbers the system hands out.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const ProgramRun result = run(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(readFile(jobFile(kResultFile)),
+                  "#INTERMEDIATE\nworn:rudiz2uve_2\nbroken:rudiz2uve_1\n#RECORDS\n" + records);
+        std::vector<std::string> intermediates;
+        for (fs::directory_iterator it(jobFile("intermediate")), end; it != end; ++it) {
+            intermediates.push_back(it->path().filename().string());
+        }
+        std::sort(intermediates.begin(), intermediates.end());
+        EXPECT_EQ(intermediates, (std::vector<std::string>{"rudiz2uve_1.ir", "rudiz2uve_2.ir"}));
+    }
+}
+
 TEST_F(ConverterTest, PathsAreNamedAsTheUserWroteThem) {
     // Each run fails to write one file, which stands as a folder, and names
     // it.

@@ -378,6 +378,65 @@ TEST(ModelCreationTest, OutputWrittenAgainUnderItsOwnNameIsNoClash) {
     EXPECT_EQ(errors, "");
 }
 
+TEST(ModelCreationTest, FileOfTheRunIsWhatItsNameLeadsToNow) {
+    // The run recorded rudiz2uve_2.tra when it wrote it. The system hands
+    // the number of a file that is gone or renamed to the next new file, so
+    // that number alone is no file of the run: what counts is what the
+    // recorded name leads to when the DOT file is written.
+    enum Change { MOVED_TO_THE_OUTPUT, MOVED_TO_THE_OUTPUT_AND_REPLACED, HARD_LINKED, WRITTEN_AGAIN_AND_HARD_LINKED };
+    const struct {
+        const char* what;
+        Change change;
+        bool clash;
+    } cases[] = {
+        {"its number at the output's name, its own name empty", MOVED_TO_THE_OUTPUT, false},
+        {"its number at the output's name, a new file at its own name", MOVED_TO_THE_OUTPUT_AND_REPLACED, false},
+        {"its name and the output's one file", HARD_LINKED, true},
+        {"written again, and its name and the output's one file", WRITTEN_AGAIN_AND_HARD_LINKED, true},
+    };
+    const auto chain = markovianChain();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string recorded = folder.file("rudiz2uve_2.tra");
+        const std::string output = folder.file("rudiz2uve_1.dot");
+        writeFile(recorded, "old\n");
+        RunFiles files;
+        files.addWritten(recorded);
+        switch (c.change) {
+            case MOVED_TO_THE_OUTPUT:
+                fs::rename(recorded, output);
+                break;
+            case MOVED_TO_THE_OUTPUT_AND_REPLACED:
+                fs::rename(recorded, output);
+                writeFile(recorded, "new\n");
+                break;
+            case HARD_LINKED:
+                fs::create_hard_link(recorded, output);
+                break;
+            case WRITTEN_AGAIN_AND_HARD_LINKED:
+                // As a run writes it: a new file takes the old one's place.
+                writeFile(folder.file("next"), "new\n");
+                fs::rename(folder.file("next"), recorded);
+                files.addWritten(recorded);
+                fs::create_hard_link(recorded, output);
+                break;
+        }
+        const std::string before = readFile(output);
+        std::string errors;
+        const unsigned status = attempt(OFT_DOT, *chain, folder.path(), errors, "((PU [0, 4]) (tt) (up))", &files);
+        EXPECT_EQ(status, c.clash ? 1u : 0u);
+        if (c.clash) {
+            EXPECT_EQ(errors, "The .dot-output-file could not be opened: " + output + ": is the same file as " +
+                                  recorded + ", which the run also writes\n");
+            EXPECT_EQ(readFile(output), before);
+        } else {
+            EXPECT_EQ(errors, "");
+            EXPECT_EQ(readFile(output).rfind("digraph IMC {\n", 0), 0u);
+        }
+    }
+}
+
 TEST(ModelCreationTest, FileLargerThanItsBufferFailsWhileItIsWritten) {
     // A chain whose file outgrows the stream's buffer: the write fails before
     // the file is closed, and still names its reason.
