@@ -2,7 +2,24 @@
 
 #include <cassert>
 #include <map>
+#include <string>
 #include <vector>
+
+namespace {
+
+// The text inside a DOT string as it is to be shown: a quote mark would end
+// the string, and a backslash would begin one of Graphviz's escapes.
+std::string dotText(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+}  // namespace
 
 DOTOutput::DOTOutput() : CreateOutput(OFT_DOT) {}
 
@@ -37,7 +54,7 @@ bool DOTOutput::writeDotFile(const sevrin::ImcInterface& chain, const imc_output
         if (labels != labelsByState.end()) {
             for (const sevrin::label_type label : labels->second) {
                 assert(labelNames.count(label) > 0 && "every label that carries a state has a name");
-                mFileStream << labelNames.at(label) << ",\\n";
+                mFileStream << dotText(labelNames.at(label)) << ",\\n";
             }
         }
         mFileStream << "\"]\n";

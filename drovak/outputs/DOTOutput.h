@@ -6,7 +6,9 @@
 // The chain as a Graphviz graph (".dot"): one node per active state, labelled
 // with its number and the names of its labels, then the Markovian edges
 // labelled with their rates and the action edges labelled with their actions.
-// States and actions keep the chain's own numbers. Every chain is written.
+// States and actions keep the chain's own numbers. Every chain is written; a
+// quote mark or backslash in a label's name is escaped with a backslash, so
+// that the name shows as it is.
 class DOTOutput : public CreateOutput {
 public:
     DOTOutput();

@@ -10,6 +10,9 @@
 // (Markovian transitions), ".lab" (label declaration and state labels) and
 // ".init" (initial states). States are numbered densely from 1: the initial
 // states first, then the ends of the transitions, then the labelled states.
+// A chain with a label that MRMC cannot read (empty, or with a blank or a
+// control character) is not written: the ".lab" file would show it as other
+// labels or none.
 class MRMCOutput : public CreateOutput {
 public:
     MRMCOutput();
@@ -26,6 +29,10 @@ public:
     void writeTraOutput(const sevrin::ImcInterface& chain, imc_output::BigToSmallRangeMap& numbers);
 
 private:
+    // Whether MRMC can read every label that the ".lab" file would name; the
+    // first that it cannot is named on standard error.
+    bool labelsAreReadable(const sevrin::ImcInterface& chain, const imc_output::LabelNames& labelNames) const;
+
     sevrin::Formula mFormula;
     OutputFileStream mTraFileStream;
     OutputFileStream mLabFileStream;

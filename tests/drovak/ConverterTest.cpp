@@ -339,6 +339,30 @@ TEST_F(ConverterTest, IntermediateFilesWrittenAgainAndAgainAreNoOtherFiles) {
     }
 }
 
+TEST_F(ConverterTest, LabelsThatAFormatCannotCarry) {
+    // MRMC reads a label with a blank as two labels, so that format fails
+    // and the next one is tried; DOT shows each label as it is.
+    copyFixture("power_supply.xml");
+    copyFixture("power_supply.rates_map");
+    writeFile(jobFile("property_checking_record.txt"),
+              "#TYPE\nDFT\n#MODEL\npower_supply.rates_map:\npower_supply.xml:\n#BASEFOLDER\nir\n#INTERMEDIATE\n"
+              "#LABEL_MAP\npower:power lost\ngenerator:t\"o\\p q\n#PROPERTY_MAP\n"
+              "((PU [0, 2]) (tt) (power)):1\n((PU [0, 2]) (tt) (generator)):2\n#RECORDS\n");
+    const ProgramRun result = run({"-p", "1", "-p", "2", "-t", "mrmc,dot"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "Could not write job/rudiz2uve_1.lab: MRMC cannot read the label 'power lost', which holds a blank\n"
+              "Could not write job/rudiz2uve_2.lab: MRMC cannot read the label 't\"o\\p q', which holds a blank\n");
+    EXPECT_EQ(readFile(jobFile(kResultFile)),
+              "#INTERMEDIATE\npower:rudiz2uve_1\ngenerator:rudiz2uve_2\n"
+              "#RECORDS\n1,0,dot,rudiz2uve_1\n1,1,mrmc, \n2,0,dot,rudiz2uve_2\n2,1,mrmc, \n");
+    EXPECT_NE(readFile(jobFile("rudiz2uve_1.dot")).find(R"(\npower lost,\n")"), std::string::npos);
+    EXPECT_NE(readFile(jobFile("rudiz2uve_2.dot")).find(R"(\nt\"o\\p q,\n")"), std::string::npos);
+    for (const char* file : {"rudiz2uve_1.tra", "rudiz2uve_1.lab", "rudiz2uve_1.init", "rudiz2uve_2.lab"}) {
+        EXPECT_FALSE(exists(file)) << file;
+    }
+}
+
 TEST_F(ConverterTest, PathsAreNamedAsTheUserWroteThem) {
     // Each run fails to write one file, which stands as a folder, and names
     // it.

@@ -123,6 +123,75 @@ TEST(WritersTest, DotFile) {
     EXPECT_EQ(readFile(folder.file("rudiz2uve_1.dot")), golden("mixed.dot"));
 }
 
+TEST(WritersTest, LabelsShowInDotAsTheyAre) {
+    // Inside a DOT string a quote mark would end it and a backslash begin an
+    // escape of Graphviz's; "\n" after each name is Graphviz's line break.
+    const struct {
+        std::string name;
+        std::string node;
+    } cases[] = {
+        {"up", R"(s0 [label="0:\nup,\n"])"},
+        {"top failed", R"(s0 [label="0:\ntop failed,\n"])"},
+        {R"(t"o)", R"(s0 [label="0:\nt\"o,\n"])"},
+        {R"(t"o\np)", R"(s0 [label="0:\nt\"o\\np,\n"])"},
+        {R"(back\)", R"(s0 [label="0:\nback\\,\n"])"},
+        {R"(\"\)", R"(s0 [label="0:\n\\\"\\,\n"])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestChain chain(1, 1);
+        chain.addInitialState(0);
+        chain.attachLabelToState(0, 0);
+        TempFolder folder;
+        ASSERT_EQ(write(OFT_DOT, chain, folder, {{0, c.name}}), 0u);
+        EXPECT_EQ(readFile(folder.file("rudiz2uve_1.dot")), "digraph IMC {\n" + c.node + "\n}\n");
+    }
+}
+
+TEST(WritersTest, LabelThatMrmcCannotReadFailsTheFormat) {
+    // A ".lab" line is a state and its labels parted by blanks. The label is
+    // the second of the chain and carries no state, so that only the
+    // declaration would name it; a name given for no label of the chain
+    // counts for nothing.
+    const struct {
+        std::string name;
+        // How the message names it and why; empty when it is written.
+        std::string refused;
+    } cases[] = {
+        {"down", ""},
+        {"power-lost", ""},
+        {R"(t"o\p)", ""},
+        {"top failed", "'top failed', which holds a blank"},
+        {"top\tfailed", "'top\\tfailed', which holds a tab"},
+        {"", "'', which is empty"},
+        {"top\rfailed", "'top\\rfailed', which holds a control character"},
+        {std::string("top\x01", 4) + "failed", "'top\\x01failed', which holds a control character"},
+        {std::string("top\0", 4) + "failed", "'top\\x00failed', which holds a control character"},
+        {"top\x7f", "'top\\x7f', which holds a control character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestChain chain(2, 2);
+        chain.addInitialState(0);
+        chain.addMarkovianTransition(0, 1, 1.0);
+        chain.attachLabelToState(0, 1);
+        TempFolder folder;
+        testing::internal::CaptureStderr();
+        const unsigned status = write(OFT_MRMC, chain, folder, {{0, "up"}, {1, c.name}, {2, "not in the chain"}});
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (c.refused.empty()) {
+            EXPECT_EQ(status, 0u);
+            EXPECT_EQ(errors, "");
+            EXPECT_EQ(readFile(folder.file("rudiz2uve_1.lab")), "#DECLARATION\nup " + c.name + " \n#END\n2 up\n");
+        } else {
+            EXPECT_EQ(status, 1u);
+            EXPECT_EQ(errors, "Could not write " + folder.file("rudiz2uve_1.lab") + ": MRMC cannot read the label " +
+                                  c.refused + "\n");
+            EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+        }
+    }
+}
+
 double readBack(const std::string& text) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
