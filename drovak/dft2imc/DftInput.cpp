@@ -3,6 +3,7 @@
 #include "drovak/dft2imc/DftInputError.h"
 #include "drovak/dft2imc/DftXmlReader.h"
 #include "drovak/xmlinput/EntityReferences.h"
+#include "drovak/xmlinput/ParserErrors.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -94,6 +95,10 @@ bool DftInput::parseFaultTree(const std::string& path) {
             throw DftInputError(1, "Entity reference " + references.describe() + ": entities are not expanded",
                                 DftInputError::STANDARD_OUTPUT);
         }
+        // An error that the parser went on after leaves the document short
+        // of what the file says, such as an entity that is not declared.
+        if (parserReportedError(*context)) throw DftInputError(5, "", DftInputError::STANDARD_ERROR);
+        resolveDftAttributeValues(*document);
         if (mVerbosity >= 1) std::cout << "finished." << std::endl << "Creating DFT data structure ..." << std::endl;
         mRootElement = createDft(documentElement, mRateMap, mElements);
         if (mVerbosity >= 1) std::cout << "finished." << std::endl;

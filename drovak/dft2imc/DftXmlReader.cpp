@@ -1,6 +1,7 @@
 #include "drovak/dft2imc/DftXmlReader.h"
 
 #include "drovak/dft2imc/DftInputError.h"
+#include "drovak/xmlinput/AttributeValues.h"
 #include "drovak/xmlinput/XmlNames.h"
 
 #include <algorithm>
@@ -192,6 +193,16 @@ Statements readStatements(const xmlNode& topNode, const DftRateMap& rates) {
 
 std::string getXmlCharsAsString(const xmlChar* text) {
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
+}
+
+void resolveDftAttributeValues(xmlDoc& document) {
+    try {
+        resolveAttributeValues(document);
+    } catch (const AttributeValueError& error) {
+        // Not named by its "name": that may be the value refused.
+        throw contentError("Attribute '" + error.attribute() + "' of " + expandedName(error.element()) +
+                           lineText(error.element().line) + ": " + error.problem());
+    }
 }
 
 const xmlNode& getDftDocumentElement(const xmlDoc& document) {

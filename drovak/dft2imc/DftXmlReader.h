@@ -34,6 +34,11 @@ typedef std::vector<std::unique_ptr<DftElement>> DftElementStore;
 // The empty text for a null pointer.
 std::string getXmlCharsAsString(const xmlChar* text);
 
+// Builds the attribute values of the document as the XML means them, once
+// (see AttributeValues.h); an attribute whose entities stand for too much
+// text, or for none, is a content error.
+void resolveDftAttributeValues(xmlDoc& document);
+
 // The document element; status 6 when there is none.
 const xmlNode& getDftDocumentElement(const xmlDoc& document);
 
