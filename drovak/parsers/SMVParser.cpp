@@ -151,7 +151,8 @@ void SMVParser::readDocument(const std::string& path) {
                                   references.describe());
     }
     // An error that the parser went on after leaves the document short of
-    // what the file says, such as an entity that is not declared.
+    // what the file says: an attribute whose prefix is not declared is named
+    // as written.
     if (parserReportedError(*context)) {
         mDocument.reset();
         const std::string error = lastParserError(*context);
@@ -166,7 +167,7 @@ void SMVParser::readDocument(const std::string& path) {
     try {
         resolveAttributeValues(*mDocument);
     } catch (const AttributeValueError& error) {
-        // The element is the document's.
+        // Worded before the document, which holds the element, goes.
         const std::string message = "[ERROR] Attribute \"" + error.attribute() + "\" of " +
                                     describeNode(error.element()) + ": " + error.problem();
         mDocument.reset();
