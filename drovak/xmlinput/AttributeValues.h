@@ -5,9 +5,9 @@
 // which expands no entity, leaves the entity references of an attribute
 // value in it, and keeps the default that a document type gives an
 // attribute as it is written there, character and entity references
-// included. Read from the tree as they stand, such values were built again
-// for each read, in time that grows with the square of their length, and a
-// default read with its references as text.
+// included. Read from the tree as they stand, such values would be built
+// again for each read, in time that grows with the square of their length,
+// and a default would be read with its references as text.
 
 #include <libxml/tree.h>
 
@@ -25,7 +25,8 @@ namespace drovak {
 constexpr std::size_t kEntityTextBound = std::size_t(1) << 20;
 
 // An attribute value that the readers cannot take: the element and the
-// attribute, and what is wrong, for the reader to word in its own form.
+// attribute, and what is wrong, for the reader to word in its own form
+// while the document, which holds the element, is still there.
 class AttributeValueError : public std::runtime_error {
 public:
     AttributeValueError(const xmlNode& element, const std::string& attribute, const std::string& problem);
