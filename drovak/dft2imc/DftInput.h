@@ -5,8 +5,9 @@
 // XML file of gates and basic events (see DftXmlReader.h). The converter
 // cannot go on without its model, so every input error ends the process:
 // status 102 when the rates file cannot be read, 5 when the fault-tree file
-// cannot be read as XML, 6 when it has no document element or no XML parser
-// can be made, 1 for errors in the content of either file. Content errors
+// cannot be read as XML (the parser reported an error, also one that it went
+// on after), 6 when it has no document element or no XML parser can be made,
+// 1 for errors in the content of either file. Content errors
 // are reported on standard output, the others on standard error.
 
 #include "drovak/dft2imc/DftElement.h"

@@ -1,7 +1,13 @@
 #include "drovak/dft2imc/DftXmlReader.h"
 
 #include "drovak/dft2imc/DftInputError.h"
+#include "drovak/xmlinput/AttributeValues.h"
+#include "drovak/xmlinput/EntityReferences.h"
+#include "drovak/xmlinput/ParserErrors.h"
 #include "drovak/xmlinput/XmlNames.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <map>
@@ -12,6 +18,24 @@
 namespace drovak {
 
 namespace {
+
+// libxml2's limit on the nesting of elements below the document element: the
+// levels of a fault tree, its top element the first.
+const unsigned kMaxTreeDepth = 256;
+
+struct ParserContextDeleter {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+// What to add to libxml2's own report of a file it could not read.
+std::string unreadableTreeText(xmlParserCtxt& context) {
+    const xmlError* error = xmlCtxtGetLastError(&context);
+    const bool tooDeep = error != nullptr && error->code == XML_ERR_INTERNAL_ERROR && error->message != nullptr &&
+                         std::string(error->message).find("Excessive depth") != std::string::npos;
+    if (!tooDeep) return "";
+    return "The fault tree nests deeper than " + std::to_string(kMaxTreeDepth) +
+           " levels (its top element the first), the most that the XML reader takes.";
+}
 
 // The empty text for an absent attribute.
 std::string getAttribute(const xmlNode& node, const char* name) {
@@ -192,6 +216,42 @@ Statements readStatements(const xmlNode& topNode, const DftRateMap& rates) {
 
 std::string getXmlCharsAsString(const xmlChar* text) {
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
+}
+
+void DftDocumentDeleter::operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+
+DftDocument readDftDocument(const std::string& path) {
+    const std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(xmlNewParserCtxt());
+    if (!context) throw DftInputError(6, "Failed to allocate parser context", DftInputError::STANDARD_ERROR);
+    // No network access and no entity substitution: a fault tree needs
+    // neither, and both let a file reach beyond itself. The elements that a
+    // reference stands for would then be dropped, so a tree with one is
+    // refused.
+    const EntityReferenceWatch references(*context);
+    DftDocument document(xmlCtxtReadFile(context.get(), path.c_str(), nullptr, XML_PARSE_NOBLANKS | XML_PARSE_NONET));
+    // libxml2 has reported what it found wrong; its hint on its depth limit
+    // names an option that the user cannot set.
+    if (!document) throw DftInputError(5, unreadableTreeText(*context), DftInputError::STANDARD_ERROR);
+    getDftDocumentElement(*document);  // status 6 without one
+    if (references.found()) {
+        throw DftInputError(1, "Entity reference " + references.describe() + ": entities are not expanded",
+                            DftInputError::STANDARD_OUTPUT);
+    }
+    // An error that the parser went on after leaves the document short of
+    // what the file says, such as an entity that is not declared.
+    if (parserReportedError(*context)) throw DftInputError(5, "", DftInputError::STANDARD_ERROR);
+    resolveDftAttributeValues(*document);
+    return document;
+}
+
+void resolveDftAttributeValues(xmlDoc& document) {
+    try {
+        resolveAttributeValues(document);
+    } catch (const AttributeValueError& error) {
+        // Not named by its "name": that may be the value refused.
+        throw contentError("Attribute '" + error.attribute() + "' of " + expandedName(error.element()) +
+                           lineText(error.element().line) + ": " + error.problem());
+    }
 }
 
 const xmlNode& getDftDocumentElement(const xmlDoc& document) {

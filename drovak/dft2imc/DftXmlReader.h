@@ -1,19 +1,19 @@
 #ifndef DROVAK_DFT2IMC_DFTXMLREADER_H
 #define DROVAK_DFT2IMC_DFTXMLREADER_H
 
-// Building the element graph of a fault tree from its XML document. The top
-// element is the first element child of the document element; a "gate"
-// (attributes "name" and "type": "NULL", "OR", "AND" or "PAND") has its
-// element children as inputs, an "event" (attribute "name") is a basic event
-// with the rate of its name and holds no element. A name denotes one
-// element: an element whose name was met before stands for the element of
-// that name. So all elements of one name must agree: in kind and gate type,
-// and in their inputs when they list any (in order for a PAND gate, as a set
-// for the others); one that lists none only mentions the name. Further
-// element children of the document element may only repeat the top element.
-// Elements and attributes in a namespace are others than those of their
-// local names (see XmlNames.h): "x:gate" is an invalid element, "x:name" not
-// the name.
+// Reading the XML document of a fault tree, and building the element graph of
+// the tree from it. The top element is the first element child of the
+// document element; a "gate" (attributes "name" and "type": "NULL", "OR",
+// "AND" or "PAND") has its element children as inputs, an "event" (attribute
+// "name") is a basic event with the rate of its name and holds no element. A
+// name denotes one element: an element whose name was met before stands for
+// the element of that name. So all elements of one name must agree: in kind
+// and gate type, and in their inputs when they list any (in order for a PAND
+// gate, as a set for the others); one that lists none only mentions the name.
+// Further element children of the document element may only repeat the top
+// element. Elements and attributes in a namespace are others than those of
+// their local names (see XmlNames.h): "x:gate" is an invalid element,
+// "x:name" not the name.
 //
 // Every error raises a DftInputError, with status 1 for the content of the
 // tree.
@@ -33,6 +33,25 @@ typedef std::vector<std::unique_ptr<DftElement>> DftElementStore;
 
 // The empty text for a null pointer.
 std::string getXmlCharsAsString(const xmlChar* text);
+
+struct DftDocumentDeleter {
+    void operator()(xmlDoc* document) const;
+};
+typedef std::unique_ptr<xmlDoc, DftDocumentDeleter> DftDocument;
+
+// Reads the fault-tree file as XML, with no network access and no entity
+// expanded or loaded, and builds its attribute values. Status 5 when the
+// parser cannot read it or reports an error for it (libxml2 has written
+// its report), 6 when it has no document element or no parser can be made,
+// 1 for an entity reference in its content (what it stands for would be
+// dropped) and for attribute values as resolveDftAttributeValues refuses
+// them. libxml2's global parser state is left for the caller to release.
+DftDocument readDftDocument(const std::string& path);
+
+// Builds the attribute values of the document as the XML means them, once
+// (see AttributeValues.h); an attribute whose entities stand for too much
+// text, or for none, is a content error.
+void resolveDftAttributeValues(xmlDoc& document);
 
 // The document element; status 6 when there is none.
 const xmlNode& getDftDocumentElement(const xmlDoc& document);

@@ -1,7 +1,9 @@
 #include "drovak/parsers/SMVParser.h"
 
 #include "drovak/parsers/AttributeReaders.h"
+#include "drovak/xmlinput/AttributeValues.h"
 #include "drovak/xmlinput/EntityReferences.h"
+#include "drovak/xmlinput/ParserErrors.h"
 
 #include "sevrin/internal/NiceImc.h"
 
@@ -148,10 +150,28 @@ void SMVParser::readDocument(const std::string& path) {
         throw trelkin::ParseError("[ERROR] Could not load file: a dump may not refer to entities: " +
                                   references.describe());
     }
+    // An error that the parser went on after leaves the document short of
+    // what the file says: an attribute whose prefix is not declared is named
+    // as written.
+    if (parserReportedError(*context)) {
+        mDocument.reset();
+        const std::string error = lastParserError(*context);
+        throw trelkin::ParseError("[ERROR] Could not load file: the XML parser reported an error" +
+                                  (error.empty() ? std::string() : ": " + error));
+    }
     mRoot = xmlDocGetRootElement(mDocument.get());
     if (mRoot == nullptr) {
         mDocument.reset();
         throw trelkin::ParseError("[ERROR] Could not access the root node of the XML-tree");
+    }
+    try {
+        resolveAttributeValues(*mDocument);
+    } catch (const AttributeValueError& error) {
+        // Worded before the document, which holds the element, goes.
+        const std::string message = "[ERROR] Attribute \"" + error.attribute() + "\" of " +
+                                    describeNode(error.element()) + ": " + error.problem();
+        mDocument.reset();
+        throw trelkin::ParseError(message);
     }
 }
 

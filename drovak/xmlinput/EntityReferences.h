@@ -13,10 +13,12 @@ namespace drovak {
 
 // While it lives, the parser of its context notes the first entity
 // reference in the content of the document it reads, and builds the
-// document as before: nothing more is loaded or expanded. References in the
-// replacement text of an entity are not the document's own (the entity's
-// reference is), and character references and the five predefined entities
-// are replaced by the parser.
+// document as before: nothing more is loaded or expanded. The parser notes
+// a reference in an attribute value too when the entity is not declared
+// (and leaves it out of the value). References in the replacement text of
+// an entity or in a default of the document type are not the document's
+// own (the entity's reference is), and character references and the five
+// predefined entities are replaced by the parser.
 class EntityReferenceWatch {
 public:
     explicit EntityReferenceWatch(xmlParserCtxt& context);

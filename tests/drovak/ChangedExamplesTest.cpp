@@ -25,55 +25,113 @@ namespace {
 
 const char* const kLargest = "1.7976931348623157e308";
 
-// Copies the example into the folder and converts its property 1 there.
+// The first occurrence of from in one file of an example becomes to.
+struct Change {
+    const char* file;
+    std::string from;
+    std::string to;
+};
+
+// Copies the example into the folder, changes it and converts its property 1
+// there.
 ProgramRun convertCopy(const std::string& example, const TempFolder& scratch,
-                       const std::map<std::string, std::pair<std::string, std::string>>& changes = {}) {
+                       const std::vector<Change>& changes = {}) {
     const std::string job = scratch.file(example);
     fs::create_directory(job);
     for (fs::directory_iterator it(std::string(EXAMPLES_DIR) + "/drovak/" + example), end; it != end; ++it) {
         fs::copy_file(it->path(), job + "/" + it->path().filename().string());
     }
-    for (const auto& change : changes) {
-        const std::string path = job + "/" + change.first;
+    for (const Change& change : changes) {
+        const std::string path = job + "/" + change.file;
         std::string text = readFile(path);
-        const std::size_t at = text.find(change.second.first);
-        EXPECT_NE(at, std::string::npos) << change.second.first;
-        if (at != std::string::npos) text.replace(at, change.second.first.size(), change.second.second);
+        const std::size_t at = text.find(change.from);
+        EXPECT_NE(at, std::string::npos) << change.from;
+        if (at != std::string::npos) text.replace(at, change.from.size(), change.to);
         writeFile(path, text);
     }
     return runDrovak({"-d", example, "-p", "1"}, scratch.path());
 }
 
+std::string repeated(const std::string& text, unsigned count) {
+    std::string all;
+    for (unsigned i = 0; i < count; ++i) all += text;
+    return all;
+}
+
 TEST(ChangedExamplesTest, ReadersTakeWhatTheModelSaysAndRefuseWhatItLeavesOpen) {
+    // A document type before the document element.
+    const auto withDocumentType = [](const char* file, const char* root, const std::string& documentType) {
+        return Change{file, root, documentType + "\n" + root};
+    };
     const struct {
         const char* what;
         const char* example;
-        const char* file;
-        std::string from;
-        std::string to;
+        std::vector<Change> changes;
         int exitCode;
         std::string said;  // a line of standard output or error, when refused
         bool sameChain;    // as the example's, when taken
     } cases[] = {
         // Either would stand for the branch.
-        {"branch with a constant and a reference", "degrading-unit", "degrading-unit.xml",
-         "<dd_then node_ref=\"s1_next_clear\"/>", "<dd_then node_ref=\"s1_next_clear\" const_value=\"0\"/>", 2,
+        {"branch with a constant and a reference", "degrading-unit",
+         {{"degrading-unit.xml", "<dd_then node_ref=\"s1_next_clear\"/>",
+           "<dd_then node_ref=\"s1_next_clear\" const_value=\"0\"/>"}},
+         2,
          "[ERROR] The \"trans\" diagram has a branch of node \"to_worn\" that is both a constant and a reference, in "
          "element \"dd_then\" on line 82",
          false},
         // Attributes and elements in a namespace are others.
-        {"node index in a namespace", "degrading-unit", "degrading-unit.xml", "<dd_node id=\"a0\" index=\"4\">",
-         "<dd_node xmlns:x=\"urn:x\" id=\"a0\" x:index=\"5\" index=\"4\">", 0, "", true},
-        {"gate name in a namespace", "cooling", "cooling.xml", "<gate name=\"cooling\" type=\"OR\">",
-         "<gate xmlns:x=\"urn:x\" x:name=\"other\" name=\"cooling\" type=\"OR\">", 0, "", true},
+        {"node index in a namespace", "degrading-unit",
+         {{"degrading-unit.xml", "<dd_node id=\"a0\" index=\"4\">",
+           "<dd_node xmlns:x=\"urn:x\" id=\"a0\" x:index=\"5\" index=\"4\">"}},
+         0, "", true},
+        {"gate name in a namespace", "cooling",
+         {{"cooling.xml", "<gate name=\"cooling\" type=\"OR\">",
+           "<gate xmlns:x=\"urn:x\" x:name=\"other\" name=\"cooling\" type=\"OR\">"}},
+         0, "", true},
         // Rates count only in the chain, and only where it holds them.
-        {"largest rate beside two rates", "degrading-unit", "degrading-unit.xml", "<dd_else const_value=\"0.02\"/>",
-         "<dd_else const_value=\"" + std::string(kLargest) + "\"/>", 0, "", false},
-        {"largest rate of an event outside the tree", "cooling", "cooling.rates_map", "battery: 0.02\n",
-         "battery: 0.02\nspare: " + std::string(kLargest) + "\n", 0, "", true},
+        {"largest rate beside two rates", "degrading-unit",
+         {{"degrading-unit.xml", "<dd_else const_value=\"0.02\"/>",
+           "<dd_else const_value=\"" + std::string(kLargest) + "\"/>"}},
+         0, "", false},
+        {"largest rate of an event outside the tree", "cooling",
+         {{"cooling.rates_map", "battery: 0.02\n", "battery: 0.02\nspare: " + std::string(kLargest) + "\n"}}, 0, "",
+         true},
         // An event is one element by its name, which also gives its rate.
-        {"event without a name", "cooling", "cooling.xml", "<event name=\"pump\"/>", "<event/>", 1,
+        {"event without a name", "cooling", {{"cooling.xml", "<event name=\"pump\"/>", "<event/>"}}, 1,
          "Attribute 'name' missing from event on line 8", false},
+        // A default that the document type gives reads as written.
+        {"gate name from a default with an entity", "cooling",
+         {withDocumentType("cooling.xml", "<faulttree>",
+                           "<!DOCTYPE faulttree [<!ENTITY c \"cooling\"> <!ATTLIST gate name CDATA \"&c;\">]>"),
+          {"cooling.xml", "<gate name=\"cooling\" type=\"OR\">", "<gate type=\"OR\">"}},
+         0, "", true},
+        {"label from a default with a reference", "degrading-unit",
+         {withDocumentType("degrading-unit.xml", "<dump>", "<!DOCTYPE dump [<!ATTLIST dd label CDATA \"f&amp;x\">]>"),
+          {"degrading-unit.xml", "<dd type=\"atomic_prop\" label=\"failed\">", "<dd type=\"atomic_prop\">"},
+          {"property_checking_record.txt", "broken:failed", "broken:f&x"}},
+         0, "", true},
+        // The parser reports the errors and goes on: the name would be
+        // "pump", the node would have its "id".
+        {"entity not declared in an entity in a name", "cooling",
+         {withDocumentType("cooling.xml", "<faulttree>",
+                           "<!DOCTYPE faulttree SYSTEM \"faulttree.dtd\" [<!ENTITY p \"pump&suffix;\">]>"),
+          {"cooling.xml", "<event name=\"pump\"/>", "<event name=\"&p;\"/>"}},
+         5, "cooling/cooling.xml:9: parser error : Entity 'suffix' not defined", false},
+        {"prefix not declared in a node", "degrading-unit",
+         {{"degrading-unit.xml", "<dd_node id=\"a0\" index=\"4\">", "<dd_node id=\"a0\" y:id=\"a1\" index=\"4\">"}},
+         2,
+         "[ERROR] Could not load file: the XML parser reported an error: Namespace prefix y for id on dd_node is not "
+         "defined, on line 96",
+         false},
+        // 105 times 10,000 bytes pass the bound of 1 MB.
+        {"entities that stand for too much text", "cooling",
+         {withDocumentType("cooling.xml", "<faulttree>",
+                           "<!DOCTYPE faulttree [<!ENTITY q \"" + std::string(10000, 'x') + "\">]>"),
+          {"cooling.xml", "<event name=\"pump\"/>", "<event name=\"" + repeated("&q;", 105) + "\"/>"}},
+         1,
+         "Attribute 'name' of event on line 9: with it, the entities in the attribute values of the file stand for "
+         "more than 1048576 bytes, far more than a model needs",
+         false},
     };
     std::map<std::string, std::string> exampleChains;  // property 1's MRMC transitions
     for (const char* example : {"cooling", "degrading-unit"}) {
@@ -85,7 +143,7 @@ TEST(ChangedExamplesTest, ReadersTakeWhatTheModelSaysAndRefuseWhatItLeavesOpen) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const TempFolder scratch;
-        const ProgramRun run = convertCopy(c.example, scratch, {{c.file, {c.from, c.to}}});
+        const ProgramRun run = convertCopy(c.example, scratch, c.changes);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
         const std::string tra = scratch.file(std::string(c.example) + "/rudiz2uve_1.tra");
         if (c.exitCode != 0) {

@@ -180,6 +180,10 @@ TEST(DftInputDeathTest, TreeThatIsNoXmlDocumentIsStatus5) {
         {"missing.xml", "failed to load external entity"},
         {"not_well_formed.xml", "parser error : Opening and ending tag mismatch"},
         {"billion_laughs.xml", "parser error : Detected an entity reference loop"},
+        // Errors that the parser goes on after: the entities would stand for
+        // no text, the attribute would be named as written.
+        {"undeclared_entity_in_entity.xml", "parser error : Entity 'u' not defined"},
+        {"undeclared_prefix.xml", "namespace error : Namespace prefix x for type on gate is not defined"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tree);
@@ -242,6 +246,9 @@ TEST(DftInputDeathTest, ContentErrorsAreStatus1OnStandardOutput) {
         {"abc.rates_map", "external_entity.xml", "Entity reference &tree; on line 7: entities are not expanded"},
         {"abc.rates_map", "entity_in_gate.xml", "Entity reference &g; on line 10: entities are not expanded"},
         {"abc.rates_map", "entity_in_event.xml", "Entity reference &g; on line 8: entities are not expanded"},
+        {"abc.rates_map", "entity_text_past_the_bound.xml",
+         "Attribute 'name' of event on line 12: with it, the entities in the attribute values of the file stand for "
+         "more than 1048576 bytes, far more than a model needs"},
         {"abc.rates_map", "invalid_element.xml", "Invalid XML element: basic"},
         {"abc.rates_map", "wrong_gate.xml", "Wrong gate: XOR (gate 'system' on line 3)"},
         {"abc.rates_map", "gate_without_type.xml", "Attribute 'type' missing from gate 'both' on line 5"},

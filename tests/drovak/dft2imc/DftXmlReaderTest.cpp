@@ -37,12 +37,28 @@ struct Graph {
     const DftElement* top = nullptr;
 };
 
+// As the reader does: attribute values first, then the graph.
 Graph build(const std::string& xml, const DftRateMap& rates = kRates) {
     Graph graph;
     const Document document = readXml(xml);
-    if (document) graph.top = createDft(getDftDocumentElement(*document), rates, graph.store);
+    if (!document) return graph;
+    resolveDftAttributeValues(*document);
+    graph.top = createDft(getDftDocumentElement(*document), rates, graph.store);
     return graph;
 }
+
+std::string references(const char* reference, unsigned count) {
+    std::string text;
+    for (unsigned i = 0; i < count; ++i) text += reference;
+    return text;
+}
+
+// The entity q stands for 10,000 bytes, 10,001 toward the bound of 1 MB
+// (1,048,576) that the entities in the attribute values of one file may
+// stand for in all, each reference replaced counting one byte. 104
+// references to q fit, 105 do not. (Entities that nest deeper in so short a
+// document the parser takes for billion laughs.)
+const std::string kTenThousandBytes = "<!ENTITY q '" + std::string(10000, 'x') + "'>";
 
 const char* typeName(DftElementType type) {
     switch (type) {
@@ -102,8 +118,8 @@ std::string buildError(const std::string& xml) {
 TEST(DftXmlReaderTest, GraphsOfValidTrees) {
     const struct {
         const char* what;
-        const char* xml;
-        const char* graph;
+        std::string xml;
+        std::string graph;
     } cases[] = {
         {"single event", "<dft><event name='A'/></dft>", "0:A=1.5"},
         {"or gate", "<dft><gate name='top' type='OR'><event name='A'/><event name='B'/></gate></dft>",
@@ -157,6 +173,31 @@ TEST(DftXmlReaderTest, GraphsOfValidTrees) {
          "0:top OR(1:A=1.5)"},
         {"gate with an empty name", "<dft><gate name='' type='AND'><event name='A'/></gate></dft>",
          "0: AND(1:A=1.5)"},
+        // Entity and character references stand for their text, within
+        // entities too.
+        {"entities in attribute values",
+         "<!DOCTYPE dft [<!ENTITY t 'O&r;'> <!ENTITY r 'R'> <!ENTITY a '&#38;#65;'> <!ENTITY s '&#x73;y&amp;'>]>"
+         "<dft><gate name='&s;&s;' type='&t;'><event name='&a;'/></gate></dft>",
+         "0:sy&sy& OR(1:A=1.5)"},
+        // A default that the document type gives reads as the same value
+        // written in the element would.
+        {"defaults of the document type",
+         "<!DOCTYPE dft [<!ENTITY t 'OR'> <!ENTITY b '&#66;'> <!ATTLIST gate name CDATA 'a&amp;b' type CDATA '&t;'>"
+         "<!ATTLIST event name CDATA '&#65;'>]><dft><gate><event/><event name='&b;'/></gate></dft>",
+         "0:a&b OR(1:A=1.5, 2:B=2)"},
+        // The first declaration of an attribute counts; one written counts
+        // before either.
+        {"defaults declared twice or written",
+         "<!DOCTYPE dft [<!ENTITY t 'AND'> <!ATTLIST gate type CDATA '&t;' name CDATA 'g'>"
+         "<!ATTLIST gate type CDATA 'OR'>]>"
+         "<dft><gate><gate name='&#71;' type='O&#82;'><event name='A'/></gate><event name='C'/></gate></dft>",
+         "0:g AND(1:G OR(3:A=1.5), 2:C=0.25)"},
+        // Up to the bound, however long.
+        {"entities up to the bound",
+         "<!DOCTYPE dft [" + kTenThousandBytes + "<!ENTITY A 'A'>]><dft><gate name='top' type='OR'>"
+         "<event name='A'/><gate name='" + references("&q;", 104) + "' type='AND'><event name='&A;'/></gate></gate>"
+         "</dft>",
+         "0:top OR(1:A=1.5, 2:" + std::string(1040000, 'x') + " AND(#1))"},
         // Attributes in a namespace are others than those of their local
         // names, in any order.
         {"attributes in a namespace",
@@ -175,9 +216,12 @@ TEST(DftXmlReaderTest, GraphsOfValidTrees) {
 }
 
 TEST(DftXmlReaderTest, ContentErrors) {
+    const std::string pastTheBound =
+        ", the entities in the attribute values of the file stand for more than 1048576 bytes, far more than a model "
+        "needs";
     const struct {
-        const char* xml;
-        const char* message;
+        std::string xml;
+        std::string message;
     } cases[] = {
         {"<dft/>", "Empty DFT!"},
         {"<dft> <!-- later --> text </dft>", "Empty DFT!"},
@@ -247,9 +291,29 @@ TEST(DftXmlReaderTest, ContentErrors) {
         // Through an event's inputs, were they read.
         {"<dft><event name='A'><gate name='G' type='OR'><event name='A'/></gate></event></dft>",
          "Element nested in basic event 'A' on line 1: gate 'G' on line 1"},
+        // Read as written, a default is an element's own.
+        {"<!DOCTYPE dft [<!ENTITY t 'XOR'> <!ATTLIST gate type CDATA '&t;'>]>"
+         "<dft><gate name='top'><event name='A'/></gate></dft>",
+         "Wrong gate: XOR (gate 'top' on line 1)"},
+        // The entities in the attribute values of a file stand for 1 MB at
+        // most, in one value or in all, a default counted for each element
+        // that takes it.
+        {"<!DOCTYPE dft [" + kTenThousandBytes + "]><dft>\n<gate name='top' type='OR'>\n<event name='A'/>"
+         "<event name='" + references("&q;", 105) + "'/></gate></dft>",
+         "Attribute 'name' of event on line 3: with it" + pastTheBound},
+        {"<!DOCTYPE dft [" + kTenThousandBytes + "]><dft><gate name='top' type='OR'>\n<event name='A' x='" +
+             references("&q;", 60) + "'/>\n<event name='B' y='" + references("&q;", 60) + "'/></gate></dft>",
+         "Attribute 'y' of event on line 3: with it" + pastTheBound},
+        {"<!DOCTYPE dft [" + kTenThousandBytes + "<!ATTLIST event note CDATA '" + references("&q;", 60) +
+             "'>]><dft><gate name='top' type='OR'>\n<event name='A'/>\n<event name='B'/></gate></dft>",
+         "Attribute 'note' of event on line 3: with the default that the document type gives it" + pastTheBound},
+        // References that stand for no text count too.
+        {"<!DOCTYPE dft [<!ENTITY e ''> <!ENTITY f '" + references("&e;", 1100) + "'>]><dft>"
+         "<event name='" + references("&f;", 1000) + "'/></dft>",
+         "Attribute 'name' of event on line 1: with it" + pastTheBound},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.xml);
+        SCOPED_TRACE(c.xml.substr(0, 300));
         EXPECT_EQ(buildError(c.xml), c.message);
     }
 }

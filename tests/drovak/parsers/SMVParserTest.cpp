@@ -343,6 +343,12 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
         {"external_entity.xml", "[ERROR] Could not load file: a dump may not declare entities", ""},
         {"entity_reference.xml", "[ERROR] Could not load file: a dump may not refer to entities: &labels; on line 14",
          "Entity 'labels' not defined"},
+        // An error that the parser goes on after: the attribute would be
+        // named as written.
+        {"undeclared_prefix.xml",
+         "[ERROR] Could not load file: the XML parser reported an error: Namespace prefix y for id on dd_node is not "
+         "defined, on line 10",
+         "namespace error : Namespace prefix y for id on dd_node is not defined"},
         {"no_variables.xml", "[ERROR] No variable information found!", ""},
         {"no_trans.xml", "[ERROR] An interactive transition relation must be specified!", ""},
         // Elements and attributes in a namespace are not the dump's.
@@ -547,15 +553,27 @@ TEST(SMVParserTest, RatesThatAddUpPastTheLargestDoubleAreRefusedNamingTheDump) {
 }
 
 TEST(SMVParserTest, UnknownLabelIsRefusedAfterItIsPrinted) {
-    SMVParser parser(0);
-    std::string printed;
-    testing::internal::CaptureStderr();
-    const std::string message = testsupport::thrownMessage<trelkin::ParseError>(
-        [&] { parse(parser, fixture("malformed/unknown_label.xml"), Labels{{"failed", 0}}, printed); });
-    const std::string expected = "Unknown label: burning (no label of the record file has it as its simple label)";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected + "\n");
-    EXPECT_EQ(message, expected);
-    EXPECT_EQ(printed, "burning\n");
+    const struct {
+        const char* file;
+        const char* label;
+    } cases[] = {
+        {"unknown_label.xml", "burning"},
+        // A default of the document type reads as written.
+        {"defaulted_label.xml", "f&x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SMVParser parser(0);
+        std::string printed;
+        testing::internal::CaptureStderr();
+        const std::string message = testsupport::thrownMessage<trelkin::ParseError>(
+            [&] { parse(parser, fixture(std::string("malformed/") + c.file), Labels{{"failed", 0}}, printed); });
+        const std::string expected =
+            "Unknown label: " + std::string(c.label) + " (no label of the record file has it as its simple label)";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected + "\n");
+        EXPECT_EQ(message, expected);
+        EXPECT_EQ(printed, std::string(c.label) + "\n");
+    }
 }
 
 }  // namespace

@@ -62,6 +62,14 @@ TEST(EntityReferencesTest, TheFirstReferenceInTheDocumentsOwnContentIsNoted) {
         {"external entity", "<!DOCTYPE d [<!ENTITY t SYSTEM \"missing.xml\">]>\n<d>&t;</d>", "&t; on line 2"},
         // Declared, if anywhere, in the document type's file, which is not read.
         {"undeclared entity", "<!DOCTYPE d SYSTEM \"missing.dtd\">\n<d>\n&u;</d>", "&u; on line 3"},
+        // The parser reports it as in the content, and leaves it out of the value.
+        {"undeclared entity in an attribute", "<!DOCTYPE d SYSTEM \"missing.dtd\">\n<d>\n<e name='a&u;'/></d>",
+         "&u; on line 3"},
+        // In a default, or in an entity, the reference is not the document's.
+        {"undeclared entity in a default",
+         "<!DOCTYPE d SYSTEM \"missing.dtd\" [<!ATTLIST e name CDATA 'a&u;'>]>\n<d>\n<e/></d>", ""},
+        {"undeclared entity in an entity in an attribute",
+         "<!DOCTYPE d SYSTEM \"missing.dtd\" [<!ENTITY n 'a&u;'>]>\n<d>\n<e name='&n;'/></d>", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
