@@ -252,6 +252,9 @@ std::vector<Planted> plantedKinds() {
         // it go.
         {"lock file",
          [](Job& job, uid_t owner) {
+             // Only the run's user may write the result file.
+             writeFile(job.shared(kResult), "old\n");
+             ASSERT_EQ(::chmod(job.shared(kResult).c_str(), 0644), 0);
              plantFile(job.shared(kLock), "held\n", owner, 0600);
              job.held.reset(::open(job.shared(kLock).c_str(), O_RDONLY | O_CLOEXEC));
              ASSERT_EQ(::flock(job.held.get(), LOCK_EX), 0);
@@ -261,7 +264,7 @@ std::vector<Planted> plantedKinds() {
          [](const Job& job, uid_t, bool) {
              // A file with text in it is no lock file of a run: it stays.
              EXPECT_EQ(readFile(job.shared(kLock)), "held\n");
-             EXPECT_TRUE(fs::exists(job.shared(kResult)));
+             EXPECT_NE(readFile(job.shared(kResult)), "old\n");
          },
          // Another user may not write the result file, so may not hold its
          // lock wherever it lies.
