@@ -5,7 +5,7 @@
 // header line. Lines are taken as they stand (no trimming, no comments);
 // errors name the number of the line just read.
 
-#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace drovak {
@@ -17,9 +17,18 @@ public:
     BaseParser(const BaseParser&) = delete;
     BaseParser& operator=(const BaseParser&) = delete;
 
+    // Raises the RecordFileError of openFile for the path where the walk to
+    // the folder (when one is given), or to the path, passes an entry of a
+    // shared folder that PathWalk does not use, without opening anything.
+    static void checkSharedFolders(const std::string& folder, const std::string& path);
+
 protected:
-    // A file (not a directory) that cannot be opened raises a
-    // RecordFileError with status 102: "Could not open file: " + path.
+    // Reads the whole file, walked to as PathWalk walks paths. A file (not a
+    // directory) that cannot be opened or read raises a RecordFileError with
+    // status 102: "Could not open file: " + path, followed by ": " + the
+    // reason where an entry on the way may not be used ("the file F is not
+    // read: ..." or "the folder F is not entered: ...", and the system's
+    // reason) or the file cannot be read.
     void openFile(const std::string& path);
     // The next line without its line break; the empty text at the end of the
     // file, where the line number stays.
@@ -38,7 +47,7 @@ protected:
     unsigned getLineNumber() const { return mLineNumber; }
 
 private:
-    std::ifstream mStream;
+    std::istringstream mStream;
     unsigned mLineNumber = 0;
     std::string mMode;
 };

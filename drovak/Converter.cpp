@@ -189,14 +189,18 @@ int convert(const ConverterSettings& settings) {
     RequestedOutputTypes::initialize();
     requestedTypes.parseCommandLineArgument(settings.outputTypes);
 
+    // A job folder or record file that another user planted in a shared
+    // folder directs nothing: refused before anything is locked or read.
+    const std::string recordFile = PathWalk::join(settings.workingDirectory, settings.recordsFile);
+    PropertyCheckingRecordParser::checkSharedFolders(settings.workingDirectory, recordFile);
+
     // Another run of the job waits until this one has written its result.
     const ResultFile resultFile(settings.workingDirectory, settings.resultsFile);
-    const RunLock lock(resultFile.getPath(), settings.workingDirectory);
+    const RunLock lock(resultFile.getPath());
 
     // No output of the run is written over a file that it reads or another
     // that it writes.
     RunFiles files;
-    const std::string recordFile = PathWalk::join(settings.workingDirectory, settings.recordsFile);
     files.add(recordFile, "the records file");
     if (writesOverAnInput(files, resultFile, lock)) return 1;
     PropertyCheckingRecordParser parser(settings.workingDirectory);

@@ -1,10 +1,16 @@
 #include "drovak/RunLock.h"
 
+#include "drovak/outputs/FileRights.h"
+
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -12,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 namespace drovak {
 
@@ -26,6 +33,8 @@ int heldLockDescriptor = -1;
 
 // What is done with the lock file, as a refusal names it.
 const char* const kUse = "used";
+
+const char* const kAccessAcl = "system.posix_acl_access";
 
 // Whether the name in the folder still names the file that the descriptor
 // holds, whose status `held` gets.
@@ -57,6 +66,85 @@ std::uint32_t nameHash(const std::string& name) {
     return hash;
 }
 
+// Who may write the result file as it is, links followed, or as a new file
+// in its folder would be; where the path leads nowhere, this user alone.
+RunLock::Writers writersOf(const std::string& resultFile) {
+    RunLock::Writers writers{::geteuid(), ::getegid(), S_IWUSR};
+    WalkedPath result;
+    std::string refused;
+    if (PathWalk::walk(resultFile, PathWalk::FOLLOW_LAST_LINK, kUse, result, refused) != 0) return writers;
+    if (result.exists()) return {result.status.st_uid, result.status.st_gid, result.status.st_mode};
+    struct stat folder;
+    if (::fstat(result.folder.get(), &folder) == 0 && (folder.st_mode & S_ISGID) != 0) writers.group = folder.st_gid;
+    writers.mode = FileRights::ofNewFileIn(result.folder.get()).permissions();
+    return writers;
+}
+
+// Whether the user is a member of the group.
+bool isMember(uid_t user, gid_t group) {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20)) {
+        buffer.resize(2 * buffer.size());
+    }
+    if (found == nullptr) return false;
+    if (found->pw_gid == group) return true;
+    std::vector<gid_t> groups(64);
+    int count = int(groups.size());
+    while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0 && count > int(groups.size())) {
+        groups.resize(std::size_t(count));
+    }
+    groups.resize(std::size_t(std::max(count, 0)));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+bool hasAccessAcl(int descriptor) { return ::fgetxattr(descriptor, kAccessAcl, nullptr, 0) > 0; }
+
+// Why another user than those who may write the result file could hold the
+// lock file of the given status, which the descriptor holds, in its folder;
+// empty when nobody could.
+std::string whoElseCouldHold(int descriptor, const struct stat& lock, const struct stat& folder,
+                             const RunLock::Writers& writers) {
+    const bool groupWrites = (writers.mode & S_IWGRP) != 0;
+    const bool othersWrite = (writers.mode & S_IWOTH) != 0;
+    // Its owner may open it, whatever its permissions.
+    const uid_t owner = lock.st_uid;
+    if (owner != ::geteuid() && owner != 0 && owner != writers.owner && owner != folder.st_uid && !othersWrite &&
+        !(groupWrites && isMember(owner, writers.group))) {
+        return "belongs to " + PathWalk::userText(owner) + ", who may not write the result file";
+    }
+    if ((lock.st_mode & (S_IROTH | S_IWOTH)) != 0 && !othersWrite) {
+        return "others may open it but not write the result file";
+    }
+    // With an access ACL, the group's permissions are its mask, which
+    // bounds the named users and groups.
+    const mode_t groupOpens = S_IRGRP | S_IWGRP;
+    if ((lock.st_mode & groupOpens) != 0 && hasAccessAcl(descriptor)) {
+        return "its access control list may let users open it who may not write the result file";
+    }
+    if ((lock.st_mode & groupOpens) != 0 && !(groupWrites && lock.st_gid == writers.group)) {
+        return "its group may open it but not write the result file";
+    }
+    return "";
+}
+
+// Gives the lock file that the descriptor holds, just made for this user
+// alone, to those who may write the result file: where it can, the owner
+// and group of the result file, its group's right to open it where that may
+// write the result file, the others' where they may.
+void openToWriters(int descriptor, const RunLock::Writers& writers) {
+    // A default ACL of the folder would let its named users in.
+    if (::fremovexattr(descriptor, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) return;
+    if (::fchown(descriptor, writers.owner, writers.group) != 0) ::fchown(descriptor, uid_t(-1), writers.group);
+    struct stat made;
+    if (::fstat(descriptor, &made) != 0) return;
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if ((writers.mode & S_IWGRP) != 0 && made.st_gid == writers.group) mode |= S_IRGRP | S_IWGRP;
+    if ((writers.mode & S_IWOTH) != 0) mode |= S_IROTH | S_IWOTH;
+    ::fchmod(descriptor, mode);
+}
+
 }  // namespace
 
 std::string RunLock::lockFileOf(const std::string& resultFile) {
@@ -71,15 +159,17 @@ std::string RunLock::lockFileOf(const std::string& resultFile) {
     return resultFile.substr(0, nameStart) + name.substr(0, kept) + digits + extension;
 }
 
-RunLock::RunLock(const std::string& resultFile, const std::string& workingDirectory)
-    : mPath(lockFileOf(resultFile)), mIsFile(true) {
-    // No lock file among the devices.
+RunLock::RunLock(const std::string& resultFile) : mPath(lockFileOf(resultFile)), mWriters(writersOf(resultFile)) {
+    // No lock file among the devices, and none that the readers of a FIFO
+    // could hold.
     WalkedPath result;
     std::string refused;
     if (PathWalk::walk(resultFile, PathWalk::KEEP_LAST_LINK, kUse, result, refused) == 0 && result.exists() &&
         isDeviceOrFifo(result.status)) {
-        mPath = workingDirectory;
+        mPath = resultFile;
         mIsFile = false;
+        goOnWithout("is a device or a FIFO, which gets no lock file");
+        return;
     }
     lock();
     if (isHeld() && mMade) {
@@ -102,74 +192,70 @@ RunLock::~RunLock() {
     heldLockFolder = -1;
 }
 
-int RunLock::openLockFile() {
+RunLock::Opened RunLock::makeLockFile(Descriptor& made) {
+    // Nobody else may open it until it is open to those who may write the
+    // result file.
+    made.reset(
+        ::openat(mFolder.get(), mName.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!made.isOpen()) {
+        if (errno == EEXIST) return kLookAgain;
+        goOnWithout(std::strerror(errno));
+        return kWithout;
+    }
+    mMade = true;
+    openToWriters(made.get(), mWriters);
+    return kOpened;
+}
+
+RunLock::Opened RunLock::openLockFile(Descriptor& descriptor) {
     WalkedPath lockFile;
     std::string refused;
     if (const int error = PathWalk::walk(mPath, PathWalk::KEEP_LAST_LINK, kUse, lockFile, refused)) {
         goOnWithout(refused.empty() ? std::strerror(error) : refused);
-        return -1;
+        return kWithout;
     }
     mFolder = std::move(lockFile.folder);
     mName = lockFile.name;
     mMade = false;
-    if (!lockFile.exists()) {
-        const int made = ::openat(mFolder.get(), mName.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                  0666);
-        if (made >= 0) {
-            mMade = true;
-            return made;
-        }
-        if (errno == EEXIST) return -2;
-        goOnWithout(std::strerror(errno));
-        return -1;
-    }
+    if (!lockFile.exists()) return makeLockFile(descriptor);
     // Opening a device may have effects of its own: nothing but a regular
     // file is opened.
     if (S_ISLNK(lockFile.status.st_mode)) {
         goOnWithout("is a symbolic link");
-        return -1;
+        return kWithout;
     }
     if (!S_ISREG(lockFile.status.st_mode)) {
         goOnWithout("is not a regular file");
-        return -1;
+        return kWithout;
     }
-    const int descriptor =
-        ::openat(mFolder.get(), mName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        if (errno == ENOENT || errno == ELOOP) return -2;
+    descriptor.reset(::openat(mFolder.get(), mName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!descriptor.isOpen()) {
+        if (errno == ENOENT || errno == ELOOP) return kLookAgain;
         goOnWithout(std::strerror(errno));
-        return -1;
+        return kWithout;
     }
     struct stat opened;
-    if (::fstat(descriptor, &opened) != 0 || FileNumber::of(opened) != FileNumber::of(lockFile.status)) {
-        ::close(descriptor);
-        return -2;
+    if (::fstat(descriptor.get(), &opened) != 0 || FileNumber::of(opened) != FileNumber::of(lockFile.status)) {
+        return kLookAgain;
     }
-    return descriptor;
+    // Whoever could open it could hold it before this run opened it.
+    struct stat folder;
+    const std::string others = ::fstat(mFolder.get(), &folder) == 0
+                                   ? whoElseCouldHold(descriptor.get(), opened, folder, mWriters)
+                                   : std::strerror(errno);
+    if (!others.empty()) {
+        goOnWithout(others);
+        return kWithout;
+    }
+    return kOpened;
 }
 
 void RunLock::lock() {
     for (bool told = false;;) {
         Descriptor descriptor;
-        if (mIsFile) {
-            const int opened = openLockFile();
-            if (opened == -1) return;
-            if (opened == -2) continue;
-            descriptor.reset(opened);
-        } else {
-            WalkedPath folder;
-            std::string refused;
-            int error = PathWalk::walk(mPath, PathWalk::FOLLOW_LAST_LINK, "entered", folder, refused);
-            if (error == 0) {
-                descriptor.reset(folder.exists() ? ::openat(folder.entry.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                                 : -1);
-                if (!descriptor.isOpen()) error = folder.exists() ? errno : ENOENT;
-            }
-            if (error != 0) {
-                goOnWithout(refused.empty() ? std::strerror(error) : refused);
-                return;
-            }
-        }
+        const Opened opened = openLockFile(descriptor);
+        if (opened == kWithout) return;
+        if (opened == kLookAgain) continue;
         int result = ::flock(descriptor.get(), LOCK_EX | LOCK_NB);
         if (result != 0 && errno == EWOULDBLOCK) {
             if (!told) std::cerr << "Waiting for another run to release " << mPath << std::endl;
@@ -187,7 +273,7 @@ void RunLock::lock() {
         // The run that held the lock may have removed the file meanwhile:
         // then its new file is the one to lock.
         struct stat held;
-        if (!mIsFile || namesHeldFile(mFolder.get(), mName.c_str(), descriptor.get(), held)) {
+        if (namesHeldFile(mFolder.get(), mName.c_str(), descriptor.get(), held)) {
             mDescriptor = std::move(descriptor);
             return;
         }

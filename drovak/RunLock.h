@@ -10,19 +10,31 @@
 // there, and only an empty one that this run made is removed: a lock file
 // holds no text, and a file that was there before may be one that the run
 // reads. The path is walked as PathWalk walks it, so that nothing another
-// user planted in a shared folder is locked. A result file that is itself a
-// device or a FIFO gets no lock file beside it: the working directory itself
-// is locked instead.
+// user planted in a shared folder is locked.
+//
+// Nobody who may not write the result file can make a run wait: the lock
+// file is made open to those alone who may write the result file (as it is,
+// links followed, or as a new file in its folder would be): its owner, its
+// group where that may write it, the others where they may, no access ACL.
+// A lock file found there is locked only when no other user can hold it:
+// it belongs to this user, root, the result file's owner, the folder's owner
+// or a user who may write the result file, its group may open it only where
+// that group may write the result file, others only where they may, and an
+// access ACL gives nobody more. A result file that is itself a device or a
+// FIFO gets no lock file.
 // A run that has to wait says so on standard error, once:
 // "Waiting for another run to release " + the path locked.
 //
-// When the path cannot be locked (a lock file that cannot be made, or that
-// is a link or anything but a regular file, or an entry on the way that may
-// not be used), the run goes on without the lock, saying so on standard
-// error: "Could not lock " + the path + ": " + why + "; the run goes on
-// without a lock".
+// When the path cannot be locked (a result file that is a device or a FIFO,
+// a lock file that cannot be made, that is a link or anything but a regular
+// file, or that others could hold, or an entry on the way that may not be
+// used), the run goes on without the lock, saying so on standard error:
+// "Could not lock " + the path + ": " + why + "; the run goes on without a
+// lock".
 
 #include "drovak/outputs/PathWalk.h"
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -31,15 +43,15 @@ namespace drovak {
 class RunLock {
 public:
     // Waits until the lock is taken.
-    RunLock(const std::string& resultFile, const std::string& workingDirectory);
+    explicit RunLock(const std::string& resultFile);
     ~RunLock();
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
 
     bool isHeld() const { return mDescriptor.isOpen(); }
-    // The lock file, or the working directory.
+    // The lock file, or the result file where that is a device or a FIFO.
     const std::string& getPath() const { return mPath; }
-    // Whether the path is a lock file rather than the working directory.
+    // Whether the path is a lock file.
     bool isLockFile() const { return mIsFile; }
 
     // The result file's path with ".lock" appended; a name that would be
@@ -47,18 +59,31 @@ public:
     // that tell it from the lock files of other result files.
     static std::string lockFileOf(const std::string& resultFile);
 
+    // Who may write the result file: its owner, its group and its
+    // permissions (with an ACL, the group's are its mask).
+    struct Writers {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+
 private:
-    // Opens the path and locks it, waiting for another run that holds it.
+    // Opens the lock file and locks it, waiting for another run that holds
+    // it.
     void lock();
-    // Opens the lock file, made when missing; -1 when it cannot be opened,
-    // said on standard error, or -2 when it changed meanwhile and is to be
-    // looked at again.
-    int openLockFile();
+    // What became of opening the lock file.
+    enum Opened { kOpened, kWithout, kLookAgain };
+    // Opens the lock file into the descriptor, made when missing: kWithout
+    // when it cannot be opened or may not be locked, said on standard
+    // error, kLookAgain when it changed meanwhile.
+    Opened openLockFile(Descriptor& descriptor);
+    // Makes the lock file; as openLockFile.
+    Opened makeLockFile(Descriptor& made);
     void goOnWithout(const std::string& reason) const;
 
     std::string mPath;
-    // Whether the path is a lock file rather than the working directory.
-    bool mIsFile;
+    bool mIsFile = true;
+    Writers mWriters;
     // The lock file's folder and its name there.
     Descriptor mFolder;
     std::string mName;

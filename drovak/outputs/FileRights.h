@@ -30,6 +30,10 @@ public:
     // empty.
     bool applyTo(int descriptor, std::string& warning) const;
 
+    // The permissions that the file gets: with an ACL, the group's are its
+    // mask.
+    mode_t permissions() const { return mMode & 07777; }
+
     // Whether this process may replace or remove the file in the folder as
     // far as the sticky bit goes: in a sticky folder, only as the owner of
     // the file or of the folder, or with the right to act for any owner.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,6 +64,22 @@ bool stickyFolderRefuses(int folder, const std::string& folderPath, const struct
     return true;
 }
 
+// Renames `from` to `to` in the folder unless an entry stands at `to`: 0,
+// or the error number (EEXIST when one stands there, EINVAL or ENOSYS where
+// the file system or the system cannot tell).
+int renameWithoutReplacing(int folder, const std::string& from, const std::string& to) {
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    return errno;
+#elif defined(SYS_renameat2)
+    const unsigned noReplace = 1;
+    if (::syscall(SYS_renameat2, folder, from.c_str(), folder, to.c_str(), noReplace) == 0) return 0;
+    return errno;
+#else
+    return ENOSYS;
+#endif
+}
+
 }  // namespace
 
 OutputFileStream::OutputFileStream() : std::ostream(nullptr) { rdbuf(&mBuffer); }
@@ -74,6 +91,7 @@ bool OutputFileStream::open(const std::string& path) {
     mPath = path;
     mFolder.reset();
     mIdentity = FileIdentity();
+    mReplaces = false;
     mErrorPlace.clear();
     mBuffer.clearError();
     clear();
@@ -101,12 +119,21 @@ int OutputFileStream::openDescriptor(int& error) {
     } else if (file.exists() && !S_ISREG(file.status.st_mode)) {
         descriptor = ::openat(folder, file.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
         struct stat opened;
+        struct stat folderStatus;
         if (descriptor >= 0 && (::fstat(descriptor, &opened) != 0 ||
                                 FileNumber::of(opened) != FileNumber::of(file.status))) {
             // Another entry took the name meanwhile.
             ::close(descriptor);
             descriptor = -1;
             errno = EAGAIN;
+        } else if (descriptor >= 0 && ::fstat(folder, &folderStatus) == 0 &&
+                   !PathWalk::whyNotUsed(folderStatus, file.folderPath, opened).empty()) {
+            // It got another name while it was opened.
+            mErrorPlace = PathWalk::entryText(file.folderPath, file.name, opened) + " is not " + kUse + ": " +
+                          PathWalk::whyNotUsed(folderStatus, file.folderPath, opened);
+            ::close(descriptor);
+            descriptor = -1;
+            errno = EACCES;
         }
     } else if (file.exists() && ::faccessat(folder, file.name.c_str(), W_OK, 0) != 0) {
         // A file that could not be written in place is not replaced either.
@@ -145,6 +172,7 @@ bool OutputFileStream::giveRights(int& error) {
     struct stat status;
     error = PathWalk::lookUp(mFolder.get(), mFolderPath, mName, "replaced", "replaced", old, status, mErrorPlace);
     if (error != 0) return false;
+    mReplaces = old.isOpen();
     const FileRights rights = old.isOpen() && S_ISREG(status.st_mode) ? FileRights::ofFile(mFolder.get(), mName, status)
                                                                       : FileRights::ofNewFileIn(mFolder.get());
     std::string warning;
@@ -183,16 +211,42 @@ bool OutputFileStream::commit() {
     if (!mFinished) return !is_open() && !fail();
     mFinished = false;
     if (mTemporary.empty()) return true;
-    if (::renameat(mFolder.get(), mTemporary.c_str(), mFolder.get(), mName.c_str()) != 0) {
-        const int error = errno;
-        struct stat status;
-        if (error == EPERM && ::fstatat(mFolder.get(), mName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            stickyFolderRefuses(mFolder.get(), mFolderPath, status, mErrorPlace);
-        }
-        return giveUp(error);
-    }
+    if (const int error = putInPlace()) return giveUp(nameWhatStandsInTheWay(error));
     mTemporary.clear();
     return true;
+}
+
+int OutputFileStream::putInPlace() const {
+    if (!mReplaces) {
+        // No entry stood at the name when it was last checked: one that
+        // appeared since is not replaced.
+        const int error = renameWithoutReplacing(mFolder.get(), mTemporary, mName);
+        // Only a file system that cannot refuse to replace is left to the
+        // plain rename.
+        if (error != EINVAL && error != ENOSYS) return error;
+    }
+    return ::renameat(mFolder.get(), mTemporary.c_str(), mFolder.get(), mName.c_str()) == 0 ? 0 : errno;
+}
+
+int OutputFileStream::nameWhatStandsInTheWay(int error) {
+    Descriptor entry;
+    struct stat status;
+    std::string refused;
+    const int found =
+        PathWalk::lookUp(mFolder.get(), mFolderPath, mName, "replaced", "replaced", entry, status, refused);
+    if (found == EACCES && !refused.empty()) {
+        mErrorPlace = refused;
+        return EACCES;
+    }
+    if (found != 0 || !entry.isOpen()) return error;
+    if (error == EPERM) {
+        stickyFolderRefuses(mFolder.get(), mFolderPath, status, mErrorPlace);
+    } else if (error == EEXIST || error == EISDIR || error == ENOTDIR || error == ENOTEMPTY) {
+        mErrorPlace = PathWalk::entryText(mFolderPath, mName, status) +
+                      " is not replaced: it was put there while the file was written, and belongs to " +
+                      PathWalk::userText(status.st_uid);
+    }
+    return error;
 }
 
 bool OutputFileStream::giveUp(int error) {

@@ -11,10 +11,12 @@
 // other than a regular file or a folder (a device, a FIFO) is written in
 // place, as a program writing to /dev/null expects.
 //
-// The path is walked as PathWalk walks it: in a sticky folder that others
-// may write, nothing of another user than this process's or the folder's
-// owner is used on the way, and the temporary is made, given its rights and
-// renamed in the folder that the walk held. The temporary is for this
+// The path is walked as PathWalk walks it: in a shared folder, nothing of
+// another user than this process's or the folder's owner is used on the way,
+// and the temporary is made, given its rights and renamed in the folder that
+// the walk held. The entry at the file's name is checked again when the text
+// is complete; where there was none, the rename replaces none that appeared
+// since (on a file system that can refuse to replace). The temporary is for this
 // process's user alone until its text is complete; only then does it get the
 // owner, group, permissions and ACL that the old file has at that moment, or
 // fewer rights where the system does not allow them all (FileRights), so
@@ -100,6 +102,11 @@ private:
     // Gives the temporary the rights of the file it is to replace, as that
     // is now; false, with the error number, when it is not to replace it.
     bool giveRights(int& error);
+    // Renames the temporary to the file's name; 0 or the error number.
+    int putInPlace() const;
+    // Names, after a rename failed with the error, the entry that stands at
+    // the file's name; the error to report.
+    int nameWhatStandsInTheWay(int error);
     // Closes the descriptor and removes the temporary, if any.
     void abandon();
     // Abandons the text after a failure.
@@ -118,6 +125,9 @@ private:
     std::string mTemporary;
     // Whether the temporary is complete and waits to be put in place.
     bool mFinished = false;
+    // Whether an entry stood at the file's name when the temporary got its
+    // rights: only such an entry is replaced.
+    bool mReplaces = false;
     // What refused the file, when that is not the file itself.
     std::string mErrorPlace;
 };

@@ -43,7 +43,9 @@ std::string kindOf(const struct stat& status) {
     return "device";
 }
 
-std::string userName(uid_t user) {
+}  // namespace
+
+std::string PathWalk::userText(uid_t user) {
     struct passwd entry;
     struct passwd* found = nullptr;
     std::vector<char> buffer(4096);
@@ -53,6 +55,8 @@ std::string userName(uid_t user) {
     const std::string number = std::to_string(user);
     return found != nullptr ? "user " + std::string(found->pw_name) + " (" + number + ")" : "user " + number;
 }
+
+namespace {
 
 bool isDotOrDotDot(const std::string& name) { return name == "." || name == ".."; }
 
@@ -96,10 +100,23 @@ void Descriptor::reset(int descriptor) {
 
 std::string PathWalk::shownFolder(const std::string& folderPath) { return folderPath.empty() ? "." : folderPath; }
 
-bool PathWalk::mayUse(const struct stat& folder, const struct stat& entry) {
-    const mode_t shared = S_ISVTX | S_IWOTH;
-    if ((folder.st_mode & shared) != shared) return true;
-    return entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid;
+std::string PathWalk::entryText(const std::string& folderPath, const std::string& name, const struct stat& status) {
+    return "the " + kindOf(status) + " " + pathIn(folderPath, name);
+}
+
+std::string PathWalk::whyNotUsed(const struct stat& folder, const std::string& folderPath, const struct stat& entry) {
+    // With an access ACL, the group's bits are its mask, which bounds what
+    // named users and groups may do.
+    if ((folder.st_mode & S_ISVTX) == 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0) return "";
+    const std::string where = "it lies in " + shownFolder(folderPath) + ", a sticky folder that others may write, and ";
+    if (entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid) {
+        return where + "belongs to " + userText(entry.st_uid) + ", neither this user nor the folder's owner";
+    }
+    // A hard link takes its owner along: another user may link the FIFO or
+    // device of this user or of the folder's owner into the folder.
+    const bool opened = !S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode) && !S_ISLNK(entry.st_mode);
+    if (opened && entry.st_nlink > 1) return where + "has more than one name";
+    return "";
 }
 
 int PathWalk::lookUp(int folder, const std::string& folderPath, const std::string& name, const std::string& use,
@@ -112,12 +129,10 @@ int PathWalk::lookUp(int folder, const std::string& folderPath, const std::strin
     if (isDotOrDotDot(name)) return 0;
     struct stat folderStatus;
     if (::fstat(folder, &folderStatus) != 0) return errno;
-    if (mayUse(folderStatus, status)) return 0;
-    const std::string shown = shownFolder(folderPath);
-    why = "the " + kindOf(status) + " " + pathIn(folderPath, name) + " is not " +
-          (S_ISLNK(status.st_mode) ? linkUse : use) + ": it lies in " + shown +
-          ", a sticky folder that others may write, and belongs to " + userName(status.st_uid) +
-          ", neither this user nor the folder's owner";
+    const std::string notUsed = whyNotUsed(folderStatus, folderPath, status);
+    if (notUsed.empty()) return 0;
+    why = entryText(folderPath, name, status) + " is not " + (S_ISLNK(status.st_mode) ? linkUse : use) + ": " +
+          notUsed;
     entry.reset();
     return EACCES;
 }

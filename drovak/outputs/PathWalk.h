@@ -6,15 +6,19 @@
 // files relative to a folder that it holds, however the names on the way are
 // changed meanwhile.
 //
-// In a folder that is sticky and that others may write (such as /tmp), an
-// entry that belongs neither to this process's user nor to the folder's owner
-// is not used, whatever it is: a link is not followed, a folder not entered,
-// a file, FIFO or device not written. Such entries are what another user can
-// plant there; the system's own protection of shared folders
-// (fs.protected_symlinks, fs.protected_regular, fs.protected_fifos) keeps them
-// from programs that open files, but depends on its settings and does not
-// cover a program that replaces files by renaming. Entries that pass stay
-// what they are: in such a folder nobody else may remove or rename them.
+// In a shared folder, one that is sticky and that anyone besides its owner
+// may write (others by their write bit, or a group, named users and groups by
+// the group's, which an access ACL makes its mask), such as /tmp, an entry
+// that belongs neither to this process's user nor to the folder's owner is
+// not used, whatever it is: a link is not followed, a folder not entered, a
+// file, FIFO or device not written. Nor is a FIFO, device or socket that has
+// more than one name: another user may have linked it there. Such entries are
+// what another user can plant there; the system's own protection of shared
+// folders (fs.protected_symlinks, fs.protected_regular, fs.protected_fifos,
+// fs.protected_hardlinks) keeps them from programs that open files, but
+// depends on its settings and does not cover a program that replaces files by
+// renaming. Entries that pass stay what they are: in such a folder nobody
+// else may remove or rename them.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -100,8 +104,17 @@ public:
     // The folder's path as messages name it: "." for the current folder.
     static std::string shownFolder(const std::string& folderPath);
 
-    // Whether an entry of the given status may be used in the folder.
-    static bool mayUse(const struct stat& folder, const struct stat& entry);
+    // Why an entry of the given status may not be used in the folder, as a
+    // refusal says it after the entry and its use; empty when it may.
+    static std::string whyNotUsed(const struct stat& folder, const std::string& folderPath,
+                                  const struct stat& entry);
+
+    // "the " + the entry's kind ("file", "folder", "link", "FIFO", "socket"
+    // or "device") + " " + its path, as refusals name entries.
+    static std::string entryText(const std::string& folderPath, const std::string& name, const struct stat& status);
+    // "user " + the user's name + " (" + the number + ")", or "user " + the
+    // number for a user without a name.
+    static std::string userText(uid_t user);
 
     // The name after the folder as a user would write it: "job" and "a.tra"
     // give "job/a.tra", "." and "./a.tra" give "./a.tra", "job/" and "." give

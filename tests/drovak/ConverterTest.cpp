@@ -284,6 +284,19 @@ TEST_F(ConverterTest, FilesThatCannotBeWrittenAreNamedAndNotListed) {
                                                      "rudiz2uve_1.lab", "rudiz2uve_1.tra", "two_state.xml"}));
 }
 
+TEST_F(ConverterTest, LinksThatLeadInACircleAreNotFollowedForEver) {
+    writeDumpJob("((PU [0, 3]) (tt) (failed)):1\n");
+    fs::create_symlink("rudiz2uve_1.tra", jobFile("rudiz2uve_1.tra"));
+    fs::create_symlink("loop", jobFile("ir"));
+    fs::create_symlink("ir", jobFile("loop"));
+    const ProgramRun result = run({"-p", "1"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err,
+              "Failed creating a directory: job/ir: Too many levels of symbolic links\n"
+              "The .tra-output-file could not be opened: job/rudiz2uve_1.tra: Too many levels of symbolic links\n");
+    EXPECT_EQ(readFile(jobFile(kResultFile)), "#INTERMEDIATE\n#RECORDS\n1,1,mrmc, \n");
+}
+
 TEST_F(ConverterTest, OutputThatIsAnEarlierOutputOfTheRunIsNotWritten) {
     // The DOT file is a link to the MRMC file that the run writes first;
     // neither exists before the run.
@@ -528,10 +541,15 @@ TEST_F(ConverterTest, ErrorsOfTheRecordFileEndTheRunBeforeAnyFile) {
         std::vector<std::string> arguments;
         int exitCode;
         std::string err;
+        std::string workingDirectory = "job";
     };
     const std::vector<Case> cases{
         {"", {"-p", "1"}, 102, "Could not open file: job/property_checking_record.txt\n"},
         {"", {"-r", "other.txt"}, 102, "Could not open file: job/other.txt\n"},
+        // Named as the user would write it.
+        {"", {"-p", "1"}, 102, "Could not open file: job/property_checking_record.txt\n", "job/"},
+        {"", {"-r", "./other.txt"}, 102, "Could not open file: job/other.txt\n"},
+        {"", {"-r", "./other.txt"}, 102, "Could not open file: ./other.txt\n", "."},
         {"#TYPE \nSMV\n", {"-p", "1"}, 103, "Parser error: 'expected '#TYPE'' on line 1\n"},
         {"#TYPE\r\nSMV\r\n",
          {"-p", "1"},
@@ -575,7 +593,9 @@ TEST_F(ConverterTest, ErrorsOfTheRecordFileEndTheRunBeforeAnyFile) {
         fs::remove_all(job());
         fs::create_directory(job());
         if (!c.record.empty()) writeFile(jobFile("property_checking_record.txt"), c.record);
-        const ProgramRun result = run(c.arguments);
+        std::vector<std::string> arguments{"-d", c.workingDirectory};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramRun result = runDrovak(arguments, c.workingDirectory == "." ? job() : root.path());
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.err, c.err);
         EXPECT_FALSE(exists(kResultFile));
@@ -635,6 +655,9 @@ TEST_F(ConverterTest, ResultFileThatIsAnInputIsAnOptionError) {
         if (c.records != "property_checking_record.txt") {
             fs::rename(jobFile("property_checking_record.txt"), jobFile(c.records));
         }
+        // Locked where it stands at the lock file's path: only its owner may
+        // open it.
+        fs::permissions(jobFile(c.records), fs::owner_read | fs::owner_write);
         fs::create_symlink(c.records, jobFile("res"));
         std::vector<std::string> arguments{"-p", "1"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());

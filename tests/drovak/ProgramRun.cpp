@@ -1,9 +1,28 @@
 #include "ProgramRun.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 namespace drovaktest {
 
 ProgramRun runDrovak(const std::vector<std::string>& arguments, const std::string& directory) {
-    return testsupport::runProgram(DROVAK_PROGRAM, arguments, directory);
+    StartedProgram program(DROVAK_PROGRAM, arguments, directory);
+    return finish(program);
+}
+
+ProgramRun finish(StartedProgram& program) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!program.hasEnded() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!program.hasEnded()) {
+        ADD_FAILURE() << "the run still runs after two minutes: " << program.errorsSoFar();
+        program.signal(SIGKILL);
+    }
+    return program.wait();
 }
 
 std::unique_ptr<StartedProgram> startDrovak(const std::vector<std::string>& arguments, const std::string& directory,

@@ -5,6 +5,8 @@
 
 #include "RunProgram.h"
 
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,13 +17,36 @@ namespace drovaktest {
 using testsupport::ProgramRun;
 using testsupport::StartedProgram;
 
-// Runs the built drovak with the arguments, from the directory.
+// Runs the built drovak with the arguments, from the directory, as
+// finish waits for it.
 ProgramRun runDrovak(const std::vector<std::string>& arguments, const std::string& directory);
 
 // Starts the built drovak as runDrovak does, without waiting for it;
 // `inChild` as for StartedProgram.
 std::unique_ptr<StartedProgram> startDrovak(const std::vector<std::string>& arguments, const std::string& directory,
                                             const std::function<void()>& inChild = nullptr);
+
+// Waits for the program's end; one that still runs after two minutes is
+// taken to run for ever: it is killed and the test fails.
+ProgramRun finish(StartedProgram& program);
+
+// A file descriptor that a test holds while the program runs, closed with
+// the object.
+class Held {
+public:
+    Held() = default;
+    ~Held() { reset(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    void reset(int descriptor = -1) {
+        if (mDescriptor >= 0) ::close(mDescriptor);
+        mDescriptor = descriptor;
+    }
+    int get() const { return mDescriptor; }
+
+private:
+    int mDescriptor = -1;
+};
 
 // The first two lines that every run prints: "Call: " and the arguments.
 std::string callEcho(const std::vector<std::string>& arguments);

@@ -213,11 +213,16 @@ TEST(DftInputDeathTest, TreesNestAtMost256Levels) {
 
     // The library's hint names an option that no user can set; the last line
     // says what the limit is.
-    EXPECT_EXIT(parseMarked(kRates, tooDeep), testing::ExitedWithCode(5),
-                "Excessive depth in document(.|\n)*" +
-                    literal("\nThe fault tree nests deeper than 256 levels (its top element the first), the most "
-                            "that the XML reader takes.\n") +
-                    "$");
+    EXPECT_EXIT(
+        {
+            drovaktest::removeAtExit(folder);
+            parseMarked(kRates, tooDeep);
+        },
+        testing::ExitedWithCode(5),
+        "Excessive depth in document(.|\n)*" +
+            literal("\nThe fault tree nests deeper than 256 levels (its top element the first), the most that the "
+                    "XML reader takes.\n") +
+            "$");
 }
 
 void* failingMalloc(std::size_t) { return nullptr; }

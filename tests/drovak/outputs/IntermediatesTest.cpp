@@ -83,8 +83,12 @@ TEST_F(IntermediatesTest, RepeatedLabelSetKeepsItsFile) {
 
 TEST_F(IntermediatesTest, EmptyLabelSetEndsTheProgramBeforeWriting) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(intermediates.createIntermediateForLabelSet(chain, labelSet({})), testing::ExitedWithCode(1),
-                "^Attempting creation of a model file for an empty label set.\n$");
+    EXPECT_EXIT(
+        {
+            drovaktest::removeAtExit(folder);
+            intermediates.createIntermediateForLabelSet(chain, labelSet({}));
+        },
+        testing::ExitedWithCode(1), "^Attempting creation of a model file for an empty label set.\n$");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 }
 

@@ -4,6 +4,7 @@
 
 #include "drovak/outputs/OutputFileStream.h"
 
+#include "OtherUsers.h"
 #include "OutputFiles.h"
 
 #include <boost/filesystem.hpp>
@@ -27,25 +28,28 @@
 #include <string>
 #include <vector>
 
+using drovaktest::AclEntry;
 using drovaktest::TempFolder;
+using drovaktest::User;
+using drovaktest::aclAttribute;
+using drovaktest::keepsAcls;
+using drovaktest::kAccessAcl;
+using drovaktest::kAclGroup;
+using drovaktest::kAclMask;
+using drovaktest::kAclNamedGroup;
+using drovaktest::kAclOther;
+using drovaktest::kAclOwner;
+using drovaktest::kAclUser;
+using drovaktest::kDefaultAcl;
+using drovaktest::kNoId;
+using drovaktest::nobody;
+using drovaktest::rightsOf;
+using drovaktest::self;
 using drovaktest::readFile;
 using drovaktest::writeFile;
 namespace fs = boost::filesystem;
 
 namespace {
-
-// The unprivileged user that a privileged test writes as.
-struct User {
-    uid_t uid;
-    gid_t gid;
-};
-
-User nobody() {
-    const struct passwd* entry = ::getpwnam("nobody");
-    return entry != nullptr ? User{entry->pw_uid, entry->pw_gid} : User{65534, 65534};
-}
-
-User self() { return {::geteuid(), ::getegid()}; }
 
 // Writes "new\n" to the path as the user, in a child process when that is
 // not this process's user: "written", or what the stream gave as its error.
@@ -65,7 +69,7 @@ std::string writeAs(const User& user, const std::string& path) {
     if (child == 0) {
         ::close(channel[0]);
         std::string said = "could not become the user";
-        if (::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0) said = write();
+        if (drovaktest::become(user)) said = write();
         const ssize_t sent = ::write(channel[1], said.data(), said.size());
         ::_exit(sent == ssize_t(said.size()) ? 0 : 1);
     }
@@ -80,73 +84,11 @@ std::string writeAs(const User& user, const std::string& path) {
     return said;
 }
 
-// The rights (4 read, 2 write, 1 execute) that the system gives the user,
-// with its group as its only group, on the path; 8 when the test cannot
-// become the user.
-unsigned rightsOf(const std::string& path, const User& user) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        unsigned rights = 8;
-        if (::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0) {
-            rights = (::access(path.c_str(), R_OK) == 0 ? 4 : 0) | (::access(path.c_str(), W_OK) == 0 ? 2 : 0) |
-                     (::access(path.c_str(), X_OK) == 0 ? 1 : 0);
-        }
-        ::_exit(int(rights));
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? unsigned(WEXITSTATUS(status)) : 8;
-}
-
-// An ACL entry as the system keeps it: tag, permissions and id.
-struct AclEntry {
-    unsigned tag;
-    unsigned permissions;
-    unsigned id;
-};
-const unsigned kAclOwner = 0x01;
-const unsigned kAclUser = 0x02;
-const unsigned kAclGroup = 0x04;
-const unsigned kAclNamedGroup = 0x08;
-const unsigned kAclMask = 0x10;
-const unsigned kAclOther = 0x20;
-const unsigned kNoId = 0xffffffff;
-
-// The extended attribute that holds an ACL: version 2, then the entries,
-// little-endian.
-std::string aclAttribute(const std::vector<AclEntry>& entries) {
-    std::string text;
-    const auto append = [&text](unsigned value, int bytes) {
-        for (int i = 0; i < bytes; ++i) text.push_back(char(value >> (8 * i) & 0xff));
-    };
-    append(2, 4);
-    for (const AclEntry& entry : entries) {
-        append(entry.tag, 2);
-        append(entry.permissions, 2);
-        append(entry.id, 4);
-    }
-    return text;
-}
-
 // The extended attribute of the path; empty when it has none.
 std::string attributeOf(const std::string& path, const char* name) {
     char value[1024];
     const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
     return size > 0 ? std::string(value, std::size_t(size)) : std::string();
-}
-
-const char* const kAccessAcl = "system.posix_acl_access";
-const char* const kDefaultAcl = "system.posix_acl_default";
-
-// Whether the folder's file system keeps ACLs.
-bool keepsAcls(const TempFolder& folder) {
-    const std::string probe = folder.file("acl-probe");
-    writeFile(probe, "");
-    const std::string acl = aclAttribute({{kAclOwner, 6, kNoId}, {kAclUser, 6, 12345}, {kAclGroup, 4, kNoId},
-                                          {kAclMask, 6, kNoId}, {kAclOther, 4, kNoId}});
-    const bool kept = ::setxattr(probe.c_str(), kAccessAcl, acl.data(), acl.size(), 0) == 0;
-    fs::remove(probe);
-    return kept;
 }
 
 // The process's umask while the object lives.
@@ -362,6 +304,8 @@ TEST(OutputFileStreamTest, ReplacedFileGivesNoUserARightTheyLacked) {
     const User owner{12001, 12100};
     // Writes where the old file lets others write; not in the old group.
     const User writer{12002, 12200};
+    // Writes as a member of the old group.
+    const User member{12006, 12100};
     const std::vector<User> users{owner, {12003, 12100}, {12004, 12200}, {12005, 12300}, {12345, 12300}};
     const std::vector<AclEntry> namedUser{{kAclOwner, 6, kNoId}, {kAclUser, 6, 12345}, {kAclGroup, 0, kNoId},
                                           {kAclMask, 6, kNoId},  {kAclOther, 0, kNoId}};
@@ -370,6 +314,13 @@ TEST(OutputFileStreamTest, ReplacedFileGivesNoUserARightTheyLacked) {
     // The mask bounds the group and the named user, who may only read.
     const std::vector<AclEntry> narrowMask{{kAclOwner, 6, kNoId}, {kAclUser, 6, 12345}, {kAclGroup, 6, kNoId},
                                            {kAclMask, 4, kNoId},  {kAclOther, 6, kNoId}};
+    // The same for a writer in the group, which keeps the group: the mask
+    // bounds the named user, or the group where no user is named.
+    const std::vector<AclEntry> narrowMaskForUser{{kAclOwner, 6, kNoId}, {kAclUser, 6, 12345},
+                                                  {kAclGroup, 6, kNoId}, {kAclMask, 2, kNoId},
+                                                  {kAclOther, 4, kNoId}};
+    const std::vector<AclEntry> narrowMaskForGroup{
+        {kAclOwner, 6, kNoId}, {kAclGroup, 6, kNoId}, {kAclMask, 2, kNoId}, {kAclOther, 0, kNoId}};
     const std::vector<AclEntry> folderDefault{{kAclOwner, 7, kNoId},      {kAclUser, 7, 12345},
                                               {kAclGroup, 5, kNoId},      {kAclNamedGroup, 7, 12300},
                                               {kAclMask, 7, kNoId},       {kAclOther, 0, kNoId}};
@@ -399,13 +350,17 @@ TEST(OutputFileStreamTest, ReplacedFileGivesNoUserARightTheyLacked) {
          "its owner or group could not be kept"},
         {"ACL whose mask is narrower than its entries, by a user outside its group", writer, owner, 0646, narrowMask, {},
          writer, 0644, NONE, "its owner or group could not be kept"},
+        {"ACL whose mask is narrower than a named user's entry, by a member of its group", member, owner, 0624,
+         narrowMaskForUser, {}, member, 0620, NONE, "its owner or group could not be kept"},
+        {"ACL whose mask is narrower than its group's entry, by a member of its group", member, owner, 0620,
+         narrowMaskForGroup, {}, member, 0620, NONE, "its owner or group could not be kept"},
     };
     unsigned skipped = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto made = TempFolder::forEveryUser();
         const TempFolder& folder = *made;
-        if ((!c.oldAcl.empty() || !c.folderAcl.empty()) && !keepsAcls(folder)) {
+        if ((!c.oldAcl.empty() || !c.folderAcl.empty()) && !keepsAcls(folder.path())) {
             ++skipped;
             continue;
         }
@@ -457,7 +412,7 @@ TEST(OutputFileStreamTest, RightsAreThoseOfTheOldFileWhenTheTextIsComplete) {
     // The owner narrows the rights while the run writes: the new file gets
     // the narrower ones.
     TempFolder folder;
-    const bool acls = keepsAcls(folder);
+    const bool acls = keepsAcls(folder.path());
     const std::string path = folder.file("out.txt");
     writeFile(path, "old\n");
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
@@ -525,11 +480,89 @@ TEST(OutputFileStreamTest, FileThatAnotherUserPutsInItsPlaceMeanwhileIsNotReplac
     EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
 }
 
+TEST(OutputFileStreamTest, EntryPutAtItsNameBeforeTheFileTakesItIsReplacedOnlyWhereAnOldFileStood) {
+    // The entry appears once the text is complete and checked, before the
+    // file is put in place. Where no entry stood, none is replaced; where the
+    // old file stood, what took its place is (only the run's user and the
+    // folder's owner can remove the old file in a shared folder).
+    const bool privileged = ::geteuid() == 0;
+    const uid_t other = nobody().uid;
+    const struct {
+        const char* what;
+        bool oldFile;
+        // The folder is shared, of another user; otherwise this user's.
+        bool shared;
+        const char* kind;
+        uid_t owner;
+        // Empty when the entry is replaced; what follows its path otherwise.
+        std::string refused;
+    } cases[] = {
+        {"file of this user where none stood", false, false, "file", ::geteuid(),
+         " is not replaced: it was put there while the file was written, and belongs to " +
+             drovaktest::userText(::geteuid()) + ": File exists"},
+        {"link of another user in a shared folder where none stood", false, true, "link", other,
+         " is not replaced: it lies in FOLDER, a sticky folder that others may write, and belongs to " +
+             drovaktest::userText(other) + ", neither this user nor the folder's owner: Permission denied"},
+        {"folder of another user in a shared folder where none stood", false, true, "folder", other,
+         " is not replaced: it lies in FOLDER, a sticky folder that others may write, and belongs to " +
+             drovaktest::userText(other) + ", neither this user nor the folder's owner: Permission denied"},
+        {"folder of this user where the old file stood", true, false, "folder", ::geteuid(),
+         " is not replaced: it was put there while the file was written, and belongs to " +
+             drovaktest::userText(::geteuid()) + ": Is a directory"},
+        {"file of this user where the old file stood", true, false, "file", ::geteuid(), ""},
+    };
+    unsigned skipped = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.shared && !privileged) {
+            ++skipped;
+            continue;
+        }
+        TempFolder scratch;
+        const std::string folder = scratch.file("job");
+        fs::create_directory(folder);
+        if (c.shared) {
+            ASSERT_EQ(::chown(folder.c_str(), 12001, 12001), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+        }
+        writeFile(scratch.file("secret"), "secret\n");
+        const std::string path = folder + "/out.txt";
+        if (c.oldFile) writeFile(path, "old\n");
+        OutputFileStream file;
+        ASSERT_TRUE(file.open(path));
+        file << "new\n";
+        ASSERT_TRUE(file.finish()) << file.getErrorText();
+        const std::string kind = c.kind;
+        if (c.oldFile) fs::remove(path);
+        if (kind == "file") writeFile(path, "planted\n");
+        if (kind == "link") fs::create_symlink("../secret", path);
+        if (kind == "folder") fs::create_directory(path);
+        ASSERT_EQ(::lchown(path.c_str(), c.owner, c.owner), 0);
+        const bool committed = file.commit();
+        EXPECT_EQ(committed, c.refused.empty());
+        if (c.refused.empty()) {
+            EXPECT_EQ(readFile(path), "new\n");
+        } else {
+            EXPECT_EQ(file.getErrorText(),
+                      "the " + kind + " " + path + std::regex_replace(c.refused, std::regex("FOLDER"), folder));
+            const fs::file_type planted = fs::symlink_status(path).type();
+            EXPECT_EQ(planted, kind == "file" ? fs::regular_file : kind == "link" ? fs::symlink_file : fs::directory_file);
+            if (kind == "file") {
+                EXPECT_EQ(readFile(path), "planted\n");
+            }
+        }
+        EXPECT_EQ(readFile(scratch.file("secret")), "secret\n");
+        // No temporary is left.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+    if (skipped > 0) GTEST_SKIP() << skipped << " cases need root to make entries of other users";
+}
+
 TEST(OutputFileStreamTest, NewFileGetsWhatTheSystemGivesANewFile) {
     // The same permissions and ACL as a file made with 0666 in its folder:
     // the umask, or the folder's default ACL.
     TempFolder folder;
-    const bool acls = keepsAcls(folder);
+    const bool acls = keepsAcls(folder.path());
     const Umask usual(027);
     for (const bool withDefaultAcl : {false, true}) {
         SCOPED_TRACE(withDefaultAcl ? "default ACL" : "umask");
@@ -579,7 +612,8 @@ TEST(OutputFileStreamTest, LinkOfAnotherUserInASharedStickyFolderIsNotFollowed) 
         {"own link", 01777, {0}, -1},
         {"link of the folder's owner", 01777, {folderOwner}, -1},
         {"folder that is not sticky", 0777, {planter.uid}, -1},
-        {"sticky folder that others may not write", 01775, {planter.uid}, -1},
+        {"sticky folder that only its owner may write", 01755, {planter.uid}, -1},
+        {"sticky folder that its group may write", 01775, {planter.uid}, 0},
         {"chain through another user's link", 01777, {0, planter.uid}, 1},
     };
     for (const auto& c : cases) {

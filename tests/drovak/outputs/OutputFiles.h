@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -86,6 +87,18 @@ private:
 
     boost::filesystem::path mPath;
 };
+
+// A death test's process makes the test's folders anew and ends through
+// exit, which leaves them to it: called there, before the statement that
+// ends it, so that the folder goes when the process ends.
+inline void removeAtExit(const TempFolder& folder) {
+    static std::string removed;
+    removed = folder.path();
+    std::atexit([] {
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(removed, ignored);
+    });
+}
 
 // A user as the converter names the owner of an entry it refuses.
 inline std::string userText(uid_t user) {
