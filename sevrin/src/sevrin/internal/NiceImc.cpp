@@ -96,10 +96,17 @@ BDD NiceImc::stateBdd(const big_int& state) const { return bddDomainManager.getB
 
 big_int NiceImc::count(const ABDD& set, std::size_t variables) { return set.CountMintermExact(int(variables)); }
 
-void NiceImc::checkRatesAreFinite(const ADD& rates) const {
+bool NiceImc::exitRatesAreFinite(const ADD& rates, const BDD& targetCube) {
     // The diagrams hold no NaN, and no rate is negative: only infinity
     // lies above the largest double.
-    if (rates.BddStrictThreshold(std::numeric_limits<double>::max()).IsZero()) return;
+    return rates.ExistAbstract(targetCube.Add()).BddStrictThreshold(std::numeric_limits<double>::max()).IsZero();
+}
+
+void NiceImc::checkRatesAreFinite(const ADD& rates, const BddDomain& targets) const {
+    // A state left at an infinite total rate is left at once, which no
+    // Markov-chain tool reads: its rates out are refused as a rate of
+    // its own would be.
+    if (exitRatesAreFinite(rates, bddDomainManager.getCube(targets))) return;
     if (rateOverflowHandler) rateOverflowHandler();
     throw RateOverflow();
 }
@@ -118,7 +125,7 @@ void NiceImc::addActionTransition(big_int source, big_int target, big_int action
 void NiceImc::addMarkovianTransition(big_int source, big_int target, double rate) {
     const BDD pair = stateBdd(source) & bddDomainManager.getBddForNumber(wrappedImc.varT, target);
     const ADD rates = wrappedImc.markovTransitions + pair.Add() * cuddManager->constant(rate);
-    checkRatesAreFinite(rates);
+    checkRatesAreFinite(rates, wrappedImc.varT);
     wrappedImc.markovTransitions = rates;
 }
 
