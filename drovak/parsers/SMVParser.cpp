@@ -447,7 +447,7 @@ trelkin::IMC SMVParser::createImc(const std::string& path) {
     const BDD states = computeStateSpace(trans, manager->addZero());
     // Rate from s to t: the sum over the actions a of (s, a, t) in the relation.
     const ADD markov = (trans.Add() * rates).ExistAbstract(trelkin::internal::computeCube(manager, mVarA).Add());
-    if (!sevrin::internal::NiceImc::exitRatesAreFinite(markov, trelkin::internal::computeCube(manager, mVarT))) {
+    if (!sevrin::internal::NiceImc::exitRatesAreFinite(*manager, markov, mVarT)) {
         refuseRatesPastTheLargestDouble(path);
     }
     trans &= !rates.BddPattern();

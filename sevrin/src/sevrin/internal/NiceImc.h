@@ -102,9 +102,9 @@ public:
     const trelkin::IMC& getWrappedImc() const;
 
     // Whether the rates out of every state, summed over their targets (the
-    // variables of targetCube), add up to a finite number. No rate is
-    // negative, so each rate is then finite too.
-    static bool exitRatesAreFinite(const ADD& rates, const BDD& targetCube);
+    // assignments of the variables targets), add up to a finite number. No
+    // rate is negative, so each rate is then finite too.
+    static bool exitRatesAreFinite(Cudd& manager, const ADD& rates, const std::vector<BDD>& targets);
 
 private:
     BDD getActiveStatesBdd() const;
