@@ -198,6 +198,13 @@ TEST_F(NiceImcMinimisationTest, RatesPastTheLargestDoubleAreRefused) {
         return c;
     };
     const auto largestDelay = [&] { return delay(largest); };
+    // 0 goes to 1, 2 and 3, each at 0.3 times the largest double.
+    const auto threeDelays = [&] {
+        Chain c = delay(0.3 * largest);
+        c->addMarkovianTransition(0, 2, 0.3 * largest);
+        c->addMarkovianTransition(0, 3, 0.3 * largest);
+        return c;
+    };
     // A delay at the largest rate that leads back to where it started.
     const auto selfLoop = [&] {
         Chain c = chain(2);
@@ -228,6 +235,9 @@ TEST_F(NiceImcMinimisationTest, RatesPastTheLargestDoubleAreRefused) {
         // Each rate is finite, the two out of state 0 together are not.
         {"adding a rate out of the same state", largestDelay,
          [](ImcInterface& c) { c.addMarkovianTransition(0, 2, 1.7e308); }, 1},
+        // No one of the four rates is near the largest double.
+        {"adding a fourth rate out of the same state", threeDelays,
+         [&](ImcInterface& c) { c.addMarkovianTransition(0, 0, 0.3 * largest); }, 1},
         // The pair stays where it is when either delay ends.
         {"composing", selfLoop, [&](ImcInterface& c) { delete c.composeWith(*selfLoop(), nullptr); }, 1},
         // The pair (0, 0) is left by the delays of both.
