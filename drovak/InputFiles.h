@@ -9,8 +9,10 @@
 //
 // The readers' failures pass through parse unchanged: a decision-diagram
 // dump raises trelkin::ParseError, a fault tree ends the process with the
-// reader's status. A chain refuses a rate past the largest double that a
-// later minimisation of it adds up in the same way, naming the file.
+// reader's status; either refuses a rate, or the total rate out of a state,
+// past the largest double. Such a rate that a later minimisation of the
+// chain adds up is raised, naming the file: a trelkin::ParseError for a
+// dump, a DftInputError for a fault tree.
 
 #include "drovak/outputs/LabelMap.h"
 

@@ -256,15 +256,19 @@ void Dft2Imc::labelFailedState(ImcInterface& imc, const DftElement& element, con
 std::unique_ptr<ImcInterface> translateFaultTree(const DftElement& top,
                                                  const std::map<std::string, unsigned>& inputLabels,
                                                  const std::string& ratesPath) {
-    const auto refuse = [ratesPath] { exitWithDftInputError(ratesPastTheLargestDouble(ratesPath)); };
+    const DftInputError tooLarge = ratesPastTheLargestDouble(ratesPath);
     Dft2Imc translation(inputLabels);
     std::unique_ptr<ImcInterface> chain;
     try {
         chain.reset(translation.computeImcForDft(top));
     } catch (const sevrin::RateOverflow&) {
-        refuse();
+        // Refused with the tree's other errors, before anything of it is
+        // written.
+        exitWithDftInputError(tooLarge);
     }
-    chain->setRateOverflowHandler(refuse);
+    // Later, files of other properties may be written already: the error
+    // goes to the caller, which can still record them.
+    chain->setRateOverflowHandler([tooLarge] { throw tooLarge; });
     return chain;
 }
 

@@ -106,10 +106,12 @@ private:
 };
 
 // The chain of the tree for the converter, translated with inputLabels. The
-// tree's rates come from the rates file at ratesPath: a rate of the chain
-// that would not be a finite number, in the translation or in a later
-// minimisation of the chain or of its clones, ends the process as an error
-// of that file (ratesPastTheLargestDouble, status 1).
+// tree's rates come from the rates file at ratesPath: a rate of the chain,
+// or the total rate out of one of its states, that would not be a finite
+// number is an error of that file (ratesPastTheLargestDouble). Found in the
+// translation, it ends the process (status 1); found in a later operation
+// on the chain or on its clones, such as a minimisation, it is raised as a
+// DftInputError.
 std::unique_ptr<sevrin::ImcInterface> translateFaultTree(const DftElement& top,
                                                          const std::map<std::string, unsigned>& inputLabels,
                                                          const std::string& ratesPath);

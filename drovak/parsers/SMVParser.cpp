@@ -17,7 +17,6 @@
 #include <cassert>
 #include <iomanip>
 #include <iostream>
-#include <limits>
 #include <map>
 
 namespace drovak {
@@ -40,8 +39,9 @@ void refuseEntityDeclaration(void* context, const xmlChar*, int, const xmlChar*,
 
 bool isElement(const xmlNode& node) { return node.type == XML_ELEMENT_NODE; }
 
-// Written, a rate past the largest double would read "inf". The chain's
-// rates add up over the actions from one state to another, and a
+// Written, a rate past the largest double would read "inf", and so would
+// the total rate out of a state for the tools that read the chain. The
+// chain's rates add up over the actions from one state to another, and a
 // minimisation adds up those into the states that it merges.
 [[noreturn]] void refuseRatesPastTheLargestDouble(const std::string& path) {
     throw trelkin::ParseError("[ERROR] The rates out of a state, over its actions and targets, add up past the "
@@ -467,7 +467,7 @@ trelkin::IMC SMVParser::createImc(const std::string& path) {
     const BDD states = computeStateSpace(trans, manager->addZero());
     // Rate from s to t: the sum over the actions a of (s, a, t) in the relation.
     const ADD markov = (trans.Add() * rates).ExistAbstract(trelkin::internal::computeCube(manager, mVarA).Add());
-    if (!markov.BddStrictThreshold(std::numeric_limits<double>::max()).IsZero()) {
+    if (!sevrin::internal::NiceImc::exitRatesAreFinite(*manager, markov, mVarT)) {
         refuseRatesPastTheLargestDouble(path);
     }
     trans &= !rates.BddPattern();

@@ -4,15 +4,17 @@
 // chain's minimisation without the labels of its events, which adds up the
 // rates of the events that lead to one state. The input is the tree, a NUL
 // byte and the rates file. The reader ends the process on bad input by
-// design, and so does a chain whose rates add up past the largest double;
-// here those ends are DocumentedExits (see DocumentedExits.cpp). No rate of
-// a chain that is not refused is infinite.
+// design, and so does a translation whose rates add up past the largest
+// double; here those ends are DocumentedExits (see DocumentedExits.cpp). A
+// later minimisation raises such rates as a DftInputError. No rate of a
+// chain that is not refused is infinite.
 
 #include "ChainRates.h"
 #include "FuzzInput.h"
 
 #include "drovak/dft2imc/Dft2Imc.h"
 #include "drovak/dft2imc/DftInput.h"
+#include "drovak/dft2imc/DftInputError.h"
 
 #include <boost/dynamic_bitset.hpp>
 
@@ -75,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         chain->labelsetBasedSimplification(topOnly);
         fuzzsupport::abortOnRateThatIsNotFinite(*chain);
     } catch (const fuzzsupport::DocumentedExit&) {
+        return 0;
+    } catch (const drovak::DftInputError&) {
         return 0;
     }
     return 0;

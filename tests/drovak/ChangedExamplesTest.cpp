@@ -159,34 +159,59 @@ TEST(ChangedExamplesTest, ReadersTakeWhatTheModelSaysAndRefuseWhatItLeavesOpen) 
     }
 }
 
-// The fault tree's chain keeps apart the failures of A and B, whose labels
-// differ, and the property's minimisation merges them: their rates, each the
-// largest double, add up there.
-TEST(ChangedExamplesTest, RatesThatAMinimisationForThePropertyAddsUpPastTheLargestDoubleAreRefused) {
-    const TempFolder scratch;
-    const std::string job = scratch.file("job");
-    fs::create_directory(job);
-    writeFile(job + "/tree.xml",
-              "<faulttree><gate name='system' type='OR'><event name='A'/><event name='B'/></gate></faulttree>\n");
-    writeFile(job + "/tree.rates_map", "A: " + std::string(kLargest) + "\nB: " + std::string(kLargest) + "\n");
-    writeFile(job + "/property_checking_record.txt",
-              "#TYPE\nDFT\n#MODEL\ntree.xml:\ntree.rates_map:\n#BASEFOLDER\nir\n#INTERMEDIATE\n#LABEL_MAP\n"
-              "system:down\nA:a_down\n#PROPERTY_MAP\n((PU [0, 1]) (tt) (system)):1\n((PU [0, 1]) (tt) (A)):2\n"
-              "#RECORDS\n");
-
-    ProgramRun run = runDrovak({"-d", "job", "-p", "1"}, scratch.path());
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find("\nThe rates in the rates-input-file add up past the largest double (about 1.8e308): "
-                           "job/tree.rates_map\n"),
-              std::string::npos)
-        << run.out;
-    EXPECT_FALSE(fs::exists(job + "/rudiz2uve_1.tra"));
-    EXPECT_FALSE(fs::exists(job + "/property_checking_conversion_result.txt"));
-
-    // Kept apart, they are written.
-    run = runDrovak({"-d", "job", "-p", "2"}, scratch.path());
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(readFile(job + "/rudiz2uve_2.tra").find(" 17976931348623157"), std::string::npos);
+// Fault trees in which A and B fail from the state where nothing has failed,
+// converted for a property on A, which keeps their failures apart, and then
+// for one on the system, whose minimisation merges them. Rates out of that
+// state that add up past the largest double would read "inf" in the written
+// chain (as one rate) or in the tools that read it (as the state's total
+// rate): the tree is refused with its other errors, before any file of a
+// property is written.
+TEST(ChangedExamplesTest, FaultTreesWhoseRatesOutOfAStateAddUpPastTheLargestDoubleWriteNothing) {
+    const std::string either = "<gate name='system' type='OR'><event name='A'/><event name='B'/></gate>";
+    const struct {
+        const char* what;
+        std::string tree;
+        std::string rates;
+        bool refused;
+    } cases[] = {
+        {"1e308 twice", either, "A: 1e308\nB: 1e308\n", true},
+        {"1e308 twice before C", "<gate name='system' type='PAND'><gate name='AorB' type='OR'><event name='A'/>"
+                                 "<event name='B'/></gate><event name='C'/></gate>",
+         "A: 1e308\nB: 1e308\nC: 0.5\n", true},
+        {"largest and 1.7e308", either, "A: " + std::string(kLargest) + "\nB: 1.7e308\n", true},
+        {"largest twice", either, "A: " + std::string(kLargest) + "\nB: " + std::string(kLargest) + "\n", true},
+        // Their sum stays below the largest double.
+        {"8e307 twice", either, "A: 8e307\nB: 8e307\n", false},
+    };
+    const std::vector<std::string> written{"rudiz2uve_1.tra", "rudiz2uve_1.lab", "rudiz2uve_1.init",
+                                           "ir/rudiz2uve_1.ir", "property_checking_conversion_result.txt"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempFolder scratch;
+        const std::string job = scratch.file("job");
+        fs::create_directory(job);
+        writeFile(job + "/tree.xml", "<faulttree>" + c.tree + "</faulttree>\n");
+        writeFile(job + "/tree.rates_map", c.rates);
+        writeFile(job + "/property_checking_record.txt",
+                  "#TYPE\nDFT\n#MODEL\ntree.xml:\ntree.rates_map:\n#BASEFOLDER\nir\n#INTERMEDIATE\n#LABEL_MAP\n"
+                  "system:down\nA:a_down\n#PROPERTY_MAP\n((PU [0, 1]) (tt) (A)):1\n((PU [0, 1]) (tt) (system)):2\n"
+                  "#RECORDS\n");
+        const ProgramRun run = runDrovak({"-d", "job", "-p", "1", "-p", "2"}, scratch.path());
+        if (c.refused) {
+            EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+            EXPECT_NE(run.out.find("\nThe rates in the rates-input-file add up past the largest double (about "
+                                   "1.8e308): job/tree.rates_map\n"),
+                      std::string::npos)
+                << run.out;
+            for (const std::string& file : written) EXPECT_FALSE(fs::exists(job + "/" + file)) << file;
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+            for (const std::string& file : written) EXPECT_TRUE(fs::exists(job + "/" + file)) << file;
+            // 8e307 apart, and their sum where the property merges them.
+            EXPECT_NE(readFile(job + "/rudiz2uve_1.tra").find(" 79999999999999998882"), std::string::npos);
+            EXPECT_NE(readFile(job + "/rudiz2uve_2.tra").find(" 159999999999999997764"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

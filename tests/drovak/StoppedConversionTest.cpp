@@ -4,6 +4,7 @@
 // old file or the new one.
 
 #include "drovak/Converter.h"
+#include "drovak/dft2imc/DftRatesReader.h"
 
 #include "OutputFiles.h"
 #include "ProgramRun.h"
@@ -55,6 +56,10 @@ TEST(StoppedConversionTest, NamesThePropertyAndTheCause) {
         {[] { throw std::invalid_argument("bad"); }, "Error: the conversion of property 1 stopped: bad"},
         {[] { throw trelkin::ParseError("[ERROR] broken dump"); },
          "Error: the conversion of property 1 stopped: [ERROR] broken dump"},
+        // A fault tree's rates that a chain made from it adds up too far.
+        {[] { throw drovak::ratesPastTheLargestDouble("job/tree.rates_map"); },
+         "Error: the conversion of property 1 stopped: The rates in the rates-input-file add up past the largest "
+         "double (about 1.8e308): job/tree.rates_map"},
         {[] { throw 42; }, "Error: the conversion of property 1 stopped: unknown error"},
     };
     testing::internal::CaptureStderr();  // a ParseError writes itself there

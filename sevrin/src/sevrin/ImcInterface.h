@@ -47,9 +47,10 @@ public:
     // Rates given for the same (source, target) are summed.
     virtual void addMarkovianTransition(big_int source, big_int target, double rate) = 0;
     // The operations that give the chain rates (adding one, composing,
-    // minimising) refuse a rate that is not a finite number: they call the
-    // handler, which may raise an error of its own or end the process, and
-    // then raise RateOverflow. Clones keep the handler, compositions do not.
+    // minimising) refuse a rate that is not a finite number, and rates out
+    // of one state that add up to such a number: they call the handler,
+    // which may raise an error of its own or end the process, and then
+    // raise RateOverflow. Clones keep the handler, compositions do not.
     // The chain's maker sets it, to name what the rates came from.
     virtual void setRateOverflowHandler(std::function<void()> handler) = 0;
     // A label without a state set gets one holding only this state.

@@ -3,8 +3,10 @@
 
 // Raised by an operation of a chain that would give it a rate that is not a
 // finite number: rates added up past the largest double (about 1.8e308), or
-// an infinite rate given. Written, such a rate would read "inf". The chain
-// keeps the rates it had before the operation.
+// an infinite rate given. Written, such a rate would read "inf". So would the
+// exit rate of a state whose rates out add up past it, for the tools that
+// read the chain: such rates are refused too. The chain keeps the rates it
+// had before the operation.
 
 #include <stdexcept>
 

@@ -6,6 +6,7 @@
 
 #include "drovak/dft2imc/Dft2Imc.h"
 #include "drovak/dft2imc/DftInput.h"
+#include "drovak/dft2imc/DftInputError.h"
 
 #include "ExplicitChain.h"
 
@@ -373,8 +374,10 @@ TEST(Dft2ImcTest, InputLabelsOfInnerElementsLabelTheirFailures) {
 
 // Rates of a fault tree, and whether its chain, as the converter makes and
 // minimises it, holds a rate that is not finite, which written would read
-// "inf". The chain adds up the rates of events whose failures lead to
-// states that it merges.
+// "inf", or a state whose rates out add up past the largest double, whose
+// total rate would be infinite for the tools that read the chain. The
+// chain adds up the rates of events whose failures lead to states that it
+// merges.
 struct RateCase {
     const char* what;
     DftElementType gate;
@@ -382,6 +385,8 @@ struct RateCase {
     std::map<std::string, unsigned> inputLabels;
     bool refused;
     double largest;  // rate of the minimised chain, when not refused
+    // Whether the property keeps every input label, not the system's alone.
+    bool keepsAllLabels = false;
 };
 
 const double kLargest = std::numeric_limits<double>::max();
@@ -389,6 +394,7 @@ const double kLargest = std::numeric_limits<double>::max();
 std::vector<RateCase> rateCases() {
     const std::map<std::string, unsigned> system{{"system", 0}};
     const std::map<std::string, unsigned> systemAndA{{"system", 0}, {"A", 1}};
+    const std::map<std::string, unsigned> systemAndB{{"system", 0}, {"B", 1}};
     return {
         // The failures of A and B lead to one failed state.
         {"largest twice and 1e308", DFT_OR_GATE, {kLargest, kLargest, 1e308}, system, true, 0},
@@ -403,6 +409,12 @@ std::vector<RateCase> rateCases() {
         {"largest and 1e-300", DFT_OR_GATE, {kLargest, 1e-300}, system, false, kLargest},
         {"8e307 twice and 1", DFT_OR_GATE, {8e307, 8e307, 1.0}, system, false, 8e307 + 8e307 + 1.0},
         {"largest alone", DFT_OR_GATE, {kLargest, 0.0}, system, false, kLargest},
+        // Kept apart to the end, the failures of A and B both leave the
+        // state where neither has failed.
+        {"largest and 1.7e308, kept apart", DFT_OR_GATE, {kLargest, 1.7e308}, systemAndB, true, 0, true},
+        {"largest and 1.7e308 into an and gate, kept apart", DFT_AND_GATE, {kLargest, 1.7e308}, systemAndA, true, 0,
+         true},
+        {"8e307 twice, kept apart", DFT_OR_GATE, {8e307, 8e307}, systemAndA, false, 8e307, true},
     };
 }
 
@@ -415,9 +427,10 @@ Chain translateAndMinimise(const RateCase& c, Tree& tree) {
     }
     const DftElement* top = tree.gate(c.gate, "system", 0, inputs);
     Chain chain = translateFaultTree(*top, c.inputLabels, "job/tree.rates_map");
-    boost::dynamic_bitset<> systemOnly(c.inputLabels.size());
-    systemOnly.set(0);
-    chain->labelsetBasedSimplification(systemOnly);
+    boost::dynamic_bitset<> kept(c.inputLabels.size());
+    if (c.keepsAllLabels) kept.set();
+    kept.set(0);
+    chain->labelsetBasedSimplification(kept);
     return chain;
 }
 
@@ -454,22 +467,33 @@ TEST(Dft2ImcDeathTest, RatesPastTheLargestDoubleEndTheProcessNamingTheRatesFile)
     }
 }
 
-// A minimisation of a copy refuses as the chain would.
-TEST(Dft2ImcDeathTest, CopiesOfTheChainRefuseAsItDoes) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+// Once the chain is made, files of other properties may be written: a rate
+// that an operation on the chain or on a copy would make infinite is raised
+// as the rates file's error, so that the caller can still record them.
+TEST(Dft2ImcTest, LaterRatesPastTheLargestDoubleAreRaisedNamingTheRatesFile) {
     Tree tree;
     const DftElement* top =
-        tree.gate(DFT_OR_GATE, "system", 0, {tree.event("A", 1, kLargest), tree.event("B", 2, kLargest)});
+        tree.gate(DFT_OR_GATE, "system", 0, {tree.event("A", 1, kLargest), tree.event("B", 2, 1.0)});
     testing::internal::CaptureStdout();
     const Chain chain = translateFaultTree(*top, {{"system", 0}, {"A", 1}}, "tree.rates_map");
-    const Chain copy(chain->clone());
     testing::internal::GetCapturedStdout();
-    EXPECT_EXIT(
-        {
-            std::cout.rdbuf(std::cerr.rdbuf());
-            copy->labelsetBasedSimplification(boost::dynamic_bitset<>(2, 1));
-        },
-        testing::ExitedWithCode(1), "add up past the largest double \\(about 1\\.8e308\\): tree\\.rates_map\n$");
+    const Chain copy(chain->clone());
+    // A's failure, at the largest rate.
+    auto failure = chain->getMarkovianTransitionsIteratorBegin();
+    while (failure != chain->getMarkovianTransitionsIteratorEnd() && failure->rate != kLargest) ++failure;
+    ASSERT_NE(failure, chain->getMarkovianTransitionsIteratorEnd());
+    for (ImcInterface* c : {chain.get(), copy.get()}) {
+        const ExplicitChain before = readChain(*c);
+        try {
+            c->addMarkovianTransition(failure->source, failure->target, kLargest);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const DftInputError& e) {
+            EXPECT_STREQ(e.what(),
+                         "The rates in the rates-input-file add up past the largest double (about 1.8e308): "
+                         "tree.rates_map");
+        }
+        EXPECT_EQ(readChain(*c).rates, before.rates);
+    }
 }
 
 // ---- Graphs the reader refuses ----

@@ -496,12 +496,13 @@ TEST(SMVParserTest, MalformedDumpsAreRefusedBeforeAnyVariableExists) {
     }
 }
 
-// Written, a rate past the largest double would be "inf": a rate of the
-// chain that is not finite is refused, naming the dump, once the chain adds
-// it up, and only then.
+// Written, a rate past the largest double would be "inf", and so would the
+// total rate out of a state for the tools that read the chain: rates out of
+// a state that add up to a number that is not finite are refused, naming
+// the dump, before anything is made of them.
 TEST(SMVParserTest, RatesThatAddUpPastTheLargestDoubleAreRefusedNamingTheDump) {
     const double largest = std::numeric_limits<double>::max();
-    enum Outcome { READ, REFUSED_WHEN_READ, REFUSED_WHEN_MINIMISED };
+    enum Outcome { READ, REFUSED_WHEN_READ };
     const struct {
         const char* file;
         Labels labels;
@@ -511,7 +512,9 @@ TEST(SMVParserTest, RatesThatAddUpPastTheLargestDoubleAreRefusedNamingTheDump) {
         // 1e308 by three actions from one state to another.
         {"rates_adding_up_past_the_largest_double.xml", {{"down", 0}}, REFUSED_WHEN_READ, {}},
         // The largest double into each of two states that minimising merges.
-        {"exit_rate_past_the_largest_double.xml", {{"down", 0}}, REFUSED_WHEN_MINIMISED, {}},
+        {"exit_rate_past_the_largest_double.xml", {{"down", 0}}, REFUSED_WHEN_READ, {}},
+        // The same into two states that no minimisation merges.
+        {"rates_out_of_a_state_past_the_largest_double.xml", {{"down", 0}}, REFUSED_WHEN_READ, {}},
         // A rate alone is added to nothing.
         {"largest_rate.xml", {{"down", 0}}, READ, {largest}},
         // Added to 1e-300, it is rounded back to itself.
@@ -530,7 +533,7 @@ TEST(SMVParserTest, RatesThatAddUpPastTheLargestDoubleAreRefusedNamingTheDump) {
         std::unique_ptr<ImcInterface> chain;
         std::string refusal = testsupport::thrownMessage<trelkin::ParseError>(
             [&] { chain = parse(parser, fixture(c.file), c.labels, printed); });
-        if (c.outcome != REFUSED_WHEN_READ && refusal == "(nothing thrown)") {
+        if (c.outcome == READ && refusal == "(nothing thrown)") {
             testing::internal::CaptureStdout();
             refusal = testsupport::thrownMessage<trelkin::ParseError>([&] { chain->aggregate(); });
             testing::internal::GetCapturedStdout();
@@ -545,7 +548,7 @@ TEST(SMVParserTest, RatesThatAddUpPastTheLargestDoubleAreRefusedNamingTheDump) {
             std::sort(rates.begin(), rates.end());
             EXPECT_EQ(rates, c.rates);
         } else {
-            EXPECT_EQ(chain != nullptr, c.outcome == REFUSED_WHEN_MINIMISED);
+            EXPECT_EQ(chain, nullptr);
             EXPECT_EQ(refusal, message + fixture(c.file));
             EXPECT_EQ(written, message + fixture(c.file) + "\n");
         }

@@ -3,7 +3,10 @@
 #include "sevrin/RateOverflow.h"
 #include "sevrin/internal/DecodingIterators.h"
 
+#include "trelkin-1.5/src/ComputeCube.h"
+
 #include <cassert>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
@@ -96,10 +99,26 @@ BDD NiceImc::stateBdd(const big_int& state) const { return bddDomainManager.getB
 
 big_int NiceImc::count(const ABDD& set, std::size_t variables) { return set.CountMintermExact(int(variables)); }
 
-void NiceImc::checkRatesAreFinite(const ADD& rates) const {
+bool NiceImc::exitRatesAreFinite(Cudd& manager, const ADD& rates, const std::vector<BDD>& targets) {
+    const double largest = std::numeric_limits<double>::max();
+    // A state has at most 2^|targets| targets: rates none of which passes
+    // largest / 2^(|targets| + 1) add up to half the largest double at
+    // most, rounding included, and the sums need not be made.
+    if (targets.size() < std::size_t(std::numeric_limits<double>::max_exponent) &&
+        rates.BddStrictThreshold(std::ldexp(largest, -int(targets.size()) - 1)).IsZero()) {
+        return true;
+    }
     // The diagrams hold no NaN, and no rate is negative: only infinity
     // lies above the largest double.
-    if (rates.BddStrictThreshold(std::numeric_limits<double>::max()).IsZero()) return;
+    const ADD cube = trelkin::internal::computeCube(&manager, targets).Add();
+    return rates.ExistAbstract(cube).BddStrictThreshold(largest).IsZero();
+}
+
+void NiceImc::checkRatesAreFinite(const ADD& rates, const BddDomain& targets) const {
+    // A state left at an infinite total rate is left at once, which no
+    // Markov-chain tool reads: its rates out are refused as a rate of
+    // its own would be.
+    if (exitRatesAreFinite(*cuddManager, rates, targets)) return;
     if (rateOverflowHandler) rateOverflowHandler();
     throw RateOverflow();
 }
@@ -118,7 +137,7 @@ void NiceImc::addActionTransition(big_int source, big_int target, big_int action
 void NiceImc::addMarkovianTransition(big_int source, big_int target, double rate) {
     const BDD pair = stateBdd(source) & bddDomainManager.getBddForNumber(wrappedImc.varT, target);
     const ADD rates = wrappedImc.markovTransitions + pair.Add() * cuddManager->constant(rate);
-    checkRatesAreFinite(rates);
+    checkRatesAreFinite(rates, wrappedImc.varT);
     wrappedImc.markovTransitions = rates;
 }
 

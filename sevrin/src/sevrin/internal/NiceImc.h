@@ -101,6 +101,11 @@ public:
     // The wrapped system, read-only.
     const trelkin::IMC& getWrappedImc() const;
 
+    // Whether the rates out of every state, summed over their targets (the
+    // assignments of the variables targets), add up to a finite number. No
+    // rate is negative, so each rate is then finite too.
+    static bool exitRatesAreFinite(Cudd& manager, const ADD& rates, const std::vector<BDD>& targets);
+
 private:
     BDD getActiveStatesBdd() const;
     BDD getActiveActionsBdd() const;
@@ -113,9 +118,9 @@ private:
     std::unique_ptr<NiceImc> cloneWithNewBddVariables() const;
     // Exact count of the assignments of `variables` variables in the set.
     static big_int count(const ABDD& set, std::size_t variables);
-    // Refuses rates (over varS and varT) of which one is not a finite
-    // number, as setRateOverflowHandler says.
-    void checkRatesAreFinite(const ADD& rates) const;
+    // Refuses rates (over varS and targets) that leave a state at a total
+    // rate that is not a finite number, as setRateOverflowHandler says.
+    void checkRatesAreFinite(const ADD& rates, const BddDomain& targets) const;
 
     // Minimisation: the initial blocks split the whole encoding by the
     // label sets (in ascending label id order), so that two encodings share

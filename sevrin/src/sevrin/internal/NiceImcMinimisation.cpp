@@ -108,7 +108,7 @@ void NiceImc::applyWeakStochasticBisimulation() {
     std::cout << "End weak stoch bisim" << std::endl;
     // A block's rate into another is the sum of the rates of one of its
     // states into the states of the other.
-    checkRatesAreFinite(quotient.markovTransitions);
+    checkRatesAreFinite(quotient.markovTransitions, quotient.varT);
 
     // Internal steps inside one block become self-loops of the quotient,
     // which no observer can tell from staying.

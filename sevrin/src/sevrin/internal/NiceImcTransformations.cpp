@@ -183,8 +183,8 @@ ImcInterface* NiceImc::composeWith(const ImcInterface& other,
     product.markovTransitions =
         one.markovTransitions * secondStays.Add() + two.markovTransitions * firstStays.Add();
     // Rates of the two that meet on one pair, such as self-loops of both,
-    // add up.
-    checkRatesAreFinite(product.markovTransitions);
+    // add up, and so do the rates out of a pair: those of both components.
+    checkRatesAreFinite(product.markovTransitions, product.varT);
 
     BDD synchronised;
     if (synchronisationActions != nullptr) {

@@ -168,17 +168,41 @@ TEST_F(NiceImcMinimisationTest, QuotientMergesWeaklyBisimilarStatesAndDropsInter
     EXPECT_EQ(std::get<2>(*transitions.begin()), kA);
 }
 
-// Written, a rate past the largest double would read "inf". Every operation
-// that gives a chain rates refuses one: it calls the chain's handler, then
-// raises RateOverflow, and the chain keeps the rates it had.
+// 0 goes at the largest rate to 1 and to 2, which are alike: a chain built
+// whole from its system, as a reader builds one, in a manager of its own.
+Chain forkedAtTheLargestRate() {
+    const double largest = std::numeric_limits<double>::max();
+    const boost::shared_ptr<Cudd> manager(new Cudd(0, 0, 256, 262144, 0));
+    const sevrin::internal::BddDomainManager domains(manager.get());
+    const sevrin::internal::BddDomain actions = domains.createBddDomain(4, -1);
+    trelkin::IMC forked = NiceImc(manager, actions, 4, 0, kTau).getWrappedImc();
+    const auto pair = [&](unsigned long source, unsigned long target) {
+        return (domains.getBddForNumber(forked.varS, source) & domains.getBddForNumber(forked.varT, target)).Add();
+    };
+    forked.markovTransitions = (pair(0, 1) + pair(0, 2)) * manager->constant(largest);
+    forked.initialStates = domains.getBddForNumber(forked.varS, 0);
+    return std::make_unique<NiceImc>(manager, forked, std::map<unsigned, BDD>());
+}
+
+// Written, a rate past the largest double would read "inf", and so would the
+// total rate out of a state for the tools that read the chain. Every
+// operation that gives a chain rates refuses them: it calls the chain's
+// handler, then raises RateOverflow, and the chain keeps the rates it had.
 TEST_F(NiceImcMinimisationTest, RatesPastTheLargestDoubleAreRefused) {
     const double largest = std::numeric_limits<double>::max();
-    // 0 goes at the largest rate to 1 and to 2, which are alike.
-    const auto forked = [&] {
+    // 0 goes at the given rate to 1.
+    const auto delay = [&](double rate) {
         Chain c = chain(4);
         c->addInitialState(0);
-        c->addMarkovianTransition(0, 1, largest);
-        c->addMarkovianTransition(0, 2, largest);
+        c->addMarkovianTransition(0, 1, rate);
+        return c;
+    };
+    const auto largestDelay = [&] { return delay(largest); };
+    // 0 goes to 1, 2 and 3, each at 0.3 times the largest double.
+    const auto threeDelays = [&] {
+        Chain c = delay(0.3 * largest);
+        c->addMarkovianTransition(0, 2, 0.3 * largest);
+        c->addMarkovianTransition(0, 3, 0.3 * largest);
         return c;
     };
     // A delay at the largest rate that leads back to where it started.
@@ -205,15 +229,29 @@ TEST_F(NiceImcMinimisationTest, RatesPastTheLargestDoubleAreRefused) {
         std::function<void(ImcInterface&)> operation;
         unsigned handlerCalls;
     } cases[] = {
-        {"adding a rate to one", forked, [&](ImcInterface& c) { c.addMarkovianTransition(0, 1, largest); }, 1},
-        {"adding an infinite rate", forked,
+        {"adding a rate to one", largestDelay, [&](ImcInterface& c) { c.addMarkovianTransition(0, 1, largest); }, 1},
+        {"adding an infinite rate", largestDelay,
          [](ImcInterface& c) { c.addMarkovianTransition(3, 0, std::numeric_limits<double>::infinity()); }, 1},
+        // Each rate is finite, the two out of state 0 together are not.
+        {"adding a rate out of the same state", largestDelay,
+         [](ImcInterface& c) { c.addMarkovianTransition(0, 2, 1.7e308); }, 1},
+        // No one of the four rates is near the largest double.
+        {"adding a fourth rate out of the same state", threeDelays,
+         [&](ImcInterface& c) { c.addMarkovianTransition(0, 0, 0.3 * largest); }, 1},
         // The pair stays where it is when either delay ends.
         {"composing", selfLoop, [&](ImcInterface& c) { delete c.composeWith(*selfLoop(), nullptr); }, 1},
-        {"minimising", forked, minimise, 1},
-        {"minimising a clone", forked, [&](ImcInterface& c) { minimise(*Chain(c.clone())); }, 1},
+        // The pair (0, 0) is left by the delays of both.
+        {"composing delays out of one pair", largestDelay,
+         [&](ImcInterface& c) { delete c.composeWith(*delay(1.7e308), nullptr); }, 1},
+        {"minimising", forkedAtTheLargestRate, minimise, 1},
+        {"minimising a clone", forkedAtTheLargestRate, [&](ImcInterface& c) { minimise(*Chain(c.clone())); }, 1},
         // The composition is a new chain, without the handler.
-        {"minimising a composition", forked, [&](ImcInterface& c) { minimise(*Chain(c.composeWith(c, nullptr))); },
+        {"adding a rate to a composition", largestDelay,
+         [&](ImcInterface& c) {
+             Chain idle = chain(2);
+             idle->addInitialState(0);
+             Chain(c.composeWith(*idle, nullptr))->addMarkovianTransition(0, 1, largest);
+         },
          0},
     };
     for (const auto& test : cases) {
@@ -232,15 +270,24 @@ TEST_F(NiceImcMinimisationTest, RatesPastTheLargestDoubleAreRefused) {
         EXPECT_EQ(readChain(*c).rates, rates);
     }
 
-    // Rates that add up to the largest double are kept.
+    // Rates that add up to the largest double, into one state or out of
+    // one, are kept.
     const Chain c = chain(4);
     c->addInitialState(0);
     c->addMarkovianTransition(0, 1, largest);
     c->addMarkovianTransition(0, 2, 1e-300);
     c->addMarkovianTransition(0, 2, 1e-300);
+    c->addMarkovianTransition(0, 3, 1e-300);
     printedBy([&] { c->aggregate(); });
     ASSERT_EQ(readChain(*c).rates.size(), 1u);
     EXPECT_EQ(readChain(*c).rates.begin()->second, largest);
+    // And so are rates out of one state whose sum stays below it: the pair
+    // (0, 0) is left at 8e307 + 8e307 + 1.5e307.
+    const Chain twice = delay(8e307);
+    twice->addMarkovianTransition(0, 2, 8e307);
+    const Chain product(twice->composeWith(*delay(1.5e307), nullptr));
+    EXPECT_EQ(sortedRates(readChain(*product)),
+              (std::vector<double>{1.5e307, 1.5e307, 1.5e307, 8e307, 8e307, 8e307, 8e307}));
 }
 
 TEST_F(NiceImcMinimisationTest, ChainOfOneStateStaysAsItIs) {
