@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -82,17 +81,13 @@ RunLock::Writers writersOf(const std::string& resultFile) {
 
 // Whether the user is a member of the group.
 bool isMember(uid_t user, gid_t group) {
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(4096);
-    while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20)) {
-        buffer.resize(2 * buffer.size());
-    }
-    if (found == nullptr) return false;
-    if (found->pw_gid == group) return true;
+    std::string name;
+    gid_t primary;
+    if (!PathWalk::lookUpUser(user, name, primary)) return false;
+    if (primary == group) return true;
     std::vector<gid_t> groups(64);
     int count = int(groups.size());
-    while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0 && count > int(groups.size())) {
+    while (::getgrouplist(name.c_str(), primary, groups.data(), &count) < 0 && count > int(groups.size())) {
         groups.resize(std::size_t(count));
     }
     groups.resize(std::size_t(std::max(count, 0)));

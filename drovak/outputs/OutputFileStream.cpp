@@ -126,14 +126,15 @@ int OutputFileStream::openDescriptor(int& error) {
             ::close(descriptor);
             descriptor = -1;
             errno = EAGAIN;
-        } else if (descriptor >= 0 && ::fstat(folder, &folderStatus) == 0 &&
-                   !PathWalk::whyNotUsed(folderStatus, file.folderPath, opened).empty()) {
-            // It got another name while it was opened.
-            mErrorPlace = PathWalk::entryText(file.folderPath, file.name, opened) + " is not " + kUse + ": " +
-                          PathWalk::whyNotUsed(folderStatus, file.folderPath, opened);
-            ::close(descriptor);
-            descriptor = -1;
-            errno = EACCES;
+        } else if (descriptor >= 0 && ::fstat(folder, &folderStatus) == 0) {
+            // It may have got another name while it was opened.
+            const std::string why = PathWalk::whyNotUsed(folderStatus, file.folderPath, opened);
+            if (!why.empty()) {
+                mErrorPlace = PathWalk::entryText(file.folderPath, file.name, opened) + " is not " + kUse + ": " + why;
+                ::close(descriptor);
+                descriptor = -1;
+                errno = EACCES;
+            }
         }
     } else if (file.exists() && ::faccessat(folder, file.name.c_str(), W_OK, 0) != 0) {
         // A file that could not be written in place is not replaced either.

@@ -45,15 +45,24 @@ std::string kindOf(const struct stat& status) {
 
 }  // namespace
 
-std::string PathWalk::userText(uid_t user) {
+bool PathWalk::lookUpUser(uid_t user, std::string& name, gid_t& group) {
     struct passwd entry;
     struct passwd* found = nullptr;
     std::vector<char> buffer(4096);
     while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20)) {
         buffer.resize(2 * buffer.size());
     }
+    if (found == nullptr) return false;
+    name = found->pw_name;
+    group = found->pw_gid;
+    return true;
+}
+
+std::string PathWalk::userText(uid_t user) {
+    std::string name;
+    gid_t group;
     const std::string number = std::to_string(user);
-    return found != nullptr ? "user " + std::string(found->pw_name) + " (" + number + ")" : "user " + number;
+    return lookUpUser(user, name, group) ? "user " + name + " (" + number + ")" : "user " + number;
 }
 
 namespace {

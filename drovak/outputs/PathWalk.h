@@ -115,6 +115,9 @@ public:
     // "user " + the user's name + " (" + the number + ")", or "user " + the
     // number for a user without a name.
     static std::string userText(uid_t user);
+    // The user's name and primary group in the user database; false for a
+    // user without an entry.
+    static bool lookUpUser(uid_t user, std::string& name, gid_t& group);
 
     // The name after the folder as a user would write it: "job" and "a.tra"
     // give "job/a.tra", "." and "./a.tra" give "./a.tra", "job/" and "." give

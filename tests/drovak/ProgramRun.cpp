@@ -25,6 +25,13 @@ ProgramRun finish(StartedProgram& program) {
     return program.wait();
 }
 
+void untilErrorsReadOrEnded(StartedProgram& program, const std::string& errors) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!program.hasEnded() && program.errorsSoFar() != errors && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 std::unique_ptr<StartedProgram> startDrovak(const std::vector<std::string>& arguments, const std::string& directory,
                                             const std::function<void()>& inChild) {
     return std::make_unique<StartedProgram>(DROVAK_PROGRAM, arguments, directory, "", inChild);

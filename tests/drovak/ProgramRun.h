@@ -30,6 +30,11 @@ std::unique_ptr<StartedProgram> startDrovak(const std::vector<std::string>& argu
 // taken to run for ever: it is killed and the test fails.
 ProgramRun finish(StartedProgram& program);
 
+// Waits until the program's standard error reads `errors` (such as the
+// line of a run that waits for a lock), or it has ended, for two minutes
+// at most.
+void untilErrorsReadOrEnded(StartedProgram& program, const std::string& errors);
+
 // A file descriptor that a test holds while the program runs, closed with
 // the object.
 class Held {

@@ -91,8 +91,7 @@ TEST_F(RunLockTest, ASecondRunWaitsForTheFirst) {
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const auto run = drovaktest::startDrovak(arguments, root.path());
         const std::string waiting = "Waiting for another run to release " + locked + "\n";
-        while (!run->hasEnded() && run->errorsSoFar() != waiting)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        drovaktest::untilErrorsReadOrEnded(*run, waiting);
         ASSERT_FALSE(run->hasEnded()) << run->wait().err;
 
         // What the other run recorded is read once the lock is given up.
@@ -154,13 +153,6 @@ bool writeAndClose(int writer, const std::string& text) {
     const bool written = ::write(writer, text.data(), text.size()) == ssize_t(text.size());
     ::close(writer);
     return written;
-}
-
-// Waits until the run waits for the lock, saying so, or has ended.
-void untilWaitingOrEnded(drovaktest::StartedProgram& run, const std::string& waiting) {
-    for (int tries = 0; tries < 24000 && !run.hasEnded() && run.errorsSoFar() != waiting; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 const std::string kLockFile = "job/property_checking_conversion_result.txt.lock";
@@ -351,7 +343,7 @@ TEST_F(RunLockTest, LockFileThatAUserWhoMayNotWriteTheResultFileCouldHoldIsNotLo
         held.reset(::open(lock.c_str(), O_RDONLY | O_CLOEXEC));
         ASSERT_EQ(::flock(held.get(), LOCK_SH), 0);
         const auto run = drovaktest::startDrovak({"-d", "job", "-p", "1"}, root.path());
-        untilWaitingOrEnded(*run, kWaiting);
+        drovaktest::untilErrorsReadOrEnded(*run, kWaiting);
         held.reset();
         const ProgramRun ended = drovaktest::finish(*run);
         EXPECT_EQ(ended.exitCode, 0);
@@ -472,7 +464,7 @@ TEST(RunLockRightsTest, RunsOfUsersWhoMayAllWriteTheResultFileTakeTurns) {
         ASSERT_GE(writer, 0) << drovaktest::finish(*first).err;
         const auto second =
             drovaktest::startDrovak({"-d", "job", "-p", "1"}, root.path(), nobodyFirst ? asRoot : asNobody);
-        untilWaitingOrEnded(*second, kWaiting);
+        drovaktest::untilErrorsReadOrEnded(*second, kWaiting);
         EXPECT_FALSE(second->hasEnded());
         ASSERT_TRUE(writeAndClose(writer, recordText));
         const ProgramRun firstEnded = drovaktest::finish(*first);

@@ -24,10 +24,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using drovaktest::Held;
@@ -276,9 +274,7 @@ std::vector<Planted> plantedKinds() {
          },
          0,
          [waiting](Job& job, drovaktest::StartedProgram& run) {
-             for (int tries = 0; tries < 24000 && !run.hasEnded() && run.errorsSoFar() != waiting; ++tries) {
-                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-             }
+             drovaktest::untilErrorsReadOrEnded(run, waiting);
              job.held.reset();
          }},
         {"result file",
